@@ -1,0 +1,63 @@
+# Compiler settings shared by every target of ours.
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+    set(CMAKE_C_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
+    set(CMAKE_CXX_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
+endif()
+
+# Warnings as errors apply to our own sources only: JUCE's and FST's headers warn under GCC 12.
+add_library(quenz_warnings INTERFACE)
+target_compile_options(quenz_warnings INTERFACE
+    $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -Werror -Wno-unknown-pragmas>)
+
+# The DSP follows single-precision formulas whose results must not depend on whether
+# the compiler fuses multiplies and adds.
+add_library(quenz_fp INTERFACE)
+target_compile_options(quenz_fp INTERFACE $<$<CXX_COMPILER_ID:GNU,Clang>:-ffp-contract=off>)
+
+if(QUENZ_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Adds every source of a stand-in library in libs/<name> as target qlib_<name>:
+# a static library when it has .cpp files, otherwise an interface library.
+function(qlib_add_library name)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    set(dir "${CMAKE_CURRENT_SOURCE_DIR}/${name}")
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp")
+    if(sources)
+        add_library(qlib_${name} STATIC ${sources})
+        target_include_directories(qlib_${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
+        target_link_libraries(qlib_${name} PUBLIC ${ARG_DEPS} quenz_fp PRIVATE quenz_warnings)
+    else()
+        add_library(qlib_${name} INTERFACE)
+        target_include_directories(qlib_${name} INTERFACE "${CMAKE_CURRENT_SOURCE_DIR}")
+        target_link_libraries(qlib_${name} INTERFACE ${ARG_DEPS} quenz_fp)
+    endif()
+    add_library(qlib::${name} ALIAS qlib_${name})
+endfunction()
+
+# A stand-in library that builds on JUCE. JUCE's modules are compiled once, inside the plug-in's
+# shared-code library, so such a library only borrows the shared code's include folders and
+# definitions, and its objects are linked into the shared code.
+function(qlib_add_juce_library name)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    set(dir "${CMAKE_CURRENT_SOURCE_DIR}/${name}")
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp")
+    if(NOT sources)
+        add_library(qlib_${name} INTERFACE)
+        target_include_directories(qlib_${name} INTERFACE "${CMAKE_CURRENT_SOURCE_DIR}")
+        target_link_libraries(qlib_${name} INTERFACE ${ARG_DEPS} quenz_fp)
+        add_library(qlib::${name} ALIAS qlib_${name})
+        return()
+    endif()
+    add_library(qlib_${name} OBJECT ${sources})
+    target_include_directories(qlib_${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
+    target_include_directories(qlib_${name} PRIVATE $<TARGET_PROPERTY:Quenz,INCLUDE_DIRECTORIES>)
+    target_compile_definitions(qlib_${name} PRIVATE $<TARGET_PROPERTY:Quenz,COMPILE_DEFINITIONS>)
+    target_compile_options(qlib_${name} PRIVATE $<TARGET_PROPERTY:Quenz,COMPILE_OPTIONS>)
+    target_link_libraries(qlib_${name} PUBLIC ${ARG_DEPS} quenz_fp PRIVATE quenz_warnings)
+    add_library(qlib::${name} ALIAS qlib_${name})
+endfunction()

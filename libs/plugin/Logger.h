@@ -1,0 +1,80 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <fmt/format.h>
+#include <juce_events/juce_events.h>
+
+namespace spdlog
+{
+class logger;
+}
+
+namespace qlib::plugin
+{
+/** Where and how an instance's log file is written. */
+struct LogFileParams
+{
+    juce::String logFileSubDir; // below the per-user application-data folder
+    juce::String logFileNameRoot; // followed by a local date-time stamp
+    juce::String logFileExtension = ".log";
+    int maxNumLogFiles = 50;
+    int flushPeriodMilliseconds = 2000;
+    bool checkForCrashes = true;
+};
+
+/**
+ * One log file per plug-in instance. While an instance's logger lives it receives every line
+ * of the process: lines written through qlib::plugin::log and through juce::Logger::writeToLog.
+ * With several instances alive the most recently constructed one receives them; destroying it
+ * hands the lines back to the next most recent live logger, so one instance going away never
+ * takes another's logging away. With no logger alive, lines go to the debugger output.
+ *
+ * Nothing here installs a signal handler: the crash check only reads older log files for the
+ * crash marker that a crash reporter leaves in them, and reports each such file once.
+ */
+class Logger : private juce::Timer
+{
+public:
+    using CrashHandler = std::function<void (const juce::File& crashedLogFile)>;
+
+    explicit Logger (const LogFileParams& params, CrashHandler crashHandler = {});
+    ~Logger() override;
+
+    Logger (const Logger&) = delete;
+    Logger& operator= (const Logger&) = delete;
+
+    /** The file this logger writes to; a default juce::File when it could not be created. */
+    const juce::File& getLogFile() const noexcept { return logFile; }
+
+    void flush();
+
+    /** The line a crash reporter writes into a log file; the check looks for it in older files. */
+    static constexpr const char* crashMarker = "Crash detected!";
+    /** What a reported marker is turned into, so that each crash is reported once. */
+    static constexpr const char* reportedCrashMarker = "Crash detected! (reported)";
+
+    static constexpr const char* startLine = "Starting log file: ";
+    static constexpr const char* exitLine = "Exiting gracefully...";
+
+private:
+    friend class ProcessLogger;
+    void write (const juce::String& message);
+    void timerCallback() override { flush(); }
+
+    juce::File createLogFile (const LogFileParams& params) const;
+    static void deleteOldestLogFiles (const LogFileParams& params, const juce::File& folder);
+    void checkForCrashes (const LogFileParams& params, const juce::File& folder, const CrashHandler& handler) const;
+
+    juce::File logFile;
+    std::shared_ptr<spdlog::logger> fileLogger;
+};
+
+/** Formats with "{}" placeholders and writes the line to the process-wide logger. */
+template <typename... Args>
+void log (fmt::format_string<Args...> format, Args&&... args)
+{
+    juce::Logger::writeToLog (juce::String::fromUTF8 (fmt::format (format, std::forward<Args> (args)...).c_str()));
+}
+} // namespace qlib::plugin

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is needed and builds the VST3 and VST2 plug-ins (and the tests) into build/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+./scripts/install-dependencies.sh
+
+export CCACHE_SLOPPINESS=time_macros
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+jobs="${QUENZ_JOBS:-$(nproc)}"
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build build --parallel "$jobs"
+
+echo
+echo "VST3: $(pwd)/build/source/Quenz_artefacts/Release/VST3/Quenz.vst3"
+echo "VST2: $(pwd)/build/source/Quenz_artefacts/Release/VST/Quenz.so"

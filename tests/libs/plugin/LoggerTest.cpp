@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <plugin/Logger.h>
+#include <plugin/Paths.h>
+
+#include "support/LogReading.h"
+
+using qlib::plugin::Logger;
+using qlib::plugin::LogFileParams;
+using quenz::test::findMessage;
+using quenz::test::readLogMessages;
+
+namespace
+{
+class LoggerTest : public ::testing::Test
+{
+protected:
+    LoggerTest()
+    {
+        params.logFileSubDir = "Maker/Product/Logs-" + juce::String (::testing::UnitTest::GetInstance()->current_test_info()->name());
+        params.logFileNameRoot = "Test_Log_";
+        params.maxNumLogFiles = 50;
+        folder().deleteRecursively();
+    }
+
+    juce::File folder() const
+    {
+        return qlib::plugin::paths::getUserApplicationDataDirectory().getChildFile (params.logFileSubDir);
+    }
+
+    LogFileParams params;
+};
+} // namespace
+
+TEST_F (LoggerTest, WritesStampedFileWithStartAndExitLines)
+{
+    juce::File file;
+    {
+        Logger logger { params };
+        file = logger.getLogFile();
+        qlib::plugin::log ("formatted {} and {:.3f}", 42, 1.5);
+        juce::Logger::writeToLog ("through JUCE");
+    }
+
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_EQ (file.getParentDirectory(), folder());
+    // Test_Log_YYYY-MM-DD_HH-MM-SS.log
+    const auto name = file.getFileName();
+    EXPECT_TRUE (name.matchesWildcard ("Test_Log_\?\?\?\?-\?\?-\?\?_\?\?-\?\?-\?\?.log", false)) << name;
+
+    const auto messages = readLogMessages (file);
+    ASSERT_GE (messages.size(), 4);
+    EXPECT_EQ (messages[0], "Starting log file: " + file.getFullPathName());
+    EXPECT_GE (messages.indexOf ("formatted 42 and 1.500"), 1);
+    EXPECT_GE (messages.indexOf ("through JUCE"), 1);
+    EXPECT_EQ (messages[messages.size() - 1], "Exiting gracefully...");
+}
+
+TEST_F (LoggerTest, KeepsAtMostTheNewestFiftyFiles)
+{
+    folder().createDirectory();
+    for (int i = 0; i < 50; ++i)
+        folder().getChildFile (juce::String::formatted ("Test_Log_2001-01-01_00-00-%02d.log", i)).create();
+    const auto unrelated = folder().getChildFile ("notes.txt");
+    unrelated.create();
+
+    Logger logger { params };
+
+    const auto remaining = folder().findChildFiles (juce::File::findFiles, false, "Test_Log_*.log");
+    EXPECT_EQ (remaining.size(), 50);
+    EXPECT_FALSE (folder().getChildFile ("Test_Log_2001-01-01_00-00-00.log").exists());
+    EXPECT_TRUE (folder().getChildFile ("Test_Log_2001-01-01_00-00-01.log").exists());
+    EXPECT_TRUE (logger.getLogFile().existsAsFile());
+    EXPECT_TRUE (unrelated.existsAsFile());
+}
+
+TEST_F (LoggerTest, NewestLiveLoggerReceivesLinesAndOlderOnesSurviveItsDestruction)
+{
+    auto first = std::make_unique<Logger> (params);
+    auto second = std::make_unique<Logger> (params);
+    // Instances created within one second still get files of their own.
+    ASSERT_NE (first->getLogFile(), second->getLogFile());
+
+    juce::Logger::writeToLog ("to the newest");
+    const auto firstFile = first->getLogFile();
+    const auto secondFile = second->getLogFile();
+
+    // Destroying the older logger must not take the newer one's logging away.
+    first.reset();
+    juce::Logger::writeToLog ("after the first went");
+    second->flush();
+    auto secondMessages = readLogMessages (secondFile);
+    EXPECT_GE (secondMessages.indexOf ("to the newest"), 0);
+    EXPECT_GE (secondMessages.indexOf ("after the first went"), 0);
+    EXPECT_EQ (readLogMessages (firstFile).indexOf ("to the newest"), -1);
+    EXPECT_EQ (readLogMessages (firstFile).getReference (readLogMessages (firstFile).size() - 1), "Exiting gracefully...");
+
+    second.reset();
+    EXPECT_EQ (juce::Logger::getCurrentLogger(), nullptr);
+    juce::Logger::writeToLog ("with no logger alive");
+    EXPECT_EQ (readLogMessages (secondFile).indexOf ("with no logger alive"), -1);
+}
+
+TEST_F (LoggerTest, ReportsEachCrashMarkerOnce)
+{
+    folder().createDirectory();
+    const auto crashed = folder().getChildFile ("Test_Log_2001-01-01_00-00-00.log");
+    crashed.replaceWithText ("[x] [info] Starting log file: somewhere\n" + juce::String (Logger::crashMarker) + "\n");
+    folder().getChildFile ("Test_Log_2001-01-01_00-00-01.log").replaceWithText ("[x] [info] Exiting gracefully...\n");
+
+    juce::Array<juce::File> reported;
+    const auto handler = [&] (const juce::File& f) { reported.add (f); };
+    {
+        Logger logger { params, handler };
+    }
+    ASSERT_EQ (reported.size(), 1);
+    EXPECT_EQ (reported[0], crashed);
+
+    Logger again { params, handler };
+    EXPECT_EQ (reported.size(), 1);
+}
+
+TEST_F (LoggerTest, AFolderThatCannotBeCreatedLeavesThePluginWithoutAFileButRunning)
+{
+    // A plain file where the log folder should be.
+    const auto blocker = qlib::plugin::paths::getUserApplicationDataDirectory().getChildFile ("Blocked");
+    blocker.replaceWithText ("not a folder");
+    params.logFileSubDir = "Blocked/Logs";
+
+    Logger logger { params };
+    EXPECT_EQ (logger.getLogFile(), juce::File {});
+    juce::Logger::writeToLog ("goes nowhere, harmlessly");
+    blocker.deleteFile();
+}
