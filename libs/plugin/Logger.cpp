@@ -57,18 +57,35 @@ private:
 
 namespace
 {
+    /** Orders log files oldest first: by their date-time stamp, then by the number that tells
+        apart files started within the same second ("_2", "_3", ...; none counts as 1). */
+    struct OldestFirst
+    {
+        const LogFileParams& params;
+
+        std::pair<juce::String, int> key (const juce::File& file) const
+        {
+            const auto stem = file.getFileNameWithoutExtension().substring (params.logFileNameRoot.length());
+            const auto separator = stem.indexOfChar (19, '_'); // after "%Y-%m-%d_%H-%M-%S"
+            if (separator < 0)
+                return { stem, 1 };
+            return { stem.substring (0, separator), stem.substring (separator + 1).getIntValue() };
+        }
+
+        int compareElements (const juce::File& a, const juce::File& b) const
+        {
+            const auto ka = key (a), kb = key (b);
+            if (ka.first != kb.first)
+                return ka.first.compare (kb.first);
+            return ka.second < kb.second ? -1 : (ka.second > kb.second ? 1 : 0);
+        }
+    };
+
     juce::Array<juce::File> findLogFiles (const LogFileParams& params, const juce::File& folder)
     {
         auto files = folder.findChildFiles (juce::File::findFiles, false, params.logFileNameRoot + "*" + params.logFileExtension);
-        // The date-time stamp in the names sorts oldest first.
-        struct ByName
-        {
-            static int compareElements (const juce::File& a, const juce::File& b)
-            {
-                return a.getFileName().compare (b.getFileName());
-            }
-        } byName;
-        files.sort (byName);
+        OldestFirst order { params };
+        files.sort (order);
         return files;
     }
 } // namespace

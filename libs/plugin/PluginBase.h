@@ -1,5 +1,6 @@
 #pragma once
 
+#include <clap/ClapExtensions.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace qlib::plugin
@@ -7,6 +8,8 @@ namespace qlib::plugin
 /**
  * The common shape of our plug-in processors: one program with an empty name, MIDI in and no
  * MIDI out, an editor, and the plug-in state, built before anything of the derived processor.
+ * The CLAP bases let a CLAP wrapper reach the processor's CLAP hooks; a processor may be deleted
+ * through any of its three bases.
  *
  * StateType is built from the processor and saves and restores itself:
  *   StateType (juce::AudioProcessor&);
@@ -14,7 +17,9 @@ namespace qlib::plugin
  *   void deserialize (juce::MemoryBlock&&);
  */
 template <typename StateType>
-class PluginBase : public juce::AudioProcessor
+class PluginBase : public juce::AudioProcessor,
+                   public qlib::clap::CLAPInfoExtensions,
+                   public qlib::clap::clap_juce_audio_processor_capabilities
 {
 public:
     explicit PluginBase (const BusesProperties& layout)

@@ -4,6 +4,8 @@
 
 #include <plugin/PluginDiagnosticInfo.h>
 
+#include "NoteNames.h"
+
 namespace quenz
 {
 juce::AudioProcessor::BusesProperties Quenz::createBusLayout()
@@ -37,6 +39,66 @@ Quenz::Quenz()
 Quenz::~Quenz() = default;
 
 void Quenz::prepareToPlay (double, int) {}
+
+bool Quenz::isBusesLayoutSupported (const BusesLayout& layout) const
+{
+    const auto isStereo = [] (const juce::AudioChannelSet& set) { return set == juce::AudioChannelSet::stereo(); };
+
+    if (wrapperType == wrapperType_AAX)
+    {
+        // AAX hosts enable any subset of the auxiliary outputs.
+        if (! layout.inputBuses.isEmpty() && ! layout.inputBuses.getReference (0).isDisabled())
+            return false;
+        if (layout.outputBuses.isEmpty() || ! isStereo (layout.outputBuses.getReference (0)))
+            return false;
+        for (int bus = 1; bus < juce::jmin (layout.outputBuses.size(), getBusCount (false)); ++bus)
+        {
+            const auto& set = layout.outputBuses.getReference (bus);
+            if (! set.isDisabled() && ! isStereo (set))
+                return false;
+        }
+        return true;
+    }
+
+    // Elsewhere: the main output alone, or all seventeen outputs, every one stereo; no input.
+    if (! layout.inputBuses.isEmpty())
+        return false;
+    const auto numOutputs = layout.outputBuses.size();
+    if (numOutputs != 1 && numOutputs != 17)
+        return false;
+    return std::all_of (layout.outputBuses.begin(), layout.outputBuses.end(), isStereo);
+}
+
+std::optional<juce::String> Quenz::getNameForMidiNoteNumber (int note, int)
+{
+    if (const auto name = getVoiceNoteName (note))
+        return juce::String (name->data(), name->size());
+    return std::nullopt;
+}
+
+bool Quenz::noteNameGet (int index, qlib::clap::clap_note_name* noteName) noexcept
+{
+    if (noteName == nullptr || index < 0 || index >= noteNameCount())
+        return false;
+
+    const auto voice = index / 2;
+    const auto name = voiceNoteNames[(size_t) voice];
+    std::fill (std::begin (noteName->name), std::end (noteName->name), '\0');
+    std::copy (name.begin(), name.end(), noteName->name);
+    noteName->port = -1;
+    noteName->key = (std::int16_t) ((index % 2 == 0 ? upperFirstNote : lowerFirstNote) + voice);
+    noteName->channel = -1;
+    return true;
+}
+
+bool Quenz::presetLoadFromLocation (std::uint32_t locationKind, const char* location, const char*) noexcept
+{
+    if (locationKind != qlib::clap::presetLocationFile)
+        return false;
+    // Kit presets and their loading come with the preset database: until then no file loads.
+    juce::ignoreUnused (location);
+    return false;
+}
 
 void Quenz::processSynth (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {

@@ -25,8 +25,23 @@ public:
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void processSynth (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
+    double getTailLengthSeconds() const override { return 2.0; }
+    bool isBusesLayoutSupported (const BusesLayout& layout) const override;
+    /** The name of a note that triggers a voice. (JUCE 7's wrappers do not ask for note names
+        yet; hosts reach them through the CLAP hooks below.) */
+    virtual std::optional<juce::String> getNameForMidiNoteNumber (int note, int midiChannel);
+
     juce::AudioProcessorEditor* createEditor() override { return nullptr; }
     bool hasEditor() const override { return false; }
+
+    // CLAP hooks
+    bool supportsNoteName() const noexcept override { return true; }
+    int noteNameCount() noexcept override { return 36; }
+    bool noteNameGet (int index, qlib::clap::clap_note_name* noteName) noexcept override;
+    bool supportsPresetLoad() const noexcept override { return true; }
+    bool presetLoadFromLocation (std::uint32_t locationKind, const char* location, const char* loadKey) noexcept override;
+
+    const qlib::plugin::Logger& getLogger() const noexcept { return logger; }
 
     static BusesProperties createBusLayout();
     static qlib::plugin::LogFileParams getLogFileParams();

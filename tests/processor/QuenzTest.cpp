@@ -10,19 +10,9 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 namespace
 {
-juce::File logFolder()
+juce::File logFileOf (const std::unique_ptr<juce::AudioProcessor>& plugin)
 {
-    return qlib::plugin::paths::getUserApplicationDataDirectory().getChildFile ("VeskAudio/Quenz/Logs");
-}
-
-juce::File newestLogFile()
-{
-    auto files = logFolder().findChildFiles (juce::File::findFiles, false, "Quenz_Log_*.log");
-    juce::File newest;
-    for (const auto& f : files)
-        if (newest == juce::File {} || f.getFileName() > newest.getFileName())
-            newest = f;
-    return newest;
+    return dynamic_cast<quenz::Quenz&> (*plugin).getLogger().getLogFile();
 }
 } // namespace
 
@@ -71,9 +61,12 @@ TEST (Quenz, LogsConstructionAndDestruction)
 {
     // The first instance alive in the process logs the CPU lines; the second does not.
     auto first = std::unique_ptr<juce::AudioProcessor> (createPluginFilter());
-    const auto firstLog = newestLogFile();
+    const auto firstLog = logFileOf (first);
     auto second = std::unique_ptr<juce::AudioProcessor> (createPluginFilter());
-    const auto secondLog = newestLogFile();
+    const auto secondLog = logFileOf (second);
+    EXPECT_EQ (firstLog.getParentDirectory(),
+               qlib::plugin::paths::getUserApplicationDataDirectory().getChildFile ("VeskAudio/Quenz/Logs"));
+    EXPECT_TRUE (firstLog.getFileName().matchesWildcard ("Quenz_Log_\?\?\?\?-\?\?-\?\?_\?\?-\?\?-\?\?*.log", false));
     ASSERT_NE (firstLog, secondLog);
     second.reset();
     first.reset();

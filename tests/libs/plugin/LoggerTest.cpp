@@ -74,6 +74,23 @@ TEST_F (LoggerTest, KeepsAtMostTheNewestFiftyFiles)
     EXPECT_TRUE (unrelated.existsAsFile());
 }
 
+TEST_F (LoggerTest, FilesStartedWithinOneSecondAreRetiredInTheOrderTheyWereMade)
+{
+    params.maxNumLogFiles = 3;
+    folder().createDirectory();
+    // Numbered files of one second, and one of the second before.
+    for (const auto* name : { "Test_Log_2001-01-01_00-00-09.log", "Test_Log_2001-01-01_00-00-10.log",
+                              "Test_Log_2001-01-01_00-00-10_2.log", "Test_Log_2001-01-01_00-00-10_10.log" })
+        folder().getChildFile (name).create();
+
+    Logger logger { params };
+    EXPECT_FALSE (folder().getChildFile ("Test_Log_2001-01-01_00-00-09.log").exists());
+    EXPECT_FALSE (folder().getChildFile ("Test_Log_2001-01-01_00-00-10.log").exists());
+    EXPECT_TRUE (folder().getChildFile ("Test_Log_2001-01-01_00-00-10_2.log").exists());
+    EXPECT_TRUE (folder().getChildFile ("Test_Log_2001-01-01_00-00-10_10.log").exists());
+    EXPECT_TRUE (logger.getLogFile().existsAsFile());
+}
+
 TEST_F (LoggerTest, NewestLiveLoggerReceivesLinesAndOlderOnesSurviveItsDestruction)
 {
     auto first = std::make_unique<Logger> (params);
