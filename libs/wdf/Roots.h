@@ -1,0 +1,106 @@
+#pragma once
+
+// Roots: elements that can terminate an unadapted port, and so sit at the top of a tree.
+// A root's compute() runs one sample of its whole tree: the reflected pass up to the root, the
+// root's own reflection, and the incident pass back down.
+
+#include <cmath>
+#include <wdf/Base.h>
+#include <wdf/Omega.h>
+
+namespace qlib::wdf
+{
+/** Ideal voltage source at the root: forces the port voltage to its source voltage. */
+template <typename T, typename Next>
+class IdealVoltageSourceT final : public ParentNode<T, IdealVoltageSourceT<T, Next>>
+{
+public:
+    explicit IdealVoltageSourceT(Next& n) noexcept : next(n)
+    {
+        this->adopt(next);
+        calcImpedance();
+    }
+
+    /** Nothing depends on the tree's resistance. */
+    void calcImpedance() noexcept { this->setPortResistance(next.getPortResistance()); }
+
+    void setVoltage(T newVoltage) noexcept { sourceVoltage = newVoltage; }
+    T getVoltage() const noexcept { return sourceVoltage; }
+
+    void incident(T x) noexcept { this->a = x; }
+
+    T reflected() noexcept
+    {
+        this->b = T(2) * sourceVoltage - this->a;
+        return this->b;
+    }
+
+    void compute() noexcept
+    {
+        incident(next.reflected());
+        next.incident(reflected());
+    }
+
+private:
+    Next& next;
+    T sourceVoltage = T(0);
+};
+
+/** Shockley diode at the root, i = Is (exp(v / (n Vt)) - 1), solved in closed form with the
+    Wright omega function of the provider:
+        b = a + 2 R Is - 2 Vt w(ln(R Is / Vt) + a / Vt + R Is / Vt),
+    with R the tree's port resistance and Vt the thermal voltage times the number of diodes in
+    series. The terms that depend on R are recomputed only when R changes. */
+template <typename T, typename Next, typename OmegaProvider = Omega::Omega>
+class DiodeT final : public ParentNode<T, DiodeT<T, Next, OmegaProvider>>
+{
+public:
+    DiodeT(Next& n, T saturationCurrent, T thermalVoltage, T numDiodes = T(1)) noexcept
+        : next(n), Is(saturationCurrent), Vt(numDiodes * thermalVoltage)
+    {
+        this->adopt(next);
+        calcImpedance();
+    }
+
+    void setDiodeParameters(T saturationCurrent, T thermalVoltage, T numDiodes = T(1)) noexcept
+    {
+        Is = saturationCurrent;
+        Vt = numDiodes * thermalVoltage;
+        calcImpedance();
+    }
+
+    void calcImpedance() noexcept
+    {
+        this->setPortResistance(next.getPortResistance());
+        R_Is = this->R * Is;
+        R_Is_overVt = R_Is / Vt;
+        logR_Is_overVt = std::log(R_Is_overVt);
+    }
+
+    void incident(T x) noexcept { this->a = x; }
+
+    T reflected() noexcept
+    {
+        const T w = static_cast<T>(OmegaProvider::omega(static_cast<float>(logR_Is_overVt + this->a / Vt + R_Is_overVt)));
+        this->b = this->a + T(2) * R_Is - T(2) * Vt * w;
+        return this->b;
+    }
+
+    void compute() noexcept
+    {
+        incident(next.reflected());
+        next.incident(reflected());
+    }
+
+private:
+    Next& next;
+    T Is;
+    T Vt;
+    T R_Is = T(0);
+    T R_Is_overVt = T(0);
+    T logR_Is_overVt = T(0);
+};
+
+template <typename Next>
+IdealVoltageSourceT(Next&) -> IdealVoltageSourceT<typename Next::SampleType, Next>;
+} // namespace qlib::wdf

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <wdf/Omega.h>
+
+namespace quenz::dsp
+{
+/** Wright omega provider of the pulse shapers and the rimshot resonator: the piecewise cubic
+    without a refinement step. It needs neither exp nor log: a polynomial in the middle, zero
+    below it and x - ln(x) with the bit-level logarithm above it. */
+struct PulseShaperOmega
+{
+    static float omega(float x) noexcept { return qlib::wdf::Omega::omega3(x); }
+};
+} // namespace quenz::dsp
