@@ -1,0 +1,12 @@
+#include "ChoiceParameter.h"
+
+namespace qlib::params
+{
+ChoiceParameter::ChoiceParameter (const juce::ParameterID& parameterID,
+                                  const juce::String& parameterName,
+                                  const juce::StringArray& choiceTexts,
+                                  int defaultIndex)
+    : juce::AudioParameterChoice (parameterID, parameterName, choiceTexts, defaultIndex)
+{
+}
+} // namespace qlib::params
