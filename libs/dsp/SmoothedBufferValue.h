@@ -1,0 +1,199 @@
+#pragma once
+
+#include "SmoothedValue.h"
+
+#include <core/ArenaAllocator.h>
+
+#include <algorithm>
+#include <concepts>
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+namespace qlib::dsp
+{
+/** Anything a smoother can follow: it has a current value that converts to float. */
+template <typename T>
+concept SmoothableParameter = requires (const T& parameter) {
+    { parameter.getCurrentValue() } -> std::convertible_to<float>;
+};
+
+/**
+ * A parameter smoothed into a buffer of per-sample values, one block at a time.
+ *
+ * Every block the smoother takes a value (the attached parameter's current value, or one the
+ * caller passes), maps it through mappingFunction and makes the result its target; a target that
+ * differs from the last one (see SmoothedValue) starts a ramp of the ramp length from wherever
+ * the value is. It then fills its buffer: a per-sample ramp while it moves, else the constant
+ * value; isSmoothing() tells which.
+ *
+ * The buffer is either the smoother's own, sized in prepare() (on the message thread), or a
+ * slice of a scratch arena taken on every process call (4 bytes per sample, 16-byte aligned),
+ * which the caller's frame gives back. When the arena has no room, getSmoothedBuffer() returns
+ * nullptr for that block and the value still moves on.
+ *
+ * Until prepared: 48000 Hz, ramp 0.05 s. reset() snaps the value to the mapped parameter value
+ * (or, without a parameter, to the target), with no ramp.
+ */
+template <typename FloatType, typename SmoothingType = ValueSmoothingTypes::Linear>
+class SmoothedBufferValue
+{
+public:
+    using MappingFunction = std::function<FloatType (FloatType)>;
+
+    SmoothedBufferValue() { smoother.reset (sampleRate, rampLengthSeconds); }
+
+    /** Follows parameter (which must outlive the smoother) from now on; nullptr detaches. */
+    template <SmoothableParameter Parameter>
+    void setParameterHandle (const Parameter* parameter) noexcept
+    {
+        handle = parameter;
+        readHandle = nullptr;
+        if (parameter != nullptr)
+            readHandle = [] (const void* p) { return (FloatType) static_cast<const Parameter*> (p)->getCurrentValue(); };
+    }
+
+    void setParameterHandle (std::nullptr_t) noexcept
+    {
+        handle = nullptr;
+        readHandle = nullptr;
+    }
+
+    [[nodiscard]] bool hasParameterHandle() const noexcept { return readHandle != nullptr; }
+
+    /**
+     * Sets the sample rate, sizes the own buffer for maxBlockSize samples (or drops it, when the
+     * buffer will come from an arena) and snaps the value (reset()). Message thread only.
+     */
+    void prepare (double newSampleRate, int maxBlockSize, bool useInternalBuffer = true)
+    {
+        sampleRate = newSampleRate;
+        if (useInternalBuffer)
+        {
+            internalBuffer.assign ((size_t) std::max (maxBlockSize, 0), FloatType {});
+            bufferData = internalBuffer.data();
+        }
+        else
+        {
+            internalBuffer = {};
+            bufferData = nullptr;
+        }
+        hasInternalBuffer = useInternalBuffer;
+        smoother.reset (sampleRate, rampLengthSeconds);
+        reset();
+    }
+
+    /** Snaps to the mapped value of the parameter, or without one to the current target. */
+    void reset() noexcept
+    {
+        if (hasParameterHandle())
+            reset (map (readHandle (handle)));
+        else
+            reset (smoother.getTargetValue());
+    }
+
+    /** Snaps to value as given (no mapping). */
+    void reset (FloatType value) noexcept
+    {
+        smoother.setCurrentAndTargetValue (value);
+        isCurrentlySmoothing = false;
+    }
+
+    /** Length of the ramps started from now on; a ramp under way keeps its own. */
+    void setRampLength (double newRampLengthSeconds) noexcept
+    {
+        rampLengthSeconds = newRampLengthSeconds;
+        smoother.setRampLengthInSteps ((int) std::floor (rampLengthSeconds * sampleRate));
+    }
+
+    [[nodiscard]] double getRampLength() const noexcept { return rampLengthSeconds; }
+    [[nodiscard]] double getSampleRate() const noexcept { return sampleRate; }
+
+    /** One block from the attached parameter, into the own buffer. */
+    void process (int numSamples) noexcept
+    {
+        processBlock (readHandle != nullptr ? readHandle (handle) : smoother.getTargetValue(), numSamples, readHandle != nullptr);
+    }
+
+    /** One block from value, into the own buffer. */
+    void process (FloatType value, int numSamples) noexcept { processBlock (value, numSamples, true); }
+
+    /** One block from the attached parameter, into a buffer taken from arena. */
+    void process (int numSamples, core::ArenaAllocatorView arena) noexcept
+    {
+        takeArenaBuffer (numSamples, arena);
+        process (numSamples);
+    }
+
+    /** One block from value, into a buffer taken from arena. */
+    void process (FloatType value, int numSamples, core::ArenaAllocatorView arena) noexcept
+    {
+        takeArenaBuffer (numSamples, arena);
+        process (value, numSamples);
+    }
+
+    /** The last block's values; nullptr when there was no buffer to fill. */
+    [[nodiscard]] const FloatType* getSmoothedBuffer() const noexcept { return bufferData; }
+
+    /** Whether the last block's buffer holds a ramp (else every value is getCurrentValue()). */
+    [[nodiscard]] bool isSmoothing() const noexcept { return isCurrentlySmoothing; }
+
+    [[nodiscard]] FloatType getCurrentValue() const noexcept { return smoother.getCurrentValue(); }
+    [[nodiscard]] FloatType getTargetValue() const noexcept { return smoother.getTargetValue(); }
+
+    /** Turns the plain value into the quantity the DSP uses; identity unless set. */
+    MappingFunction mappingFunction = [] (FloatType x) { return x; };
+
+private:
+    FloatType map (FloatType value) const { return mappingFunction ? mappingFunction (value) : value; }
+
+    void takeArenaBuffer (int numSamples, core::ArenaAllocatorView arena) noexcept
+    {
+        bufferData = arena.allocate<FloatType> ((size_t) std::max (numSamples, 0), 16);
+        bufferSize = bufferData != nullptr ? std::max (numSamples, 0) : 0;
+        usingArenaBuffer = true;
+    }
+
+    void processBlock (FloatType value, int numSamples, bool mapValue) noexcept
+    {
+        // process (int) without a parameter re-sends the target, which must not be mapped again.
+        smoother.setTargetValue (mapValue ? map (value) : value);
+
+        if (! usingArenaBuffer)
+        {
+            bufferData = hasInternalBuffer ? internalBuffer.data() : nullptr;
+            bufferSize = hasInternalBuffer ? (int) internalBuffer.size() : 0;
+        }
+        usingArenaBuffer = false;
+
+        isCurrentlySmoothing = smoother.isSmoothing();
+        numSamples = std::max (numSamples, 0);
+        const auto toWrite = bufferData != nullptr ? std::min (numSamples, bufferSize) : 0;
+
+        if (! isCurrentlySmoothing)
+        {
+            std::fill_n (bufferData, toWrite, smoother.getCurrentValue());
+            return;
+        }
+
+        for (int n = 0; n < toWrite; ++n)
+            bufferData[n] = smoother.getNextValue();
+        if (numSamples > toWrite)
+            smoother.skip (numSamples - toWrite);
+    }
+
+    SmoothedValue<FloatType, SmoothingType> smoother;
+    std::vector<FloatType> internalBuffer;
+    FloatType* bufferData = nullptr;
+    int bufferSize = 0;
+    bool hasInternalBuffer = false;
+    bool usingArenaBuffer = false;
+    bool isCurrentlySmoothing = false;
+
+    const void* handle = nullptr;
+    FloatType (*readHandle) (const void*) = nullptr;
+
+    double sampleRate = 48000.0;
+    double rampLengthSeconds = 0.05;
+};
+} // namespace qlib::dsp

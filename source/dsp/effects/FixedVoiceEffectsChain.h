@@ -1,0 +1,197 @@
+#pragma once
+
+#include "VoiceEffect.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <new>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+namespace quenz::dsp
+{
+class TransientShaperEffect;
+
+/**
+ * Whether an effect's calibration section goes after every other section of its chain. The
+ * transient shaper's does (the editor shows it last whatever its place in the signal path); any
+ * other effect may ask for the same with `static constexpr bool sectionComesLast = true;`.
+ */
+template <typename Effect>
+inline constexpr bool sectionComesLast = std::is_same_v<Effect, TransientShaperEffect>
+                                         || requires { requires Effect::sectionComesLast; };
+
+/**
+ * A fixed, ordered list of effects that is itself an effect. Every operation runs the effects in
+ * template order.
+ *
+ * The chain does not own its effects' memory: they live in an object arena of the chain's owner
+ * (32-byte aligned, in template order) and are never freed one by one. The chain's destructor
+ * runs their destructors in place, first effect first; the memory goes with the arena.
+ *
+ * Scratch memory: each effect's process() runs in its own frame of the scratch arena, so every
+ * effect starts from the same fill level and what one effect took is free for the next. prepare()
+ * therefore reports the largest need of any one effect, not the sum.
+ */
+template <typename... Effects>
+class FixedVoiceEffectsChain final : public VoiceEffect
+{
+public:
+    static_assert (sizeof...(Effects) > 0, "a chain holds at least one effect");
+    static_assert ((std::is_base_of_v<VoiceEffect, Effects> && ...), "chain members are voice effects");
+
+    static constexpr std::size_t numEffects = sizeof...(Effects);
+    static constexpr std::size_t effectAlignment = 32;
+
+    /**
+     * Places every effect in objectArena, in template order, each constructed on its parameter
+     * block (the i-th block for the i-th effect). Throws std::bad_alloc when the arena is full;
+     * effects already placed are then destroyed again.
+     */
+    template <typename... Blocks>
+        requires (sizeof...(Blocks) == sizeof...(Effects))
+    FixedVoiceEffectsChain (qlib::core::ArenaAllocator& objectArena, Blocks&... blocks)
+    {
+        placeEffects (objectArena, std::index_sequence_for<Effects...> {}, blocks...);
+    }
+
+    /** Takes effects that were placed elsewhere; the chain runs their destructors. */
+    explicit FixedVoiceEffectsChain (Effects*... placedEffects) noexcept
+        : effects { placedEffects... }
+    {
+    }
+
+    ~FixedVoiceEffectsChain() override
+    {
+        std::apply ([] (auto*... effect) { (destroy (effect), ...); }, effects);
+    }
+
+    FixedVoiceEffectsChain (const FixedVoiceEffectsChain&) = delete;
+    FixedVoiceEffectsChain& operator= (const FixedVoiceEffectsChain&) = delete;
+
+    [[nodiscard]] std::string_view getName() const override { return "Fixed Effects Chain"; }
+
+    std::uint64_t prepare (double sampleRate, int maxBlockSize) override
+    {
+        std::uint64_t bytes = 0;
+        forEach ([&] (auto& effect) { bytes = std::max (bytes, (std::uint64_t) effect.prepare (sampleRate, maxBlockSize)); });
+        return bytes;
+    }
+
+    void reset() override
+    {
+        forEach ([] (auto& effect) { effect.reset(); });
+    }
+
+    void process (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) override
+    {
+        forEach ([&] (auto& effect) {
+            const auto frame = arena.createFrame();
+            effect.process (block, arena);
+        });
+    }
+
+    void idleRefresh() override
+    {
+        forEach ([] (auto& effect) { effect.idleRefresh(); });
+    }
+
+    [[nodiscard]] AmountParameters getAmountParameters() const override
+    {
+        AmountParameters amounts;
+        forEach ([&] (const auto& effect) { amounts.append (effect.getAmountParameters()); });
+        return amounts;
+    }
+
+    [[nodiscard]] Array<TweakParams, 6> getParameterSection() const override
+    {
+        Array<TweakParams, 6> sections;
+        forEach ([&]<typename Effect> (const Effect& effect) {
+            if constexpr (! sectionComesLast<Effect>)
+                sections.append (effect.getParameterSection());
+        });
+        forEach ([&]<typename Effect> (const Effect& effect) {
+            if constexpr (sectionComesLast<Effect>)
+                sections.append (effect.getParameterSection());
+        });
+        return sections;
+    }
+
+    /** The I-th effect in processing order. */
+    template <std::size_t I>
+    [[nodiscard]] auto* get() const noexcept
+    {
+        return std::get<I> (effects);
+    }
+
+private:
+    template <typename Effect>
+    static void destroy (Effect* effect) noexcept
+    {
+        if (effect != nullptr)
+            effect->~Effect();
+    }
+
+    template <std::size_t... I, typename... Blocks>
+    void placeEffects (qlib::core::ArenaAllocator& arena, std::index_sequence<I...>, Blocks&... blocks)
+    {
+        try
+        {
+            (place<I> (arena, blocks), ...);
+        }
+        catch (...)
+        {
+            std::apply ([] (auto*&... effect) { ((destroy (effect), effect = nullptr), ...); }, effects);
+            throw;
+        }
+    }
+
+    template <std::size_t I, typename Block>
+    void place (qlib::core::ArenaAllocator& arena, Block& block)
+    {
+        using Effect = std::tuple_element_t<I, std::tuple<Effects...>>;
+        auto* effect = arena.constructAligned<Effect> (effectAlignment, block);
+        if (effect == nullptr)
+            throw std::bad_alloc();
+        std::get<I> (effects) = effect;
+    }
+
+    template <typename Fn>
+    void forEach (Fn&& fn)
+    {
+        std::apply ([&] (auto*... effect) { (fn (*effect), ...); }, effects);
+    }
+
+    template <typename Fn>
+    void forEach (Fn&& fn) const
+    {
+        std::apply ([&] (const auto*... effect) { (fn (*effect), ...); }, effects);
+    }
+
+    std::tuple<Effects*...> effects {};
+};
+
+/**
+ * Places a chain object (16-byte aligned) in objectArena and then, behind it, its effects on
+ * their parameter blocks: the layout voices use for their chains. Throws std::bad_alloc when
+ * the arena is full.
+ */
+template <typename Chain, typename... Blocks>
+[[nodiscard]] Chain* placeEffectsChain (qlib::core::ArenaAllocator& objectArena, Blocks&... blocks)
+{
+    const auto fillBefore = objectArena.getBytesUsed();
+    void* place = objectArena.allocateBytes (sizeof (Chain), std::max<std::size_t> (16, alignof (Chain)));
+    if (place == nullptr)
+        throw std::bad_alloc();
+    try
+    {
+        return ::new (place) Chain (objectArena, blocks...);
+    }
+    catch (...)
+    {
+        objectArena.rewindTo (fillBefore);
+        throw;
+    }
+}
+} // namespace quenz::dsp

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "TweakParams.h"
+
+#include <core/ArenaAllocator.h>
+#include <dsp/BufferView.h>
+
+#include <cstdint>
+#include <string_view>
+
+namespace quenz::dsp
+{
+/**
+ * What every voice effect, master effect and fixed chain offers its owner. Owners (voices, the
+ * mixer, the editor's render) drive effects only through these operations.
+ *
+ * Scratch memory: process() may take 16-byte-aligned slices of the arena it is given; whatever
+ * it takes is given back by the caller when it returns. prepare() reports the most one call may
+ * take for a block of at most maxBlockSize samples, so owners can size their arenas.
+ */
+class VoiceEffect
+{
+public:
+    virtual ~VoiceEffect() = default;
+
+    /** The effect's display name (a static string). */
+    [[nodiscard]] virtual std::string_view getName() const = 0;
+
+    /** Recomputes everything that depends on the sample rate; returns the scratch bytes one block needs. */
+    virtual std::uint64_t prepare (double sampleRate, int maxBlockSize) = 0;
+
+    /** Clears filter and envelope memories (and, in most effects, snaps the smoothers). */
+    virtual void reset() = 0;
+
+    /** Processes the block in place: one channel for voice chains, two for bus chains. */
+    virtual void process (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) = 0;
+
+    /** Runs instead of process() for every block in which the owner is idle. */
+    virtual void idleRefresh() {}
+
+    /** The intensity control of the effect (or of each effect of a chain). */
+    [[nodiscard]] virtual AmountParameters getAmountParameters() const { return {}; }
+
+    /** The effect's calibration sections (or those of each effect of a chain). */
+    [[nodiscard]] virtual Array<TweakParams, 6> getParameterSection() const { return {}; }
+
+protected:
+    VoiceEffect() = default;
+    VoiceEffect (const VoiceEffect&) = default;
+    VoiceEffect& operator= (const VoiceEffect&) = default;
+};
+} // namespace quenz::dsp

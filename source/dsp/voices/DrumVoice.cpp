@@ -1,0 +1,274 @@
+#include "DrumVoice.h"
+
+#include <parameters/blocks/VoiceMixerParams.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace quenz::dsp
+{
+double snapToSemitone (double frequency) noexcept
+{
+    if (! (frequency > 0.0 && std::isfinite (frequency)))
+        return frequency;
+
+    // nearbyint rounds halves to even in the default rounding mode.
+    const auto note = std::nearbyint (12.0 * std::log2 (frequency / 440.0) + 69.0 + 1.5e-8);
+    return 440.0 * std::pow (2.0, (note - 69.0) / 12.0);
+}
+
+DrumVoice::DrumVoice()
+{
+    emplaceTrigger<BaseTrigger>();
+    duck.voice = this;
+}
+
+DrumVoice::~DrumVoice()
+{
+    if (effects != nullptr)
+        effects->~VoiceEffect();
+    destroyTrigger();
+}
+
+void DrumVoice::destroyTrigger() noexcept
+{
+    if (trigger == nullptr)
+        return;
+    trigger->~BaseTrigger();
+    trigger = nullptr;
+    std::memset (triggerStorage, 0, sizeof (triggerStorage));
+}
+
+bool DrumVoice::processTrigger (const qlib::dsp::BufferView<float>& block, int barStep, const juce::MidiBuffer& midi)
+{
+    const auto hit = trigger->process (block, midi, humanize, VelocitySettings { velocityMode, minLevel, maxLevel }, index, *this);
+    active = active || hit;
+    if (hit)
+    {
+        lastHitStep = barStep;
+        triggered.store (true);
+    }
+    return hit;
+}
+
+std::size_t DrumVoice::prepare (double sampleRate, int newMaxBlockSize)
+{
+    newMaxBlockSize = std::max (newMaxBlockSize, 0);
+
+    // Known before the warm-up block: should that block go bad, settling renders blocks of this size.
+    maxBlockSize = newMaxBlockSize;
+
+    humanizeParameters (0.0f);
+    trigger->prepare (sampleRate);
+    duck.reset (sampleRate);
+
+    const auto voiceBytes = prepareVoice (sampleRate, newMaxBlockSize);
+    const auto chainBytes = effects != nullptr ? (std::size_t) effects->prepare (sampleRate, newMaxBlockSize) : std::size_t { 0 };
+
+    holdSamples = (std::int32_t) (sampleRate * holdSeconds);
+    activeSamples = 0;
+    active = false;
+    triggered.exchange (false);
+    peak.exchange (0.0f);
+
+    const auto bytes = 4 * (std::size_t) newMaxBlockSize + std::max (voiceBytes, chainBytes);
+
+    // One block with the new settings: an idle voice refreshes itself and its chain.
+    {
+        std::vector<std::byte> warmUpMemory (bytes + 32);
+        qlib::core::ArenaAllocator warmUpArena { std::span<std::byte> { warmUpMemory } };
+        const juce::MidiBuffer noMidi;
+        StepReport report;
+        process (report, noMidi, newMaxBlockSize, 0, warmUpArena, true);
+    }
+    buffer = {}; // it pointed into the warm-up memory
+
+    lastHitStep = -1;
+    activeSamples = 0;
+    maxBlockSize = newMaxBlockSize;
+    return bytes;
+}
+
+bool DrumVoice::isBadBlock() const noexcept
+{
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        if (qlib::dsp::containsNonFinite (buffer, ch) || qlib::dsp::getMagnitude (buffer, ch) >= badSampleMagnitude)
+            return true;
+    return false;
+}
+
+void DrumVoice::process (StepReport& report, const juce::MidiBuffer& midi, int numSamples, int barStep, qlib::core::ArenaAllocatorView arena, bool runEffects)
+{
+    numSamples = std::max (numSamples, 0);
+
+    arena.clear();
+    auto* samples = arena.allocate<float> ((std::size_t) numSamples, 16);
+    if (samples == nullptr)
+    {
+        // The owner sizes the arena from prepare(); a block that does not fit renders nothing.
+        buffer = {};
+        peak.store (0.0f);
+        report = StepReport { -1, false };
+        return;
+    }
+    buffer = qlib::dsp::BufferView<float> { samples, numSamples };
+    buffer.clear();
+
+    processTrigger (buffer, barStep, midi);
+
+    if (! active)
+    {
+        {
+            const auto frame = arena.createFrame();
+            idleRefresh (numSamples, arena);
+        }
+        if (effects != nullptr)
+        {
+            effects->idleRefresh();
+            if (activeSamples > 0) // turned idle in the previous block
+                effects->reset();
+        }
+        activeSamples = 0;
+        peak.store (0.0f);
+        report = StepReport { -1, false };
+        return;
+    }
+
+    {
+        const auto frame = arena.createFrame();
+        processVoice (buffer, arena);
+    }
+    if (runEffects && effects != nullptr)
+    {
+        const auto frame = arena.createFrame();
+        effects->process (buffer, arena);
+    }
+
+    // Only the comparisons with holdSamples matter, so a voice retriggered for hours saturates
+    // here instead of overflowing.
+    activeSamples = (std::int32_t) std::min<std::int64_t> ((std::int64_t) activeSamples + numSamples,
+                                                           std::numeric_limits<std::int32_t>::max());
+
+    const auto level = qlib::dsp::getMagnitude (buffer);
+    if (! (level >= activeLevel || activeSamples < holdSamples))
+    {
+        active = false;
+        softReset();
+    }
+    if (level < lastHitLevel && activeSamples >= holdSamples)
+        lastHitStep = -1;
+    peak.store (level);
+
+    if (isBadBlock())
+    {
+        const auto badBlock = buffer;
+        if (settling)
+        {
+            // A bad block while settling: reset once more and let the settling loop go on,
+            // rather than settling inside the settling.
+            resetTriggerVoiceAndChain();
+        }
+        else
+        {
+            resetAndSettle (arena);
+        }
+
+        // The settle blocks reused this block's memory: what leaves this call is this block,
+        // of its own length, cleared, and nothing sounding in it.
+        buffer = badBlock;
+        buffer.clear();
+        peak.store (0.0f);
+    }
+
+    report = StepReport { lastHitStep, true };
+}
+
+void DrumVoice::resetTriggerVoiceAndChain()
+{
+    trigger->reset();
+    reset();
+    if (effects != nullptr)
+        effects->reset();
+}
+
+void DrumVoice::resetAndSettle (qlib::core::ArenaAllocatorView arena)
+{
+    resetTriggerVoiceAndChain();
+    activeSamples = 0;
+    active = true;
+    lastHitStep = -1;
+    peak.store (0.0f);
+
+    if (! settling && maxBlockSize > 0)
+    {
+        struct SettlingScope
+        {
+            bool& flag;
+            explicit SettlingScope (bool& f) : flag (f) { flag = true; }
+            ~SettlingScope() { flag = false; }
+        } scope { settling };
+
+        const juce::MidiBuffer noMidi;
+        for (std::int64_t rendered = 0; rendered < holdSamples; rendered += maxBlockSize)
+        {
+            StepReport report;
+            process (report, noMidi, maxBlockSize, 0, arena, true);
+        }
+    }
+
+    active = false;
+    activeSamples = 0;
+}
+
+void DrumVoice::humanizeParameters (float amount)
+{
+    for (auto* parameter : getMainParameters())
+    {
+        if (parameter == nullptr)
+            continue;
+        if (humanize != nullptr)
+            parameter->humanizeOffset = (2.0f * humanize->nextUnitFloat() - 1.0f) * amount;
+        else
+            parameter->humanizeOffset = 0.0f;
+    }
+}
+
+MainParameters DrumVoice::collectMainParameters (const qlib::params::ParamHolder& group) const
+{
+    MainParameters result {};
+    std::size_t count = 0;
+    const auto amounts = effects != nullptr ? effects->getAmountParameters() : AmountParameters {};
+
+    // The walk goes depth first; the mixer channel is the voice group's nested group, and with
+    // it the reverb send level, so its parameters are passed over.
+    const auto isInMixerChannel = [this] (const qlib::params::FloatParameter* candidate) {
+        if (mixerParams == nullptr)
+            return false;
+        auto found = false;
+        static_cast<const qlib::params::ParamHolder&> (*mixerParams).doForAllParameters ([&] (auto& parameter, std::size_t) {
+            if constexpr (std::is_base_of_v<qlib::params::FloatParameter, std::remove_cvref_t<decltype (parameter)>>)
+                found = found || &parameter == candidate;
+        });
+        return found;
+    };
+
+    group.doForAllParameters ([&] (auto& parameter, std::size_t) {
+        using Parameter = std::remove_cvref_t<decltype (parameter)>;
+        if constexpr (std::is_base_of_v<qlib::params::FloatParameter, Parameter>)
+        {
+            if (count >= result.size())
+                return;
+            auto* candidate = dynamic_cast<FloatParameterBase*> (&parameter);
+            if (candidate == nullptr || isInMixerChannel (candidate))
+                return;
+            if (std::find (amounts.begin(), amounts.end(), candidate) != amounts.end())
+                return;
+            result[count++] = candidate;
+        }
+    });
+    return result;
+}
+} // namespace quenz::dsp

@@ -1,0 +1,217 @@
+#pragma once
+
+#include "HumanizeContext.h"
+#include "Trigger.h"
+
+#include <core/ArenaAllocator.h>
+#include <core/ChainedArenaAllocator.h>
+#include <dsp/BufferView.h>
+#include <dsp/SmoothedValue.h>
+#include <dsp/effects/TweakParams.h>
+#include <dsp/effects/VoiceEffect.h>
+#include <params/ParamHolder.h>
+#include <parameters/FloatParameterBase.h>
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+namespace quenz
+{
+/** A voice's five headline parameters (null where it has fewer): jittered by the humanizer, used by the randomiser and the voice presets. */
+using MainParameters = std::array<FloatParameterBase*, 5>;
+} // namespace quenz
+
+namespace quenz::dsp
+{
+class DrumVoice;
+struct VoiceMixerParams;
+struct VoiceDuckParams;
+
+/** What a voice block reports to the processor's step masks. */
+struct StepReport
+{
+    std::int32_t step = -1; // the bar step of the voice's last hit while it sounds, else -1
+    bool sounding = false;
+};
+
+/**
+ * The ducking envelope of a voice's mixer channel. The voice owns it and only resets it when it
+ * is prepared; the mixer drives it every block (an instant rise to the loudest duck source, a
+ * linear fall over the duck release time).
+ */
+struct DuckEnvelope
+{
+    DrumVoice* voice = nullptr;
+    VoiceDuckParams* duckParams = nullptr; // the duck group of the voice's mixer channel
+    qlib::dsp::SmoothedValue<float> ramp;
+    double sampleRate = 48000.0;
+
+    /** At 0 with no ramp under way; ramps of floor (0.05 s × sampleRate) samples (0.05 in single precision). */
+    void reset (double newSampleRate) noexcept
+    {
+        sampleRate = newSampleRate;
+        ramp.reset ((int) std::floor ((double) 0.05f * sampleRate));
+        ramp.setCurrentAndTargetValue (0.0f);
+    }
+};
+
+/**
+ * Snaps a frequency to the nearest equal-tempered semitone (A4 = 440 Hz), in double precision;
+ * a halfway value goes to the even note. Frequencies that are not positive and finite pass unchanged.
+ */
+[[nodiscard]] double snapToSemitone (double frequency) noexcept;
+
+/**
+ * One drum voice: its trigger, its effect chain, its mono output block and the bookkeeping that
+ * decides when it sounds. The voice models fill in the virtual operations; the block procedure
+ * (process), preparation, recovery and the humanizer's jitter are shared by all of them.
+ *
+ * A voice is idle until its trigger outputs a pulse; it then renders every block until its level
+ * has stayed below 1.1920929e-05 at the end of a block once at least a quarter second has been
+ * rendered since it turned active. Idle blocks only refresh parameter-derived state.
+ *
+ * Threads: process, resetAndSettle and the owner-written settings belong to the thread that
+ * processes the voice. peak and triggered are the atomics other threads read; the trigger's
+ * pendingHit is the one they write.
+ */
+class DrumVoice
+{
+public:
+    static constexpr std::size_t triggerStorageBytes = 144;
+    static constexpr float activeLevel = 1.1920929e-05f; // 100 single-precision epsilons
+    static constexpr float lastHitLevel = 0.0017821742f;
+    static constexpr float badSampleMagnitude = 100.0f;
+    static constexpr double holdSeconds = 0.25;
+
+    /** Idle, with a base trigger (MIDI off until the owner enables it) and no effect chain. */
+    DrumVoice();
+
+    /** Destroys the effect chain in place (its memory belongs to an arena) and the trigger. */
+    virtual ~DrumVoice();
+
+    DrumVoice (const DrumVoice&) = delete;
+    DrumVoice& operator= (const DrumVoice&) = delete;
+
+    //==============================================================================
+    // What the voice models fill in.
+
+    [[nodiscard]] virtual std::string_view getName() const { return "BLANK"; }
+
+    /** Called once in the block in which the voice turns idle. */
+    virtual void softReset() {}
+
+    [[nodiscard]] virtual MainParameters getMainParameters() const { return {}; }
+
+    [[nodiscard]] virtual Array<TweakParams, 6> getParameterSections() const { return {}; }
+
+    /**
+     * A fresh, independent voice of the same model over the same parameters: the voice object in
+     * objectArena, its effect chain in chainArena. The copy is destroyed in place by its owner.
+     */
+    [[nodiscard]] virtual DrumVoice* clone (qlib::core::ChainedArenaAllocator& /*objectArena*/,
+                                            qlib::core::ArenaAllocator* /*chainArena*/) const
+    {
+        return nullptr;
+    }
+
+    /** Prepares the model; returns the scratch bytes one block of processVoice needs. */
+    virtual std::size_t prepareVoice (double /*sampleRate*/, int /*maxBlockSize*/) { return 0; }
+
+    virtual void reset() {}
+
+    /** Renders the voice into channel 0 of block, which holds the trigger pulses on entry. */
+    virtual void processVoice (const qlib::dsp::BufferView<float>& /*block*/, qlib::core::ArenaAllocatorView /*arena*/) {}
+
+    /** Keeps parameter-derived state current while the voice is idle. */
+    virtual void idleRefresh (int /*numSamples*/, qlib::core::ArenaAllocatorView /*arena*/) {}
+
+    /** Runs the trigger over the block; a hit makes the voice active. Returns whether pulses were written. */
+    virtual bool processTrigger (const qlib::dsp::BufferView<float>& block, int barStep, const juce::MidiBuffer& midi);
+
+    //==============================================================================
+    // The shared procedure.
+
+    /**
+     * Prepares trigger, duck envelope, model and chain, clears the jitter offsets of the main
+     * parameters, and runs one warm-up block. Returns the scratch bytes one block of process needs.
+     * Message thread; allocates (the warm-up block's memory).
+     */
+    std::size_t prepare (double sampleRate, int maxBlockSize);
+
+    /**
+     * Renders one block of numSamples (at most the prepared block size) into `buffer`, carved from
+     * arena (which it empties first). A block that holds a non-finite sample, or one of magnitude
+     * 100 or more, is output as silence and the voice is reset and settled. Allocates nothing.
+     */
+    void process (StepReport& report, const juce::MidiBuffer& midi, int numSamples, int barStep, qlib::core::ArenaAllocatorView arena, bool runEffects);
+
+    /** Writes a fresh jitter offset, (2u - 1) × amount, into every main parameter (0 without a humanizer). */
+    void humanizeParameters (float amount);
+
+    /** Resets trigger, model and chain, then renders silent blocks until the hold time is covered. */
+    void resetAndSettle (qlib::core::ArenaAllocatorView arena);
+
+    /**
+     * The first five float parameters registered in the voice's group, in registration order,
+     * leaving out the effect chain's amount parameters and the voice's mixer channel (whose send
+     * group holds the reverb send level). Allocation-free.
+     */
+    [[nodiscard]] MainParameters collectMainParameters (const qlib::params::ParamHolder& group) const;
+
+    /** Replaces the trigger with a T built in the voice's own trigger storage. */
+    template <typename T, typename... Args>
+    T& emplaceTrigger (Args&&... args)
+    {
+        static_assert (std::is_base_of_v<BaseTrigger, T>, "a voice's trigger is a BaseTrigger");
+        static_assert (sizeof (T) <= triggerStorageBytes, "the trigger must fit the voice's trigger storage");
+        static_assert (alignof (T) <= alignof (std::max_align_t), "the trigger storage is max_align_t aligned");
+        destroyTrigger();
+        auto* made = ::new (static_cast<void*> (triggerStorage)) T (std::forward<Args> (args)...);
+        trigger = made;
+        return *made;
+    }
+
+    [[nodiscard]] BaseTrigger& getTrigger() noexcept { return *trigger; }
+    [[nodiscard]] const BaseTrigger& getTrigger() const noexcept { return *trigger; }
+
+    //==============================================================================
+    std::int32_t velocityMode = 0; // 1: levels follow velocity; 2: every hit at level 1
+    float minLevel = 0.0f;
+    float maxLevel = 0.0f;
+    std::int32_t index = 0;
+    bool pitchSnap = false;
+    std::atomic<bool> triggered { false };
+
+private:
+    alignas (std::max_align_t) std::byte triggerStorage[triggerStorageBytes] {};
+    BaseTrigger* trigger = nullptr;
+
+public:
+    VoiceEffect* effects = nullptr; // in an arena; null skips every chain call
+    DuckEnvelope duck;
+    qlib::dsp::BufferView<float> buffer; // the current block's output, mono
+    VoiceMixerParams* mixerParams = nullptr; // the voice's mixer channel group
+    HumanizeContext* humanize = nullptr;
+    std::int32_t activeSamples = 0;
+    std::int32_t holdSamples = 0;
+    bool active = false;
+    std::atomic<float> peak { 0.0f };
+    std::int32_t maxBlockSize = 0;
+    std::int32_t lastHitStep = -1;
+
+private:
+    void destroyTrigger() noexcept;
+    void resetTriggerVoiceAndChain();
+    [[nodiscard]] bool isBadBlock() const noexcept;
+
+    bool settling = false;
+};
+} // namespace quenz::dsp

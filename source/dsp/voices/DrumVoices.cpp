@@ -1,0 +1,38 @@
+#include "DrumVoices.h"
+
+#include <plugin/Logger.h>
+
+#include <algorithm>
+
+namespace quenz::dsp
+{
+DrumVoices::DrumVoices (HumanizeContext* humanizeContext)
+{
+    for (std::size_t i = 0; i < voices.size(); ++i)
+    {
+        auto& voice = *voices[i];
+        voice.humanize = humanizeContext;
+        voice.index = (std::int32_t) i;
+        voice.getTrigger().midiEnabled = true;
+        voice.peak.store (0.0f);
+    }
+    qlib::plugin::log ("Drum Voice Allocator: used {} out of {} bytes", objectArena.getBytesUsed(), objectArena.getTotalNumBytes());
+}
+
+std::size_t DrumVoices::prepare (double newSampleRate, int maxBlockSize)
+{
+    sampleRate = newSampleRate;
+
+    std::size_t largest = 0;
+    for (auto* voice : voices)
+    {
+        const auto bytes = voice->prepare (newSampleRate, maxBlockSize);
+        largest = std::max (largest, bytes);
+        qlib::plugin::log ("Voice {} needs arena bytes: {}", voice->getName(), bytes);
+    }
+
+    voiceArena.reset (largest + voiceArenaSlackBytes);
+    qlib::plugin::log ("Drum voices arena allocated: {}", voiceArena.getTotalNumBytes());
+    return voiceArena.getTotalNumBytes();
+}
+} // namespace quenz::dsp

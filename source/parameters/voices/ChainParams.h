@@ -1,0 +1,99 @@
+#pragma once
+
+#include "parameters/blocks/CompressorParams.h"
+#include "parameters/blocks/CymbalEQParams.h"
+#include "parameters/blocks/DisperserParams.h"
+#include "parameters/blocks/ExciterParams.h"
+#include "parameters/blocks/FilterParams.h"
+#include "parameters/blocks/RingModParams.h"
+#include "parameters/blocks/SaturationParams.h"
+#include "parameters/blocks/SubharmonicsParams.h"
+#include "parameters/blocks/TiltEQParams.h"
+#include "parameters/blocks/TransientShaperParams.h"
+#include "parameters/blocks/TransistorDriveParams.h"
+
+/**
+ * The effect-block parameters of a voice: one block per effect of the voice's fixed effect
+ * chain, members in chain order, so the chain can be built on the structure member by member.
+ *
+ * These are aggregates: a voice group initialises each block in place with its prefixes and
+ * defaults, e.g.
+ *     chainParams { { idPrefix + "sub_", displayPrefix, ... }, { idPrefix + "exciter_", ... }, ... }
+ * If a block throws while being built, the blocks before it are destroyed again.
+ *
+ * The structures register nothing: several voices register the blocks in an order that is not
+ * the chain order (the host order is an external interface), so each voice group adds the
+ * blocks' parameters itself, block by block, with each block's registerParameters.
+ */
+namespace quenz::dsp
+{
+/** Kick a and kick b. */
+struct SubharmonicsChainParams
+{
+    SubharmonicsParams subharmonics;
+    ExciterParams exciter;
+    TiltEQParams tilt;
+    SaturationParams saturation;
+    TransientShaperParams transientShaper;
+    FilterParams filter;
+};
+
+/** Snare a, snare b, clap, rim and block. */
+struct DisperserChainParams
+{
+    DisperserParams disperser;
+    ExciterParams exciter;
+    SaturationParams saturation;
+    TransientShaperParams transientShaper;
+    CompressorParams compressor;
+    FilterParams filter;
+};
+
+/**
+ * The ring-mod chain comes in two layouts: the hats run the ring modulator into an exciter
+ * and a tilt EQ, the cymbal-like voices (ride, crash, cowbell) into a tilt EQ and a cymbal EQ.
+ */
+enum class RingModChainLayout
+{
+    Hat,
+    Cymbal,
+};
+
+template <RingModChainLayout Layout>
+struct RingModChainParams;
+
+/** Hat a, hat b and hat op. */
+template <>
+struct RingModChainParams<RingModChainLayout::Hat>
+{
+    RingModParams ringMod;
+    ExciterParams exciter;
+    TiltEQParams tilt;
+    SaturationParams saturation;
+    TransientShaperParams transientShaper;
+    FilterParams filter;
+};
+
+/** Ride, crash and cowbell. */
+template <>
+struct RingModChainParams<RingModChainLayout::Cymbal>
+{
+    RingModParams ringMod;
+    TiltEQParams tilt;
+    CymbalEQParams cymbalEQ;
+    SaturationParams saturation;
+    TransientShaperParams transientShaper;
+    FilterParams filter;
+};
+
+/** Tom low, tom high, conga low, conga high and tonal. */
+struct DriveChainParams
+{
+    ExciterParams exciter;
+    TransistorDriveParams transistorDrive;
+    SaturationParams saturation;
+    TransientShaperParams transientShaper;
+    CompressorParams compressor;
+    FilterParams filter;
+};
+} // namespace quenz::dsp

@@ -1,0 +1,373 @@
+#include "VoiceTestHelpers.h"
+
+#include "../effects/TestEffects.h"
+#include "support/AllocationGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using quenz::test::Hit;
+using quenz::test::PulseVoice;
+using quenz::test::VoiceRig;
+
+namespace
+{
+/** A voice whose effect chain is one recording effect, placed in an arena as voices place theirs. */
+struct VoiceWithChain : PulseVoice
+{
+    VoiceWithChain()
+    {
+        effects = quenz::dsp::placeEffectsChain<Chain> (objects, chainParams);
+    }
+
+    // The chain lives in this object's own arena, which goes before the base destructor runs.
+    ~VoiceWithChain() override
+    {
+        effects->~VoiceEffect();
+        effects = nullptr;
+    }
+
+    using Chain = quenz::dsp::FixedVoiceEffectsChain<quenz::test::RecordingEffect>;
+    qlib::core::ArenaAllocator objects { 4096 };
+    quenz::test::RecordingEffectParams chainParams;
+};
+
+juce::MidiBuffer noteOn (int sample, int note = 60)
+{
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 127), sample);
+    return midi;
+}
+
+int count (const std::vector<std::string>& log, const std::string& line)
+{
+    return (int) std::count (log.begin(), log.end(), line);
+}
+} // namespace
+
+TEST (DrumVoice, AQuietVoiceHoldsAQuarterSecondThenIdlesWithOneSoftResetAndAChainResetNext)
+{
+    std::vector<std::string> log;
+    VoiceRig<VoiceWithChain> rig;
+    rig.voice.gain = 1.0e-6f; // below the activity level from the first sample
+    rig.voice.chainParams.log = &log;
+    EXPECT_EQ (rig.voice.holdSamples, 12000);
+
+    rig.block (512, noteOn (0), 7);
+    EXPECT_TRUE (rig.lastReport.sounding);
+    EXPECT_EQ (rig.lastReport.step, 7);
+
+    // 12000 samples are reached in the 24th block of 512 (12288).
+    for (int block = 2; block <= 24; ++block)
+    {
+        rig.block (512);
+        EXPECT_TRUE (rig.lastReport.sounding) << block;
+    }
+    EXPECT_FALSE (rig.voice.active);
+    EXPECT_EQ (rig.voice.numSoftResets, 1);
+    EXPECT_EQ (rig.voice.numProcessVoiceCalls, 24);
+    EXPECT_EQ (rig.lastReport.step, -1); // quiet and past the hold time
+    EXPECT_EQ (count (log, "effect:reset"), 0);
+
+    rig.block (512);
+    EXPECT_FALSE (rig.lastReport.sounding);
+    EXPECT_EQ (rig.lastReport.step, -1);
+    EXPECT_EQ (rig.voice.peak.load(), 0.0f);
+    EXPECT_EQ (count (log, "effect:reset"), 1);
+    EXPECT_EQ (rig.voice.activeSamples, 0);
+
+    rig.block (512);
+    EXPECT_EQ (count (log, "effect:reset"), 1);
+    EXPECT_EQ (count (log, "effect:process"), 24);
+    EXPECT_EQ (rig.voice.numSoftResets, 1);
+    EXPECT_EQ (rig.voice.numProcessVoiceCalls, 24);
+}
+
+TEST (DrumVoice, AVoiceRetriggeredEvery100MsNeverIdlesAndKeepsCountingFromItsFirstHit)
+{
+    VoiceRig rig;
+    rig.voice.decay = 0.9995f; // audible for about half a second
+    std::vector<Hit> hits;
+    for (int sample = 0; sample < 48000 * 3; sample += 4800)
+        hits.emplace_back (sample, 60);
+    rig.render (48000 * 3, 480, hits);
+
+    EXPECT_TRUE (rig.voice.active);
+    EXPECT_EQ (rig.voice.numSoftResets, 0);
+    EXPECT_EQ (rig.voice.activeSamples, 48000 * 3);
+}
+
+TEST (DrumVoice, TheLastHitStepLastsWhileTheVoiceIsLoudOrWithinItsHoldTime)
+{
+    VoiceRig rig;
+    rig.voice.gain = 1.0f / 48.0f; // each pulse rings up to about 1
+    rig.voice.decay = 0.9995f; // still above 0.0017821742 when the hold time ends
+    rig.block (480, noteOn (0), 5);
+    EXPECT_EQ (rig.lastReport.step, 5);
+
+    auto previousPeak = rig.voice.peak.load();
+    while (true)
+    {
+        rig.block (480, {}, 9);
+        if (rig.lastReport.step != 5)
+            break;
+        previousPeak = rig.voice.peak.load();
+    }
+    EXPECT_EQ (rig.lastReport.step, -1);
+    EXPECT_TRUE (rig.lastReport.sounding); // still active: only the step report ends
+    EXPECT_TRUE (rig.voice.active);
+    EXPECT_GE (rig.voice.activeSamples, rig.voice.holdSamples);
+    EXPECT_GE (previousPeak, quenz::dsp::DrumVoice::lastHitLevel);
+    EXPECT_LT (rig.voice.peak.load(), quenz::dsp::DrumVoice::lastHitLevel);
+    EXPECT_GE (rig.voice.peak.load(), quenz::dsp::DrumVoice::activeLevel);
+}
+
+TEST (DrumVoice, ABadBlockIsOutputAsSilenceOfItsOwnLengthAndTheVoiceStartsAfresh)
+{
+    struct Case
+    {
+        float value;
+        bool bad;
+    };
+    const Case cases[] = {
+        { std::numeric_limits<float>::quiet_NaN(), true },
+        { std::numeric_limits<float>::infinity(), true },
+        { -std::numeric_limits<float>::infinity(), true },
+        { 100.0f, true },
+        { -100.0f, true },
+        { 99.99f, false },
+    };
+    for (const auto& c : cases)
+    {
+        VoiceRig rig;
+        rig.voice.decay = 0.99f;
+        rig.voice.badSampleAt = 30;
+        rig.voice.badValue = c.value;
+        rig.voice.getTrigger().pendingHit.exchange (-1);
+
+        const auto output = rig.block (100, noteOn (10), 3);
+        ASSERT_EQ (output.size(), 100u) << c.value;
+        EXPECT_TRUE (rig.lastReport.sounding);
+        if (! c.bad)
+        {
+            EXPECT_EQ (output[30], c.value);
+            EXPECT_EQ (rig.voice.numResets, 0);
+            EXPECT_EQ (rig.lastReport.step, 3);
+            continue;
+        }
+
+        EXPECT_EQ (output, std::vector<float> (100, 0.0f)) << c.value;
+        EXPECT_EQ (rig.voice.numResets, 1) << c.value;
+        EXPECT_EQ (rig.lastReport.step, -1);
+        EXPECT_EQ (rig.voice.peak.load(), 0.0f);
+        EXPECT_FALSE (rig.voice.active);
+        EXPECT_EQ (rig.voice.activeSamples, 0);
+
+        // The rest of the bad hit is gone; the next block idles, and a new hit plays normally.
+        EXPECT_EQ (rig.block (100), std::vector<float> (100, 0.0f));
+        EXPECT_FALSE (rig.lastReport.sounding);
+        const auto next = rig.block (100, noteOn (20));
+        EXPECT_EQ (next[19], 0.0f);
+        EXPECT_EQ (next[20], 1.0f);
+        EXPECT_TRUE (rig.lastReport.sounding);
+    }
+}
+
+TEST (DrumVoice, SettlingAVoiceThatStaysBadEndsAfterTheHoldTime)
+{
+    VoiceRig rig;
+    rig.voice.badSampleAt = 0;
+    rig.voice.badValue = std::numeric_limits<float>::quiet_NaN();
+    rig.voice.alwaysBad = true;
+
+    const auto output = rig.block (512, noteOn (0));
+    EXPECT_EQ (output, std::vector<float> (512, 0.0f));
+    // The bad block itself, then each of the 24 settle blocks (12000 samples in blocks of 512).
+    EXPECT_EQ (rig.voice.numResets, 1 + 24);
+    EXPECT_FALSE (rig.voice.active);
+}
+
+TEST (DrumVoice, PreparingReportsScratchNeedsAndWarmsUpIdle)
+{
+    std::vector<std::string> log;
+    VoiceWithChain voice;
+    voice.chainParams.log = &log;
+    voice.bytesPerSample = 8;
+    voice.chainParams.bytesPerSample = 12;
+    voice.triggered.store (true);
+    voice.peak.store (0.5f);
+
+    EXPECT_EQ (voice.prepare (44100.0, 300), 4u * 300u + 12u * 300u);
+    EXPECT_EQ (voice.holdSamples, 11025);
+    EXPECT_EQ (voice.maxBlockSize, 300);
+    EXPECT_FALSE (voice.active);
+    EXPECT_FALSE (voice.triggered.load());
+    EXPECT_EQ (voice.peak.load(), 0.0f);
+    EXPECT_EQ (voice.lastHitStep, -1);
+    EXPECT_EQ (voice.numIdleRefreshes, 1);
+    EXPECT_EQ (log, (std::vector<std::string> { "effect:prepare", "effect:idleRefresh" }));
+    EXPECT_EQ (voice.buffer.getNumSamples(), 0); // nothing points into the warm-up memory
+    EXPECT_EQ (voice.getTrigger().pulseSamples, 44);
+    EXPECT_EQ (voice.duck.ramp.getRampLengthInSteps(), 2205);
+    EXPECT_EQ (voice.duck.ramp.getCurrentValue(), 0.0f);
+    EXPECT_EQ (voice.duck.sampleRate, 44100.0);
+}
+
+TEST (DrumVoice, APadHitPendingWhilePreparingIsPlayedByTheWarmUpBlock)
+{
+    PulseVoice voice;
+    voice.getTrigger().pendingHit.exchange (64);
+    voice.prepare (48000.0, 256);
+
+    EXPECT_EQ (voice.getTrigger().pendingHit.load(), -1);
+    EXPECT_TRUE (voice.active);
+    EXPECT_EQ (voice.activeSamples, 0);
+    EXPECT_EQ (voice.lastHitStep, -1);
+}
+
+TEST (DrumVoice, ABadWarmUpBlockSettlesWithTheNewBlockSize)
+{
+    PulseVoice voice;
+    voice.badSampleAt = 0;
+    voice.badValue = 1000.0f;
+    voice.getTrigger().pendingHit.exchange (64);
+    EXPECT_EQ (voice.prepare (48000.0, 4800), 4u * 4800u);
+    EXPECT_EQ (voice.numResets, 1);
+    EXPECT_EQ (voice.numProcessVoiceCalls, 1 + 3); // the warm-up, then 12000 samples in blocks of 4800
+    EXPECT_FALSE (voice.active);
+}
+
+TEST (DrumVoice, ActiveSamplesSaturatesInsteadOfOverflowing)
+{
+    VoiceRig rig;
+    rig.voice.decay = 1.0f; // rings forever
+    rig.block (512, noteOn (0));
+    rig.voice.activeSamples = std::numeric_limits<std::int32_t>::max() - 100;
+    rig.block (512);
+    EXPECT_EQ (rig.voice.activeSamples, std::numeric_limits<std::int32_t>::max());
+    EXPECT_TRUE (rig.voice.active);
+}
+
+TEST (DrumVoice, ATooSmallArenaRendersNothingRatherThanWritingPastIt)
+{
+    VoiceRig rig;
+    rig.arena.reset (64);
+    const auto output = rig.block (512, noteOn (0));
+    EXPECT_TRUE (output.empty());
+    EXPECT_FALSE (rig.lastReport.sounding);
+}
+
+TEST (DrumVoice, EffectsRunOnlyWhenAskedAndReceiveTheScratchAfterTheVoiceBlock)
+{
+    std::vector<std::string> log;
+    VoiceRig<VoiceWithChain> rig;
+    rig.voice.chainParams.log = &log;
+    rig.voice.chainParams.gain = 0.5f;
+    rig.voice.prepare (48000.0, 512);
+
+    auto output = rig.block (100, noteOn (0), 0, false);
+    EXPECT_EQ (output[0], 1.0f);
+    EXPECT_EQ (count (log, "effect:process"), 0);
+
+    output = rig.block (100, noteOn (0), 0, true);
+    EXPECT_EQ (output[0], 0.5f);
+    ASSERT_EQ (rig.voice.chainParams.arenaLevelsAtEntry.size(), 1u);
+    EXPECT_EQ (rig.voice.chainParams.arenaLevelsAtEntry[0], 400u); // right after the voice's 100 samples
+    EXPECT_EQ (rig.arena.getBytesUsed(), 400u); // the chain's scratch was given back
+}
+
+TEST (DrumVoice, ProcessingAllocatesNothing)
+{
+    auto amount = quenz::test::makePercent ("humanize", 1.0f);
+    auto spread = quenz::test::makePercent ("spread", 1.0f);
+    auto main = quenz::test::makePercent ("main", 0.5f);
+    quenz::HumanizeContext context;
+    context.params = { amount.get(), spread.get(), spread.get(), spread.get() };
+    context.sampleRate = 48000.0f;
+
+    VoiceRig<VoiceWithChain> rig;
+    rig.voice.chainParams.bytesPerSample = 12;
+    rig.voice.decay = 0.999f;
+    rig.voice.humanize = &context;
+    rig.voice.mainParameters = { main.get(), nullptr, nullptr, nullptr, nullptr };
+    rig.arena.reset (rig.voice.prepare (48000.0, 512) + 64);
+
+    std::vector<juce::MidiBuffer> blocks (40);
+    blocks[0] = noteOn (3);
+    blocks[1] = noteOn (500, 36);
+    blocks[5].addEvent (juce::MidiMessage::noteOff (1, 60), 0);
+    quenz::dsp::StepReport report;
+    rig.voice.chainParams.arenaLevelsAtEntry.reserve (100);
+
+    const quenz::test::AllocationGuard guard;
+    rig.voice.getTrigger().pendingHit.exchange (64);
+    for (size_t i = 0; i < blocks.size(); ++i)
+    {
+        if (i == 10)
+        {
+            rig.voice.badSampleAt = 7; // recovery allocates nothing either
+            rig.voice.badValue = std::numeric_limits<float>::infinity();
+        }
+        rig.voice.process (report, blocks[i], i % 2 == 0 ? 512 : 17, (int) i % 16, rig.arena, true);
+    }
+    EXPECT_EQ (rig.voice.numResets, 1);
+}
+
+TEST (DrumVoice, TheDestructorDestroysChainAndTriggerInPlace)
+{
+    struct CountingTrigger : quenz::dsp::BaseTrigger
+    {
+        explicit CountingTrigger (int& counter) : destroyed (counter) {}
+        ~CountingTrigger() override { ++destroyed; }
+        int& destroyed;
+    };
+
+    quenz::test::RecordingEffectParams params;
+    qlib::core::ArenaAllocator objects { 4096 };
+    int triggersDestroyed = 0;
+    {
+        PulseVoice voice;
+        voice.effects = quenz::dsp::placeEffectsChain<quenz::dsp::FixedVoiceEffectsChain<quenz::test::RecordingEffect>> (objects, params);
+        voice.emplaceTrigger<CountingTrigger> (triggersDestroyed);
+        voice.emplaceTrigger<CountingTrigger> (triggersDestroyed);
+        EXPECT_EQ (triggersDestroyed, 1); // replacing a trigger destroys the old one
+    }
+    EXPECT_EQ (triggersDestroyed, 2);
+    EXPECT_EQ (params.numDestroyed, 1);
+    EXPECT_GT (objects.getBytesUsed(), 0u); // destroyed in place: the arena keeps its memory
+}
+
+TEST (DrumVoice, PitchSnapGoesToTheNearestEqualTemperedNote)
+{
+    const std::pair<double, double> cases[] = {
+        { 50.0, 48.999429 }, // G1
+        { 174.6, 174.614116 },
+        { 100.0, 97.998859 },
+        { 104.0, 103.826174 },
+        { 800.0, 783.990872 },
+        { 540.0, 554.365262 },
+        { 440.0, 440.0 },
+    };
+    for (const auto& [frequency, snapped] : cases)
+        EXPECT_NEAR (quenz::dsp::snapToSemitone (frequency), snapped, 1.0e-5) << frequency;
+    EXPECT_EQ (quenz::dsp::snapToSemitone (0.0), 0.0);
+    EXPECT_EQ (quenz::dsp::snapToSemitone (-5.0), -5.0);
+}
+
+TEST (AllocationGuard, CountsTheHeapAllocationsOfItsOwnThreadWhileItLives)
+{
+    if (! quenz::test::AllocationGuard::isCounting())
+        GTEST_SKIP() << "allocations are not counted in this build";
+
+    const quenz::test::AllocationGuard outer { false };
+    auto first = std::make_unique<int> (1);
+    {
+        const quenz::test::AllocationGuard inner { false };
+        auto second = std::make_unique<std::array<double, 64>>();
+        std::vector<float> third (100);
+        EXPECT_EQ (inner.getNumAllocations(), 2u);
+    }
+    EXPECT_EQ (outer.getNumAllocations(), 3u);
+}
