@@ -15,6 +15,8 @@ namespace qlib::plugin
  *   StateType (juce::AudioProcessor&);
  *   void serialize (juce::MemoryBlock&);
  *   void deserialize (juce::MemoryBlock&&);
+ * and, when it has parameter listeners (getParameterListeners()), their audio-thread callbacks
+ * run at the start of every block.
  */
 template <typename StateType>
 class PluginBase : public juce::AudioProcessor,
@@ -53,6 +55,10 @@ public:
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
     {
         const juce::ScopedNoDenormals noDenormals;
+        // Parameter changes meant for the audio thread are handed over before the block.
+        if constexpr (requires { state.getParameterListeners()->callAudioThreadBroadcasters(); })
+            if (auto* listeners = state.getParameterListeners())
+                listeners->callAudioThreadBroadcasters();
         processAudioBlock (buffer, midi);
     }
     using juce::AudioProcessor::processBlock;

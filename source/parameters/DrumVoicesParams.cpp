@@ -30,9 +30,13 @@ DrumVoicesParams::DrumVoicesParams (qlib::params::ParamHolder& parent)
       hatOpen (*this),
       ride (*this),
       crash (*this),
-      // tomLow, tomHigh, congaLow, congaHigh, rim (not built yet)
+      tomLow (*this),
+      tomHigh (*this),
+      congaLow (*this),
+      congaHigh (*this),
+      rim (*this),
       block (*this),
-      // cowbell (not built yet)
+      cowbell (*this),
       tonal (*this)
 {
     // Kick a is the one group that adjusts values stored by older versions.
@@ -55,8 +59,7 @@ DrumVoicesParams::DrumVoicesParams (qlib::params::ParamHolder& parent)
                           &formatTwoDecimals,
                           &parseNumber);
 
-    // The groups that are not built yet must be added at their places in this list: every
-    // host index after a missing group depends on it.
+    // Every host index after a group depends on the groups before it: this order is the host's.
     add (kickA,
          kickB,
          snareA,
@@ -67,9 +70,13 @@ DrumVoicesParams::DrumVoicesParams (qlib::params::ParamHolder& parent)
          hatOpen,
          ride,
          crash,
-         // tomLow, tomHigh, congaLow, congaHigh, rim (not built yet)
+         tomLow,
+         tomHigh,
+         congaLow,
+         congaHigh,
+         rim,
          block,
-         // cowbell (not built yet)
+         cowbell,
          tonal,
          velocity_mode,
          velocity_low_trigger);

@@ -3,10 +3,14 @@
 #include "FloatParameterBase.h"
 #include "voices/BlockParams.h"
 #include "voices/ClapParams.h"
+#include "voices/CongaParams.h"
+#include "voices/CowbellParams.h"
 #include "voices/HatParams.h"
 #include "voices/KickParams.h"
 #include "voices/RideCrashParams.h"
+#include "voices/RimParams.h"
 #include "voices/SnareParams.h"
+#include "voices/TomParams.h"
 #include "voices/TonalParams.h"
 
 #include <core/OptionalPointer.h>
@@ -58,15 +62,13 @@ struct DrumVoicesParams : qlib::params::ParamHolder
     dsp::HatBParams<1> hatOpen;
     dsp::RideParams ride;
     dsp::CrashParams crash;
-    // Not built yet; each goes exactly here, in this order, and into the add() list of the
-    // constructor at the same place:
-    // dsp::TomParams<0> tomLow;
-    // dsp::TomParams<2> tomHigh;
-    // dsp::CongaParams<0> congaLow;
-    // dsp::CongaParams<2> congaHigh;
-    // dsp::RimParams rim;
+    dsp::TomParams<0> tomLow;
+    dsp::TomParams<2> tomHigh;
+    dsp::CongaParams<0> congaLow;
+    dsp::CongaParams<2> congaHigh;
+    dsp::RimParams rim;
     dsp::BlockParams block;
-    // Not built yet, goes here: dsp::CowbellParams cowbell;
+    dsp::CowbellParams cowbell;
     dsp::TonalParams tonal;
 
     qlib::core::OptionalPointer<qlib::params::EnumChoiceParameter<Velocity_Mode>> velocity_mode;

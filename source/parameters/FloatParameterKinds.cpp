@@ -57,7 +57,13 @@ MixerGainParameter::MixerGainParameter (const juce::ParameterID& parameterID,
                           valueRange,
                           defaultValue,
                           [minusInfinityDbValue] (float x) { return mixerGainToText (x, minusInfinityDbValue); },
-                          &parseNumber),
+                          [minusInfinityDbValue] (const juce::String& text) {
+                              // The control shows "-inf" at its floor: typing that text back must
+                              // select the floor, not read as no number (0 dB, full level).
+                              if (text.trim().startsWithIgnoreCase ("-inf"))
+                                  return minusInfinityDbValue;
+                              return parseNumber (text);
+                          }),
       minusInfinityDb (minusInfinityDbValue)
 {
 }

@@ -28,17 +28,50 @@ qlib::plugin::LogFileParams Quenz::getLogFileParams()
     return params;
 }
 
+namespace
+{
+    HumanizeContext::Parameters humanizerParameters (HumanizerParams& group)
+    {
+        return { group.humanize.get(), group.humanize_time_x.get(), group.humanize_accent_x.get(), group.humanize_params_x.get() };
+    }
+} // namespace
+
 Quenz::Quenz()
     : SynthBase (createBusLayout()),
       logger (getLogFileParams()),
-      cpuFeatures (CPU_Features::get_shared_instance())
+      cpuFeatures (CPU_Features::get_shared_instance()),
+      humanizeContext { juce::Random {}, humanizerParameters (state.params.humanizer) },
+      midiSwing (state.params.swing),
+      drumVoices (&humanizeContext, &state.params.drumVoices),
+      mixer (*this, state.params.mixer, drumVoices, state, state.nonParams),
+      triggerCounters (drumVoices.voices),
+      audioBlock (hostTempo,
+                  humanizeContext,
+                  midiSwing,
+                  VoiceBank::of (drumVoices),
+                  mixer,
+                  BlockSettings { *state.params.drumVoices.velocity_mode,
+                                  *state.params.drumVoices.velocity_low_trigger,
+                                  state.nonParams.voice_pitch_states })
 {
+    // Loaded once per process: a second instance finds it loaded already.
+    state::load_global_state (*state.global_state);
+
     juce::Logger::writeToLog (qlib::plugin::PluginDiagnosticInfo::getDiagnosticsString (*this));
+    qlib::plugin::log ("Total parameter count: {}", state.params.count());
 }
 
-Quenz::~Quenz() = default;
+Quenz::~Quenz()
+{
+    // Every instance writes the machine-wide settings as it goes, before anything is torn down.
+    if (state.global_state != nullptr)
+        state::save_global_state (*state.global_state);
+}
 
-void Quenz::prepareToPlay (double, int) {}
+void Quenz::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    audioBlock.prepare (sampleRate, samplesPerBlock);
+}
 
 bool Quenz::isBusesLayoutSupported (const BusesLayout& layout) const
 {
@@ -102,9 +135,7 @@ bool Quenz::presetLoadFromLocation (std::uint32_t locationKind, const char* loca
 
 void Quenz::processSynth (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    buffer.clear();
-    // The plug-in produces no MIDI.
-    midi.clear();
+    audioBlock.process (buffer, midi, getPlayHead());
 }
 } // namespace quenz
 

@@ -6,8 +6,15 @@
 #include <plugin/Logger.h>
 #include <plugin/PluginBase.h>
 
+#include "AudioBlock.h"
 #include "CPU_Features.h"
+#include "MidiSwing.h"
+#include "Mixer.h"
 #include "State.h"
+
+#include "dsp/voices/DrumVoices.h"
+#include "dsp/voices/HumanizeContext.h"
+#include "dsp/voices/Trigger_Counters.h"
 
 namespace quenz
 {
@@ -31,8 +38,7 @@ public:
         yet; hosts reach them through the CLAP hooks below.) */
     virtual std::optional<juce::String> getNameForMidiNoteNumber (int note, int midiChannel);
 
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override;
 
     // CLAP hooks
     bool supportsNoteName() const noexcept override { return true; }
@@ -51,9 +57,19 @@ public:
 
 private:
     qlib::plugin::Logger logger;
+
+public:
     std::shared_ptr<CPU_Features> cpuFeatures;
-    // Still to come, in this order: preset database, humanize context, MIDI swing, drum voices,
-    // mixer, trigger counters, voice presets, the global settings load and the preset scan.
+    // The preset database joins here, with the presets.
+    HumanizeContext humanizeContext;
+    MidiSwing midiSwing;
+    dsp::DrumVoices drumVoices;
+    dsp::Mixer mixer;
+    Trigger_Counters triggerCounters;
+    // The voice presets join here, with the presets.
+
+private:
+    AudioBlock audioBlock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Quenz)
 };

@@ -1,22 +1,47 @@
 #pragma once
 
+#include "ExtraState.h"
+#include "GlobalState.h"
+#include "ParamsState.h"
+
+#include <state/PluginState.h>
+
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <memory>
+#include <string_view>
 
 namespace quenz::state
 {
 /**
- * The plug-in state: the parameter tree and the named non-parameter values, saved as one
- * document inside the host's project.
+ * The plug-in's whole persistent state: the parameter tree (registered with the processor at
+ * construction, in the host's order), the non-parameter values, the parameter listeners and
+ * deferred actions, and a share of the process-wide global settings.
  *
- * Not built yet: this state holds no values, saves an empty block and ignores what a host
- * hands back, so a host can already load the plug-in.
+ * serialize and deserialize are the host's save and load (see qlib::state::PluginState for
+ * the document). A load is applied with the version pass that migrates old values.
  */
-class State
+class State : public qlib::state::PluginStateImpl<ParamsState, ExtraState>
 {
 public:
     explicit State (juce::AudioProcessor& processor);
+    ~State() override;
 
-    void serialize (juce::MemoryBlock& data) const;
-    void deserialize (juce::MemoryBlock&& data);
+    /**
+     * The host's load. Called on the message thread it applies the document at once, inside
+     * the loading bracket; from any other thread it is applied at the next deferred-action
+     * tick, outside it (so the flag is never touched off the message thread).
+     */
+    void deserialize (juce::MemoryBlock&& data) override;
+
+    /** Identifiers of the parameters whose display follows a voice's pitch-snap bit. */
+    static constexpr std::array<std::string_view, 9> pitch_param_ids {
+        "kick_a_frequency", "kick_b_frequency", "snare_b_snare_freq", "block_freq", "tonal_frequency",
+        "tom_low_pitch", "tom_high_pitch", "cowbell_pitch_osc1", "cowbell_pitch_osc2",
+    };
+
+    /** Shared with every live instance; loaded by the processor (load_global_state). */
+    std::shared_ptr<Global_State> global_state;
 };
 } // namespace quenz::state

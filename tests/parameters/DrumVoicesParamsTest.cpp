@@ -84,8 +84,7 @@ TEST_F (DrumVoicesParamsTest, VoiceGroupsTakeTheirHostIndicesInTableOrder)
 {
     const auto ids = idsOf (root);
 
-    // Groups not built yet are absent as a whole; every index after one shifts by its size, so
-    // the expected first indices come from the groups that are present.
+    // Each group's first index follows from the sizes of the groups before it.
     int expectedFirst = 0;
     int present = 0;
     for (const auto& group : voiceGroups)
@@ -104,16 +103,12 @@ TEST_F (DrumVoicesParamsTest, VoiceGroupsTakeTheirHostIndicesInTableOrder)
         expectedFirst += group.count;
     }
 
-    // The groups this holder builds so far; the others join at their places later.
-    EXPECT_GE (present, 12);
+    EXPECT_EQ (present, static_cast<int> (voiceGroups.size()));
     ASSERT_EQ (static_cast<int> (ids.size()), expectedFirst + 2);
     EXPECT_EQ (ids[ids.size() - 2], "velocity_mode");
     EXPECT_EQ (ids.back(), "velocity_low_trigger");
     EXPECT_EQ (voices.count(), expectedFirst + 2);
-    if (present == static_cast<int> (voiceGroups.size()))
-    {
-        EXPECT_EQ (ids.size(), 1010u); // 1008 voice parameters, then the two velocity parameters
-    }
+    EXPECT_EQ (ids.size(), 1010u); // 1008 voice parameters, then the two velocity parameters
 
     // The leading groups' first indices are fixed however many groups follow.
     const auto firstIndexOf = [&ids] (const char* id) { return std::find (ids.begin(), ids.end(), id) - ids.begin(); };
@@ -125,8 +120,6 @@ TEST_F (DrumVoicesParamsTest, VoiceGroupsTakeTheirHostIndicesInTableOrder)
     EXPECT_EQ (firstIndexOf ("snare_a_repitch_repitch"), 121);
     EXPECT_EQ (firstIndexOf ("snare_b_noise_level"), 178);
     EXPECT_EQ (firstIndexOf ("snare_b_repitch_repitch"), 182);
-    const bool clapPresent = std::any_of (ids.begin(), ids.end(), [] (const auto& id) { return startsWith (id, "clap_"); });
-    if (clapPresent)
     {
         EXPECT_EQ (firstIndexOf ("clap_resfreq"), 238);
         EXPECT_EQ (firstIndexOf ("hat_a_brightness"), 295);
@@ -139,6 +132,14 @@ TEST_F (DrumVoicesParamsTest, VoiceGroupsTakeTheirHostIndicesInTableOrder)
         EXPECT_EQ (firstIndexOf ("hat_open_mixer_gain"), 439);
         EXPECT_EQ (firstIndexOf ("hat_open_attack"), 464);
         EXPECT_EQ (firstIndexOf ("hat_open_bal_cutoff"), 467);
+        // The first index of every other group (the first five are checked above).
+        for (const auto& [prefix, first] : std::initializer_list<std::pair<const char*, long>> {
+                 { "ride_", 468 }, { "crash_", 523 }, { "tom_low_", 577 }, { "tom_high_", 633 }, { "cong_low_", 689 },
+                 { "cong_hi_", 741 }, { "rim_", 793 }, { "block_", 854 }, { "cowbell_", 904 }, { "tonal_", 957 } })
+        {
+            const auto at = std::find_if (ids.begin(), ids.end(), [p = prefix] (const auto& id) { return startsWith (id, p); }) - ids.begin();
+            EXPECT_EQ (at, first) << prefix;
+        }
     }
 }
 
@@ -147,7 +148,8 @@ TEST_F (DrumVoicesParamsTest, VoiceGroupsAreUnnamedAndNested)
     EXPECT_EQ (voices.getName(), "");
     for (const qlib::params::ParamHolder* group : std::initializer_list<const qlib::params::ParamHolder*> {
              &voices.kickA, &voices.kickB, &voices.snareA, &voices.snareB, &voices.clap, &voices.hatA, &voices.hatB, &voices.hatOpen,
-             &voices.ride, &voices.crash, &voices.block, &voices.tonal })
+             &voices.ride, &voices.crash, &voices.tomLow, &voices.tomHigh, &voices.congaLow, &voices.congaHigh, &voices.rim,
+             &voices.block, &voices.cowbell, &voices.tonal })
     {
         EXPECT_EQ (group->getName(), "");
         EXPECT_EQ (&group->getArena(), &root.getArena());
@@ -224,7 +226,8 @@ TEST_F (DrumVoicesParamsTest, OnlyTheKickAGroupForwardsTheLoadedVersion)
     EXPECT_FALSE (static_cast<bool> (voices.versionStreamingCallback));
     for (const qlib::params::ParamHolder* group : std::initializer_list<const qlib::params::ParamHolder*> {
              &voices.kickB, &voices.snareA, &voices.snareB, &voices.clap, &voices.hatA, &voices.hatB, &voices.hatOpen,
-             &voices.ride, &voices.crash, &voices.block, &voices.tonal })
+             &voices.ride, &voices.crash, &voices.tomLow, &voices.tomHigh, &voices.congaLow, &voices.congaHigh, &voices.rim,
+             &voices.block, &voices.cowbell, &voices.tonal })
         EXPECT_FALSE (static_cast<bool> (group->versionStreamingCallback));
 }
 

@@ -66,13 +66,17 @@ TEST (FloatParameterKinds, EachKindShowsAndReadsItsOwnText)
     EXPECT_FLOAT_EQ (valueOf (percent, "50"), 0.5f);
 }
 
-TEST (FloatParameterKinds, MixerGainTextWithoutANumberReadsAsZeroDecibels)
+TEST (FloatParameterKinds, MixerGainReadsItsOwnFloorTextBackAndNeverANonFiniteValue)
 {
-    // "-inf" holds no number, so it reads 0 (a nan/inf number would too): the gain goes to 0 dB,
-    // never to a non-finite value.
+    // The floor shows "-inf": typing it back selects the floor. Other text without a number
+    // reads 0, and a nan/inf number is no number: the gain never becomes non-finite.
     MixerGainParameter mixerGain { id, "mixer gain", { -36.0f, 12.0f }, -6.0f, -36.0f };
-    EXPECT_FLOAT_EQ (valueOf (mixerGain, "-inf"), 0.0f);
-    EXPECT_FLOAT_EQ (valueOf (mixerGain, "-infinity dB"), 0.0f);
+    EXPECT_EQ (mixerGain.getText (mixerGain.convertTo0to1 (-36.0f), 16), "-inf");
+    EXPECT_FLOAT_EQ (valueOf (mixerGain, "-inf"), -36.0f);
+    EXPECT_FLOAT_EQ (valueOf (mixerGain, " -INF dB"), -36.0f);
+    EXPECT_FLOAT_EQ (valueOf (mixerGain, "-infinity dB"), -36.0f);
+    EXPECT_FLOAT_EQ (valueOf (mixerGain, "loud"), 0.0f);
+    EXPECT_FLOAT_EQ (valueOf (mixerGain, "nan"), 0.0f);
 }
 
 TEST (FloatParameterKinds, PercentRangeIsFixedAndLinear)

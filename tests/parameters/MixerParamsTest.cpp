@@ -280,8 +280,8 @@ TEST (MixerParamsInTheTree, GlobalGroupsTakeTheLastHostIndices)
     EXPECT_EQ (indexOf ("bypass"), total - 1);
     EXPECT_EQ (std::vector<std::string> (ids.end() - 25, ids.end()), idsOf (tree.mixer));
 
-    // With every voice group in place the host sees 1041 parameters, the mixer's at 1016 to 1040.
-    if (total == 1041)
+    // The host sees 1041 parameters, the mixer's at 1016 to 1040.
+    ASSERT_EQ (total, 1041);
     {
         EXPECT_EQ (indexOf ("velocity_mode"), 1008);
         EXPECT_EQ (indexOf ("swing_rhythm"), 1015);

@@ -75,18 +75,30 @@ TEST (Quenz, LogsConstructionAndDestruction)
     const auto start = quenz::test::findMessage (messages, "Starting log file: " + firstLog.getFullPathName());
     const auto cpu = quenz::test::findMessage (messages, "CPU supports SSE: ");
     const auto avx = quenz::test::findMessage (messages, "Using AVX-acceleration for selected DSP: ");
+    const auto voiceAllocator = quenz::test::findMessage (messages, "Drum Voice Allocator: used ");
+    const auto mixerAllocator = quenz::test::findMessage (messages, "Mixer Allocator: used ");
+    const auto globalState = quenz::test::findMessage (messages, "Initializing global state...");
     const auto diagnostics = quenz::test::findMessage (messages, "Version: Quenz 1.0.0");
+    const auto count = quenz::test::findMessage (messages, "Total parameter count: ");
     const auto loaded = quenz::test::findMessage (messages, "Loaded plugin in ");
     EXPECT_EQ (start, 0);
     EXPECT_GT (cpu, start);
     EXPECT_EQ (avx, cpu + 9);
-    EXPECT_GT (diagnostics, avx);
-    EXPECT_GT (loaded, diagnostics);
+    EXPECT_GT (voiceAllocator, avx);
+    EXPECT_GT (mixerAllocator, voiceAllocator);
+    EXPECT_GT (globalState, mixerAllocator);
+    EXPECT_GT (diagnostics, globalState);
+    EXPECT_GT (count, diagnostics);
+    EXPECT_EQ (messages[count], "Total parameter count: 1041");
+    EXPECT_GT (loaded, count);
+    // Destruction saves the global settings before anything else goes.
+    EXPECT_GT (quenz::test::findMessage (messages, "Saving global state to file ", loaded), loaded);
     EXPECT_TRUE (messages[loaded].matchesWildcard ("Loaded plugin in *.* milliseconds", false)) << messages[loaded];
     EXPECT_EQ (messages[messages.size() - 1], "Exiting gracefully...");
 
     const auto secondMessages = quenz::test::readLogMessages (secondLog);
     EXPECT_EQ (quenz::test::findMessage (secondMessages, "CPU supports SSE: "), -1);
+    EXPECT_EQ (quenz::test::findMessage (secondMessages, "Initializing global state..."), -1);
     EXPECT_GE (quenz::test::findMessage (secondMessages, "Loaded plugin in "), 0);
     EXPECT_EQ (secondMessages[secondMessages.size() - 1], "Exiting gracefully...");
 }

@@ -6,6 +6,11 @@
 
 #include <core/ArenaAllocator.h>
 
+namespace quenz
+{
+struct DrumVoicesParams;
+}
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -28,10 +33,10 @@ public:
     static constexpr std::size_t voiceArenaSlackBytes = 64;
 
     /**
-     * Builds the voices and wires each to the humanizer context (may be null), its index and MIDI
-     * input; logs the object arena's use.
+     * Builds the voices and wires each to the humanizer context (may be null), its index, MIDI
+     * input and, when the parameter tree is given, its mixer channel; logs the object arena's use.
      */
-    explicit DrumVoices (HumanizeContext* humanizeContext = nullptr);
+    explicit DrumVoices (HumanizeContext* humanizeContext = nullptr, DrumVoicesParams* params = nullptr);
 
     DrumVoices (const DrumVoices&) = delete;
     DrumVoices& operator= (const DrumVoices&) = delete;

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <params/ParamHolder.h>
+
+#include <nlohmann/json.hpp>
+
+/**
+ * Reading and writing the parameters of a tree as JSON, and setting them from stored values.
+ * Everything here runs on the message thread, except serializeParameters, which only reads
+ * the parameters' atomic values and may run on any thread.
+ */
+namespace qlib::state
+{
+/**
+ * The normalised value under which the parameter stores exactly `plain` (clamped to its range),
+ * or, when no normalised value maps there exactly, the one that comes closest.
+ *
+ * A parameter keeps a plain value but is set through a normalised one, and the two mappings
+ * are not exact inverses in single precision: setting convertTo0to1 (v) may store a neighbour
+ * of v. Every stored value came from some normalised value, so searching the neighbourhood
+ * finds it again, and a saved state loads back bit for bit.
+ */
+[[nodiscard]] float normalisedValueFor (const juce::RangedAudioParameter& parameter, float plain);
+
+/** Sets a float parameter to a plain value (clamped to its range), notifying the host, when it differs. */
+void setPlainValue (params::FloatParameter& parameter, float plain);
+
+/** Sets a choice parameter to an index (clamped to its choices), notifying the host, when it differs. */
+void setChoiceIndex (params::ChoiceParameter& parameter, int index);
+
+/** Sets a bool parameter, notifying the host, when it differs. */
+void setBoolValue (params::BoolParameter& parameter, bool value);
+
+/**
+ * One object with a member per parameter of the tree, keyed by identifier: a float parameter's
+ * plain value (single precision widened to double), a choice parameter's index, a bool
+ * parameter's true or false.
+ */
+[[nodiscard]] nlohmann::json serializeParameters (const params::ParamHolder& root);
+
+/**
+ * Sets every parameter of the tree from an object keyed by identifier; a parameter without a
+ * member goes back to its default. Members naming no parameter are ignored. Accepted:
+ * float, any number or true/false (as 1/0); choice, any number (a fraction truncated toward
+ * zero) or true/false; bool, true or false. Throws std::invalid_argument for anything else and
+ * when `json` is not an object; parameters set before the error keep their new values.
+ */
+void deserializeParameters (const params::ParamHolder& root, const nlohmann::json& json);
+
+/**
+ * The old flat form [identifier, value, identifier, value, ...]: each parameter named by a pair
+ * is set (float: the value when it is a number, else 0; choice: the value as an integer when
+ * it is a number, else 0; bool: the value when it is true or false, else false). When at least
+ * one pair named a parameter, every parameter named by no pair goes back to its default.
+ * Throws std::invalid_argument for an identifier that is not a string. The caller checks that
+ * the list is an array of even length.
+ */
+void deserializeFlatParameters (const params::ParamHolder& root, const nlohmann::json& pairs);
+
+/** Every parameter of the tree back to its default, notifying the host. */
+void resetParameters (const params::ParamHolder& root);
+} // namespace qlib::state

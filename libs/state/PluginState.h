@@ -1,0 +1,123 @@
+#pragma once
+
+#include "DeferredAction.h"
+#include "NonParamState.h"
+#include "ParameterListeners.h"
+
+#include <core/Version.h>
+#include <params/ParamHolder.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace qlib::state
+{
+/**
+ * A plug-in's whole persistent state: a tree of parameters registered with the processor, a
+ * list of named non-parameter values, the listeners to parameter changes and a queue of
+ * actions for the message thread. It saves itself as one document and loads it back.
+ *
+ * The document: UTF-16LE text (after the byte-order mark FF FE when the block is empty) holding
+ * one compact JSON object with keys in byte order:
+ *   "non-params": one member per listed value, "params": one member per parameter, keyed by
+ *   identifier, "version": the plug-in's version hint (major * 10000 + minor * 100 + patch).
+ * Loading also reads UTF-8 (with or without its mark), UTF-16 in either byte order, and the
+ * old form [version text, [key, value, ...], [identifier, value, ...]].
+ *
+ * A load that fails anywhere logs the error and resets every parameter and value to its
+ * default; it never throws to the host.
+ */
+class PluginState
+{
+public:
+    PluginState (juce::AudioProcessor& processor, core::Version currentVersion, juce::UndoManager* undoManager = nullptr);
+    virtual ~PluginState();
+
+    PluginState (const PluginState&) = delete;
+    PluginState& operator= (const PluginState&) = delete;
+
+    /** Appends the document to the block. Any thread. */
+    virtual void serialize (juce::MemoryBlock& data) const;
+
+    /**
+     * Takes the bytes and applies them on the message thread: at once when called there,
+     * otherwise at the next tick of the deferred action.
+     */
+    virtual void deserialize (juce::MemoryBlock&& data);
+
+    [[nodiscard]] virtual params::ParamHolder& getParameters() = 0;
+    [[nodiscard]] virtual const params::ParamHolder& getParameters() const = 0;
+    [[nodiscard]] virtual NonParamState& getNonParameters() = 0;
+    [[nodiscard]] virtual const NonParamState& getNonParameters() const = 0;
+
+    /** Connects a listener to one parameter of this state (see ParameterListeners). */
+    [[nodiscard]] signals::scoped_connection addParameterListener (const juce::AudioProcessorParameter& parameter,
+                                                                   ParameterListenerThread thread,
+                                                                   std::function<void()> listener);
+
+    /** Runs an action on the message thread: at once when called there, else at the next tick. */
+    void callOnMainThread (std::function<void()> action) { deferredAction.call (std::move (action)); }
+
+    /** The version of the last document loaded (0.0.0 before any load). */
+    [[nodiscard]] const core::Version& getLoadedVersion() const noexcept { return loadedVersion; }
+
+    /** The version written into saved documents. */
+    [[nodiscard]] const core::Version& getCurrentVersion() const noexcept { return currentVersion; }
+
+    /** Null until the derived state has registered its parameters. */
+    [[nodiscard]] ParameterListeners* getParameterListeners() noexcept { return listeners.get(); }
+
+    /** Applies a document now, on the calling thread (the message thread). */
+    void applyDocument (const void* data, std::size_t numBytes);
+
+    juce::AudioProcessor& processor;
+    juce::UndoManager* const undoManager;
+
+protected:
+    /** Called by the derived state once its parameters belong to the processor. */
+    void createParameterListeners();
+
+    /** Stops deferred work and listeners; the derived state calls it first in its destructor. */
+    void shutDown() noexcept;
+
+private:
+    void applyJson (const nlohmann::json& document);
+    void applyLegacyJson (const nlohmann::json& document);
+
+    const core::Version currentVersion;
+    core::Version loadedVersion {};
+    std::unique_ptr<ParameterListeners> listeners;
+    DeferredAction deferredAction;
+};
+
+/**
+ * A PluginState over a parameter tree of type ParamsType (a params::ParamHolder) and a value
+ * list of type NonParamsType (a NonParamState), both members. Construction builds both, then
+ * registers every parameter with the processor (depth first, in the tree's order) and starts
+ * the parameter listeners.
+ */
+template <typename ParamsType, typename NonParamsType>
+class PluginStateImpl : public PluginState
+{
+public:
+    explicit PluginStateImpl (juce::AudioProcessor& processorToUse,
+                              core::Version currentVersionToWrite,
+                              juce::UndoManager* undoManagerToUse = nullptr)
+        : PluginState (processorToUse, currentVersionToWrite, undoManagerToUse)
+    {
+        params.connectParametersToProcessor (processor);
+        createParameterListeners();
+    }
+
+    ~PluginStateImpl() override { shutDown(); }
+
+    [[nodiscard]] params::ParamHolder& getParameters() override { return params; }
+    [[nodiscard]] const params::ParamHolder& getParameters() const override { return params; }
+    [[nodiscard]] NonParamState& getNonParameters() override { return nonParams; }
+    [[nodiscard]] const NonParamState& getNonParameters() const override { return nonParams; }
+
+    ParamsType params;
+    NonParamsType nonParams;
+};
+} // namespace qlib::state

@@ -1,0 +1,134 @@
+#include "AudioBlock.h"
+
+#include <atomic>
+#include <cmath>
+#include <optional>
+
+namespace quenz
+{
+VoiceBank VoiceBank::of (dsp::DrumVoices& drumVoices)
+{
+    return VoiceBank {
+        drumVoices.voices,
+        drumVoices.voiceArena,
+        drumVoices.stepMasks,
+        drumVoices.sampleRate,
+        [&drumVoices] (double sampleRate, int maxBlockSize) { drumVoices.prepare (sampleRate, maxBlockSize); },
+    };
+}
+
+AudioBlock::AudioBlock (std::atomic<double>& hostTempoToWrite,
+                        HumanizeContext& context,
+                        MidiSwing& swing,
+                        VoiceBank bank,
+                        dsp::Mixer& mixerToUse,
+                        BlockSettings blockSettings)
+    : hostTempo (hostTempoToWrite),
+      humanizeContext (context),
+      midiSwing (swing),
+      voiceBank (std::move (bank)),
+      mixer (mixerToUse),
+      settings (blockSettings)
+{
+}
+
+void AudioBlock::prepare (double sampleRate, int maxBlockSize)
+{
+    humanizeContext.sampleRate = (float) sampleRate;
+    humanizeContext.random.setSeed (HumanizeContext::preparationSeed);
+
+    midiSwing.prepare (sampleRate);
+
+    voiceBank.prepare (sampleRate, maxBlockSize);
+    voiceBank.sampleRate = sampleRate;
+
+    mixer.prepare (sampleRate, maxBlockSize);
+}
+
+namespace
+{
+    /** The bar step (0 to 15, negative before the song start) on which the block's end falls. */
+    int getStepIndex (double ppq, double barStart, int numSamples, double sampleRate, double beatsPerSecond) noexcept
+    {
+        const auto x = ppq + (double) numSamples / sampleRate * beatsPerSecond - barStart;
+        const auto sixteenths = x * 4.0;
+        // Also keeps a position the cast could not represent (an unprepared sample rate gives
+        // infinity) on step 0.
+        if (! (std::abs (sixteenths) < 2147483647.0))
+            return 0;
+        return (int) sixteenths % AudioBlock::numSteps;
+    }
+} // namespace
+
+void AudioBlock::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, juce::AudioPlayHead* playHead)
+{
+    const auto numSamples = buffer.getNumSamples();
+
+    // 1.
+    buffer.clear();
+
+    // 2. Host tempo and position, and the swing.
+    std::optional<juce::AudioPlayHead::PositionInfo> position;
+    if (playHead != nullptr)
+        if (auto info = playHead->getPosition())
+            position = *info;
+
+    const auto tempo = position.has_value() ? position->getBpm() : juce::Optional<double> {};
+    const auto beatsPerSecond = tempo.hasValue() ? *tempo * (1.0 / 60.0) : 2.0;
+    const auto ppq = position.has_value() ? position->getPpqPosition().orFallback (0.0) : 0.0;
+    const auto barStart = position.has_value() ? position->getPpqPositionOfLastBarStart().orFallback (0.0) : 0.0;
+
+    if (playHead != nullptr)
+    {
+        hostTempo.store (tempo.hasValue() ? *tempo : defaultTempo, std::memory_order_relaxed);
+        midiSwing.process (midi, numSamples, beatsPerSecond, ppq);
+    }
+
+    // 3.-6.
+    mixer.beginBlock (buffer, numSamples);
+
+    // 7.
+    if (position.has_value())
+        humanizeContext.tempo = tempo.hasValue() ? *tempo : defaultTempo;
+
+    // 8.
+    const auto velocityMode = 1 << settings.velocityMode.getIndex();
+    const auto minLevel = settings.velocityLowTrigger.getHumanizedValue();
+
+    // 9.
+    const auto isPlaying = position.has_value() && position->getIsPlaying();
+    const auto stepIndex = isPlaying ? getStepIndex (ppq, barStart, numSamples, voiceBank.sampleRate, beatsPerSecond) : 0;
+
+    // 10.
+    const auto pitchStates = settings.pitchStates.get();
+
+    // 11.
+    std::array<std::int32_t, numSteps> masks {};
+    for (std::size_t i = 0; i < voiceBank.voices.size(); ++i)
+    {
+        auto& voice = *voiceBank.voices[i];
+        voice.velocityMode = velocityMode;
+        voice.minLevel = minLevel;
+        voice.maxLevel = 1.0f;
+        voice.pitchSnap = ((pitchStates >> i) & 1u) != 0;
+
+        dsp::StepReport report;
+        voice.process (report, midi, numSamples, stepIndex, voiceBank.voiceArena, true);
+
+        mixer.processVoice ((int) i, report.sounding);
+
+        if (report.step >= 0 && report.step < numSteps)
+            masks[(std::size_t) report.step] |= (std::int32_t) (1u << i);
+    }
+
+    // 12. The editor reads the masks at any time.
+    for (std::size_t s = 0; s < masks.size(); ++s)
+        std::atomic_ref<std::int32_t> (voiceBank.stepMasks[s]).store (masks[s], std::memory_order_relaxed);
+
+    // 13.-19.
+    mixer.endBlock (hostTempo.load (std::memory_order_relaxed));
+
+    // 20. The plug-in sends no MIDI.
+    midi.clear();
+}
+} // namespace quenz

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "ExtraState.h"
+#include "MidiSwing.h"
+#include "Mixer.h"
+
+#include <dsp/voices/DrumVoices.h>
+#include <dsp/voices/HumanizeContext.h>
+#include <params/ChoiceParameter.h>
+#include <parameters/FloatParameterBase.h>
+#include <state/StateValue.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+namespace quenz
+{
+/**
+ * The voices as the block procedure sees them: the list in voice index order, the scratch arena
+ * each voice's block uses in turn, the step masks, the sample rate the bar steps are counted in,
+ * and how to prepare them all (which also sizes the arena). DrumVoices is the one the processor
+ * has; tests build their own over other voice models.
+ */
+struct VoiceBank
+{
+    std::array<dsp::DrumVoice*, numVoices> voices;
+    qlib::core::ArenaAllocator& voiceArena;
+    std::array<std::int32_t, 16>& stepMasks;
+    double& sampleRate;
+    std::function<void (double sampleRate, int maxBlockSize)> prepare;
+
+    [[nodiscard]] static VoiceBank of (dsp::DrumVoices& drumVoices);
+};
+
+/** What the block reads besides the mixer's and the swing's parameters. */
+struct BlockSettings
+{
+    using PitchStates = qlib::state::AtomicStateValue<std::uint32_t, state::VoicePitchStatesConverter>;
+
+    /** velocity_mode: "On" (index 0) or "Off" (1). */
+    const qlib::params::ChoiceParameter& velocityMode;
+    /** velocity_low_trigger: the level of the softest hit while velocity_mode is On. */
+    const FloatParameterBase& velocityLowTrigger;
+    /** "voice_pitch_states": bit i is voice i's pitch-snap switch. */
+    const PitchStates& pitchStates;
+};
+
+/**
+ * The processor's preparation and its per-block audio procedure, over the parts the processor
+ * owns: the host tempo, the humanizer context, the swing re-timer, the voices and the mixer.
+ *
+ * Threads: prepare runs on a host thread while no block runs; process is the audio thread's. It
+ * allocates, locks and logs nothing. Values the editor reads are atomics: hostTempo, the mixer's
+ * output meter, the voices' peaks and the sixteen step masks (written with relaxed atomic
+ * stores, which readers match with std::atomic_ref loads).
+ */
+class AudioBlock
+{
+public:
+    static constexpr double defaultTempo = 120.0;
+    static constexpr int numSteps = 16;
+
+    /** Everything referred to must outlive this object. */
+    AudioBlock (std::atomic<double>& hostTempo,
+                HumanizeContext& humanizeContext,
+                MidiSwing& midiSwing,
+                VoiceBank voices,
+                dsp::Mixer& mixer,
+                BlockSettings settings);
+
+    /**
+     * The processor's prepareToPlay: humanizer sample rate and seed 9001, the swing's carry
+     * buffers, the voices and their arena, the mixer and its arena. Logs the arena sizes.
+     */
+    void prepare (double sampleRate, int maxBlockSize);
+
+    /**
+     * The processor's synth callback: one block of buffer (every output bus back to back) from
+     * the MIDI in midi, which is re-timed by the swing and left empty. playHead may be null.
+     */
+    void process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, juce::AudioPlayHead* playHead);
+
+private:
+    std::atomic<double>& hostTempo;
+    HumanizeContext& humanizeContext;
+    MidiSwing& midiSwing;
+    VoiceBank voiceBank;
+    dsp::Mixer& mixer;
+    BlockSettings settings;
+};
+} // namespace quenz

@@ -1,0 +1,108 @@
+#include "ExtraState.h"
+
+#include "SettingsFolder.h"
+
+#include <state/JsonParsing.h>
+#include <state/TextCodec.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <stdexcept>
+
+namespace quenz::state
+{
+namespace
+{
+    [[noreturn]] void reject (const char* key, const char* expected, const nlohmann::json& json)
+    {
+        auto message = std::string ("\"") + key + "\": expected " + expected + ", got " + json.type_name();
+        if (json.is_primitive())
+            message += " " + json.dump();
+        throw std::invalid_argument (message);
+    }
+
+    /** A whole JSON number in [0, limit), or none. */
+    std::optional<std::uint64_t> wholeNumberBelow (const nlohmann::json& json, std::uint64_t limit)
+    {
+        if (json.is_number_unsigned())
+        {
+            const auto v = json.get<std::uint64_t>();
+            return v < limit ? std::optional (v) : std::nullopt;
+        }
+        if (json.is_number_integer())
+        {
+            const auto v = json.get<std::int64_t>();
+            return v >= 0 && static_cast<std::uint64_t> (v) < limit ? std::optional (static_cast<std::uint64_t> (v)) : std::nullopt;
+        }
+        if (json.is_number_float())
+        {
+            const auto d = json.get<double>();
+            if (d >= 0.0 && d < static_cast<double> (limit) && std::trunc (d) == d)
+                return static_cast<std::uint64_t> (d);
+        }
+        return std::nullopt;
+    }
+
+    /** The INIT preset's content, or null when it cannot be read or parsed. Nothing is logged. */
+    nlohmann::json readInitPreset()
+    {
+        try
+        {
+            juce::MemoryBlock bytes;
+            if (! getSettingsFolder().getChildFile ("INIT.vesk").loadFileAsData (bytes))
+                return {};
+            return qlib::state::parseJson (qlib::state::text::decodeToUtf8 (bytes.getData(), bytes.getSize()));
+        }
+        catch (const std::exception&)
+        {
+            return {};
+        }
+    }
+
+    std::array<std::string, numVoices> allInit()
+    {
+        std::array<std::string, numVoices> names;
+        names.fill ("init");
+        return names;
+    }
+} // namespace
+
+const double EditorSizeConverter::smallest = std::min (364.0 / 1822.0, static_cast<double> (364.0f / 1822.0f));
+
+double EditorSizeConverter::fromJson (const nlohmann::json& json)
+{
+    if (json.is_number())
+    {
+        const auto size = json.get<double>();
+        if (std::isfinite (size) && size >= smallest && size <= 1.0)
+            return size;
+    }
+    reject ("editor_size", "a number from 364/1822 to 1", json);
+}
+
+Voice EditVoiceConverter::fromJson (const nlohmann::json& json)
+{
+    if (const auto index = wholeNumberBelow (json, numVoices))
+        return static_cast<Voice> (*index);
+    reject ("edit_voice", "a whole number from 0 to 17", json);
+}
+
+std::uint32_t VoicePitchStatesConverter::fromJson (const nlohmann::json& json)
+{
+    if (json.is_boolean())
+        return json.get<bool>() ? 1u : 0u;
+    if (const auto mask = wholeNumberBelow (json, std::uint64_t { 1 } << numVoices))
+        return static_cast<std::uint32_t> (*mask);
+    reject ("voice_pitch_states", "a whole number below 2^18", json);
+}
+
+ExtraState::ExtraState()
+    : preset_state ("preset_state", readInitPreset()),
+      voice_preset_states ("voice_preset_states", allInit())
+{
+    addStateValues ({ &editor_size, &edit_voice, &voice_pitch_states, &preset_state, &preset_packs_state, &preset_dirty_state, &voice_preset_states });
+}
+
+ExtraState::~ExtraState() = default;
+} // namespace quenz::state

@@ -1,0 +1,487 @@
+#include "Mixer.h"
+
+#include "ExtraState.h"
+#include "FastMath.h"
+
+#include <plugin/Logger.h>
+#include <state/PluginState.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quenz::dsp
+{
+namespace
+{
+    /** The exponent that shapes the duck gain control (the float nearest 1.16). */
+    constexpr float duckShapeExponent = std::bit_cast<float> (0x3F947AE1u);
+    constexpr float duckDepthScale = 10.0f;
+
+    /** Multiplies channel 0 of block by a smoother's last block: its ramp while it moves, else its value. */
+    void applyGain (float* samples, int numSamples, const qlib::dsp::SmoothedBufferValue<float>& gain) noexcept
+    {
+        const auto* ramp = gain.getSmoothedBuffer();
+        if (gain.isSmoothing() && ramp != nullptr)
+            juce::FloatVectorOperations::multiply (samples, ramp, numSamples);
+        else
+            juce::FloatVectorOperations::multiply (samples, gain.getCurrentValue(), numSamples);
+    }
+
+    /** destination = source × a smoother's last block. */
+    void copyWithGain (float* destination, const float* source, int numSamples, const qlib::dsp::SmoothedBufferValue<float>& gain) noexcept
+    {
+        const auto* ramp = gain.getSmoothedBuffer();
+        if (gain.isSmoothing() && ramp != nullptr)
+            juce::FloatVectorOperations::multiply (destination, source, ramp, numSamples);
+        else
+            juce::FloatVectorOperations::copyWithMultiply (destination, source, gain.getCurrentValue(), numSamples);
+    }
+} // namespace
+
+template <std::size_t... I>
+std::array<Mixer::AuxChain, sizeof...(I)> Mixer::makeAuxChains (qlib::core::ArenaAllocator& arena, MixerParams& mixerParams, std::index_sequence<I...>)
+{
+    // Built in bus order, each limiter before its clipper; the braces fix the order.
+    const auto make = [&] (std::size_t) { return AuxChain { arena, *mixerParams.auxLimiterParams, *mixerParams.auxClipperParams }; };
+    return { { make (I)... } };
+}
+
+template <std::size_t... I>
+std::array<Mixer::VoiceSend, sizeof...(I)> Mixer::makeVoiceSends (const std::array<DrumVoice*, numVoices>& voiceList,
+                                                                   MixerParams& mixerParams,
+                                                                   SendRack& rack,
+                                                                   std::index_sequence<I...>)
+{
+    const auto make = [&] (std::size_t i) {
+        const auto* channel = voiceList[i]->mixerParams;
+        return VoiceSend { channel != nullptr ? &channel->send : nullptr, mixerParams.sendEffects, rack };
+    };
+    return { { make (I)... } };
+}
+
+Mixer::Mixer (const juce::AudioProcessor& processorToUse,
+              MixerParams& mixerParams,
+              const std::array<DrumVoice*, numVoices>& voiceList,
+              qlib::state::ParameterListeners* listeners,
+              const std::atomic<bool>& editorOpenFlag)
+    : params (mixerParams),
+      mainChain { objectArena, mixerParams.masterEffects.filter, mixerParams.masterEffects.limiter, mixerParams.masterEffects.clipper },
+      auxChains (makeAuxChains (objectArena, mixerParams, std::make_index_sequence<numAuxBuses> {})),
+      processor (processorToUse),
+      voices (voiceList),
+      sendRack (objectArena, mixerParams.sendEffects.reverb),
+      voiceSends (makeVoiceSends (voiceList, mixerParams, sendRack, std::make_index_sequence<numVoices> {})),
+      editorOpen (editorOpenFlag)
+{
+    for (std::size_t i = 0; i < numVoices; ++i)
+    {
+        channelGains[i].setRampLength (channelGainRampSeconds);
+        channelGains[i].mappingFunction = [this, i] (float valueDb) { return channelGainMapping ((int) i, valueDb); };
+        panSmoothers[i].left.setRampLength (panRampSeconds);
+        panSmoothers[i].right.setRampLength (panRampSeconds);
+    }
+
+    if (listeners != nullptr)
+        connections += listeners->addParameterListener (*params.duckRelease,
+                                                        qlib::state::ParameterListenerThread::AudioThread,
+                                                        [this] { updateDuckReleaseTimes(); })
+                           .release();
+
+    masterGain.setRampLength (masterGainRampSeconds);
+    masterGain.mappingFunction = [this] (float valueDb) { return masterGainMapping (valueDb); };
+
+    qlib::plugin::log ("Mixer Allocator: used {} out of {} bytes", objectArena.getBytesUsed(), objectArena.getTotalNumBytes());
+}
+
+Mixer::Mixer (const juce::AudioProcessor& processorToUse,
+              MixerParams& mixerParams,
+              const DrumVoices& drumVoices,
+              qlib::state::PluginState& state,
+              const state::ExtraState& extraState)
+    : Mixer (processorToUse, mixerParams, drumVoices.voices, state.getParameterListeners(), extraState.editor_open)
+{
+}
+
+Mixer::~Mixer() = default;
+
+//==============================================================================
+const VoiceMixerParams* Mixer::channelOf (int voiceIndex) const noexcept
+{
+    return voices[(std::size_t) voiceIndex]->mixerParams;
+}
+
+const VoiceDuckParams* Mixer::duckGroupOf (int voiceIndex) const noexcept
+{
+    const auto& voice = *voices[(std::size_t) voiceIndex];
+    if (voice.duck.duckParams != nullptr)
+        return voice.duck.duckParams;
+    return voice.mixerParams != nullptr ? &voice.mixerParams->duck : nullptr;
+}
+
+float Mixer::readGainDb (int voiceIndex) const noexcept
+{
+    const auto* channel = channelOf (voiceIndex);
+    return channel != nullptr ? channel->gain->getHumanizedValue() : 0.0f;
+}
+
+float Mixer::readMasterGainDb() const noexcept
+{
+    return params.masterGain->getHumanizedValue();
+}
+
+void Mixer::updateSoloStates() noexcept
+{
+    anySolo = false;
+    for (std::size_t i = 0; i < numVoices; ++i)
+    {
+        const auto* channel = channelOf ((int) i);
+        soloed[i] = channel != nullptr && channel->solo->get();
+        anySolo = anySolo || soloed[i];
+    }
+}
+
+void Mixer::updatePanTargets (int voiceIndex) noexcept
+{
+    constexpr auto sqrtTwo = std::bit_cast<float> (0x3FB504F3u);
+    const auto* channel = channelOf (voiceIndex);
+    const auto pan = channel != nullptr ? channel->pan->getHumanizedValue() : 0.0f;
+    const auto q = (pan + 1.0f) * 0.5f;
+    auto& smoothers = panSmoothers[(std::size_t) voiceIndex];
+    smoothers.leftGain = std::sqrt (1.0f - q) * sqrtTwo;
+    smoothers.rightGain = std::sqrt (q) * sqrtTwo;
+}
+
+//==============================================================================
+float Mixer::channelGainMapping (int voiceIndex, float valueDb) noexcept
+{
+    const auto i = (std::size_t) voiceIndex;
+    auto& voice = *voices[i];
+    const auto* duck = duckGroupOf (voiceIndex);
+
+    // 1. The loudest source this voice ducks under; voices earlier in the order show this
+    //    block's peak, later ones the last block's.
+    auto level = 0.0f;
+    if (duck != nullptr)
+    {
+        for (std::size_t j = 0; j < numVoices; ++j)
+        {
+            if (voices[j] == &voice)
+                continue;
+            const auto* source = duck->sources[j].get();
+            if (source != nullptr && source->get())
+                level = std::max (level, voices[j]->peak.load());
+        }
+    }
+    const auto d = std::min (level, 1.0f);
+
+    // 2. Instant rise, linear fall over the duck release time, advanced by one block.
+    auto& envelope = voice.duck.ramp;
+    if (d > envelope.getCurrentValue())
+    {
+        envelope.setCurrentAndTargetValue (d);
+    }
+    else
+    {
+        envelope.setTargetValue (d);
+        envelope.skip (blockSize);
+    }
+    const auto env = envelope.getCurrentValue();
+
+    // 3.-4. The duck gain control's shape and the depth of the envelope in dB.
+    const auto duckAmount = duck != nullptr ? duck->duckGain->getHumanizedValue() : 0.0f;
+    const auto shape = std::pow (duckAmount, duckShapeExponent);
+    const auto headroom = 1.0f - env;
+    const auto depth = headroom > 0.0f ? std::max (fastGainToDecibels (headroom), duckFloorDb) : duckFloorDb;
+
+    // 5. Mute and solo; the envelope above moves on all the same.
+    const auto* channel = channelOf (voiceIndex);
+    const auto muted = channel != nullptr && channel->mute->get();
+    if (! soloed[i] && (anySolo || muted))
+        return 0.0f;
+
+    // 6.-8.
+    const auto minusInfinityDb = channel != nullptr ? channel->gain->minusInfinityDb : VoiceMixerParams::gainMinDb;
+    const auto gain = valueDb > minusInfinityDb ? fastDecibelsToGain (valueDb) : 0.0f;
+    const auto duckDb = shape * duckDepthScale * depth;
+    const auto duckGain = duckDb > duckFloorDb ? fastDecibelsToGain (duckDb) : 0.0f;
+    return gain * duckGain;
+}
+
+float Mixer::masterGainMapping (float valueDb) const noexcept
+{
+    if (params.bypass->get())
+        return 0.0f;
+    return valueDb > params.masterGain->minusInfinityDb ? fastDecibelsToGain (valueDb) : 0.0f;
+}
+
+void Mixer::updateDuckReleaseTimes() noexcept
+{
+    const auto seconds = (double) params.duckRelease->getHumanizedValue() * 0.001;
+    for (auto* voice : voices)
+        voice->duck.ramp.reset ((int) std::floor (voice->duck.sampleRate * seconds));
+}
+
+//==============================================================================
+void Mixer::prepare (double sampleRate, int maxBlockSize)
+{
+    maxBlockSize = std::max (maxBlockSize, 0);
+    // Preparing is no block: snapping the channel gains below must not move the duck envelopes.
+    blockSize = 0;
+
+    for (auto& send : voiceSends)
+        send.prepare (sampleRate, maxBlockSize);
+    sendRack.getReverb().prepare (sampleRate, maxBlockSize);
+
+    updateDuckReleaseTimes();
+    updateSoloStates();
+
+    for (std::size_t i = 0; i < numVoices; ++i)
+    {
+        channelGains[i].prepare (sampleRate, maxBlockSize, false);
+        channelGains[i].reset (channelGainMapping ((int) i, readGainDb ((int) i)));
+    }
+
+    for (std::size_t i = 0; i < numVoices; ++i)
+    {
+        updatePanTargets ((int) i);
+        auto& pan = panSmoothers[i];
+        pan.left.setRampLength (panRampSeconds);
+        pan.left.prepare (sampleRate, maxBlockSize, true);
+        pan.right.setRampLength (panRampSeconds);
+        pan.right.prepare (sampleRate, maxBlockSize, true);
+        // Start on the pan law's gains: from a smoother's initial 0 a voice hit in the first
+        // block after loading would fade in over the pan ramp.
+        pan.left.reset (pan.leftGain);
+        pan.right.reset (pan.rightGain);
+    }
+
+    masterGain.prepare (sampleRate, maxBlockSize, false);
+    masterGain.reset (masterGainMapping (readMasterGainDb()));
+
+    auto chainBytes = (std::size_t) mainChain.prepare (sampleRate, maxBlockSize);
+    for (auto& chain : auxChains)
+        chainBytes = std::max (chainBytes, (std::size_t) chain.prepare (sampleRate, maxBlockSize));
+
+    const auto fs = (float) sampleRate;
+    const auto attack = std::exp (-1.0f / (fs * 0.001f));
+    const auto release = std::exp (-1.0f / (fs * 20.0f * 0.001f));
+    meterAttack = { attack, 1.0f - attack };
+    meterRelease = { release, 1.0f - release };
+    meterEnvelope = {};
+    outputLevelDb.store (unpreparedMeterDb);
+
+    const auto n = (std::size_t) maxBlockSize;
+    dspArena.reset (std::max (chainBytes, 20 * n) + 16 * n + 128);
+    qlib::plugin::log ("Mixer DSP arena allocated: {}", dspArena.getTotalNumBytes());
+}
+
+//==============================================================================
+void Mixer::beginBlock (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    output = &buffer;
+    blockSize = std::max (numSamples, 0);
+    dspArena.clear();
+
+    // The reverb's input for this block, held until its return.
+    auto& reverb = sendRack.getReverb();
+    auto* left = dspArena.allocate<float> ((std::size_t) blockSize, 16);
+    auto* right = dspArena.allocate<float> ((std::size_t) blockSize, 16);
+    if (left != nullptr && right != nullptr)
+    {
+        float* const channels[] { left, right };
+        reverb.inputBus = qlib::dsp::BufferView<float> { channels, 2, blockSize };
+        reverb.inputBus.clear();
+    }
+    else
+    {
+        reverb.inputBus = {};
+    }
+    reverb.active = false;
+
+    busCount = std::min (processor.getBusCount (false), maxNumBuses);
+    for (int b = 0; b < maxNumBuses; ++b)
+    {
+        auto& view = busViews[(std::size_t) b];
+        view = {};
+        if (b >= busCount)
+            continue;
+        // A disabled bus has no channels; a buffer with fewer channels than the layout is cut to what it has.
+        const auto offset = processor.getChannelIndexInProcessBlockBuffer (false, b, 0);
+        auto numChannels = std::min (processor.getChannelCountOfBus (false, b), buffer.getNumChannels() - offset);
+        numChannels = std::clamp (numChannels, 0, qlib::dsp::BufferView<float>::maxNumChannels);
+        if (numChannels > 0)
+            view = qlib::dsp::BufferView<float> { buffer.getArrayOfWritePointers() + offset, numChannels, blockSize };
+    }
+
+    updateSoloStates();
+    voicesPerBus.fill (0);
+}
+
+void Mixer::processVoice (int voiceIndex, bool active) noexcept
+{
+    const auto i = (std::size_t) voiceIndex;
+    const auto& block = voices[i]->buffer;
+
+    for (int ch = 0; ch < block.getNumChannels(); ++ch)
+        juce::FloatVectorOperations::multiply (block.getWritePointer (ch), voiceTrimGains[i], block.getNumSamples());
+
+    updatePanTargets (voiceIndex);
+    auto& pan = panSmoothers[i];
+
+    // A voice without this block's samples (its arena could not hold a longer block than
+    // prepared) is handled like an idle one.
+    const auto hasBlock = block.getNumChannels() > 0 && block.getNumSamples() == blockSize;
+    if (! active || ! hasBlock)
+    {
+        channelGains[i].reset (channelGainMapping (voiceIndex, readGainDb (voiceIndex)));
+        pan.left.reset (pan.leftGain);
+        pan.right.reset (pan.rightGain);
+        voiceSends[i].snapLevel();
+        return;
+    }
+
+    const auto startLevel = dspArena.getBytesUsed();
+    auto* mono = block.getWritePointer (0);
+
+    channelGains[i].process (readGainDb (voiceIndex), blockSize, dspArena);
+    applyGain (mono, blockSize, channelGains[i]);
+    dspArena.rewindTo (startLevel);
+
+    auto* left = dspArena.allocate<float> ((std::size_t) blockSize, 16);
+    auto* right = dspArena.allocate<float> ((std::size_t) blockSize, 16);
+    if (left == nullptr || right == nullptr)
+    {
+        dspArena.rewindTo (startLevel);
+        return;
+    }
+    float* const channels[] { left, right };
+    const qlib::dsp::BufferView<float> stereo { channels, 2, blockSize };
+    const auto stereoLevel = dspArena.getBytesUsed();
+
+    pan.left.process (pan.leftGain, blockSize, dspArena);
+    copyWithGain (left, mono, blockSize, pan.left);
+    dspArena.rewindTo (stereoLevel);
+    pan.right.process (pan.rightGain, blockSize, dspArena);
+    copyWithGain (right, mono, blockSize, pan.right);
+    dspArena.rewindTo (stereoLevel);
+
+    voiceSends[i].process (dspArena, stereo);
+    dspArena.rewindTo (stereoLevel);
+
+    // Routing beyond the buses that exist falls back to the main bus; a bus the host disabled
+    // exists but has no channels, so the voice is not heard.
+    auto bus = channelOf (voiceIndex) != nullptr ? channelOf (voiceIndex)->bus->getIndex() : 0;
+    if (bus < 0 || bus >= busCount)
+        bus = 0;
+    ++voicesPerBus[(std::size_t) bus];
+
+    const auto& busView = busViews[(std::size_t) bus];
+    for (int ch = 0; ch < std::min (busView.getNumChannels(), 2); ++ch)
+        juce::FloatVectorOperations::add (busView.getWritePointer (ch), channels[ch], blockSize);
+
+    dspArena.rewindTo (startLevel);
+}
+
+bool Mixer::endBlock (double tempo) noexcept
+{
+    const auto& mainBus = busViews[0];
+
+    // Reverb return, every block, fed or not.
+    auto& reverb = sendRack.getReverb();
+    reverb.process (reverb.inputBus, tempo);
+    for (int ch = 0; ch < std::min (mainBus.getNumChannels(), reverb.inputBus.getNumChannels()); ++ch)
+        juce::FloatVectorOperations::add (mainBus.getWritePointer (ch), reverb.inputBus.getReadPointer (ch), blockSize);
+
+    {
+        const auto frame = dspArena.createFrame();
+        mainChain.process (mainBus, dspArena);
+    }
+
+    for (int b = 1; b < busCount; ++b)
+    {
+        auto& chain = auxChains[(std::size_t) (b - 1)];
+        if (voicesPerBus[(std::size_t) b] == 0)
+        {
+            chain.reset();
+            continue;
+        }
+        const auto frame = dspArena.createFrame();
+        chain.process (busViews[(std::size_t) b], dspArena);
+    }
+
+    {
+        const auto frame = dspArena.createFrame();
+        masterGain.process (readMasterGainDb(), blockSize, dspArena);
+        for (int ch = 0; ch < mainBus.getNumChannels(); ++ch)
+            applyGain (mainBus.getWritePointer (ch), blockSize, masterGain);
+    }
+
+    if (editorOpen.load())
+    {
+        updateMeter (mainBus);
+    }
+    else
+    {
+        outputLevelDb.store (meterFloorDb);
+        meterEnvelope = {};
+    }
+
+    dspArena.clear();
+
+    if (! isUnsafe())
+        return true;
+
+    output->clear();
+    recoverFromUnsafeBlock();
+    return false;
+}
+
+void Mixer::updateMeter (const qlib::dsp::BufferView<float>& mainBus) noexcept
+{
+    const auto attack = meterAttack[1];
+    const auto release = meterRelease[1];
+    auto peak = 0.0f;
+    for (int ch = 0; ch < std::min (mainBus.getNumChannels(), (int) meterEnvelope.size()); ++ch)
+    {
+        auto previous = meterEnvelope[(std::size_t) ch];
+        for (const auto sample : mainBus.getReadSpan (ch))
+        {
+            const auto x = std::abs (sample);
+            previous = previous + (x - previous) * (x > previous ? attack : release);
+            peak = std::max (peak, previous);
+        }
+        meterEnvelope[(std::size_t) ch] = previous;
+    }
+
+    peak = std::min (peak, 1.0f);
+    const auto decibels = peak > 0.0f ? std::max (fastGainToDecibels (peak), meterFloorDb) : meterFloorDb;
+    outputLevelDb.store (decibels);
+}
+
+bool Mixer::isUnsafe() const noexcept
+{
+    for (int ch = 0; ch < output->getNumChannels(); ++ch)
+    {
+        const auto* samples = output->getReadPointer (ch);
+        for (int n = 0; n < std::min (blockSize, output->getNumSamples()); ++n)
+            // Written so that NaN, which fails every comparison, counts as unsafe.
+            if (! (std::abs (samples[n]) < unsafeMagnitude))
+                return true;
+    }
+    return false;
+}
+
+void Mixer::recoverFromUnsafeBlock() noexcept
+{
+    // Whatever blew up may have reached any state that feeds back into later blocks: the
+    // master effects, the reverb (whose delay lines would return it block after block), the
+    // auxiliary chains and the meter's peak followers. All start again from silence, so one bad
+    // block is all that is lost.
+    mainChain.reset();
+    sendRack.getReverb().reset();
+    for (auto& chain : auxChains)
+        chain.reset();
+    meterEnvelope = {};
+    outputLevelDb.store (meterFloorDb);
+}
+} // namespace quenz::dsp

@@ -1,0 +1,11 @@
+#include "SettingsFolder.h"
+
+#include <plugin/Paths.h>
+
+namespace quenz
+{
+juce::File getSettingsFolder()
+{
+    return qlib::plugin::paths::getCommonApplicationDataDirectory().getChildFile ("VESK Audio/settings/").getChildFile ("Quenz");
+}
+} // namespace quenz

@@ -1,0 +1,168 @@
+#include "StateTestSupport.h"
+
+#include <state/DeferredAction.h>
+#include <state/ParameterListeners.h>
+
+#include "support/AllocationGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace
+{
+using namespace qlib::state;
+using namespace qlib::state::test;
+
+struct ParameterListenersTest : ::testing::Test
+{
+    TestProcessor processor;
+    TestParams params;
+    std::unique_ptr<ParameterListeners> listeners;
+
+    ParameterListenersTest()
+    {
+        params.connectParametersToProcessor (processor);
+        listeners = std::make_unique<ParameterListeners> (params);
+    }
+};
+
+TEST_F (ParameterListenersTest, AChangeOnTheMessageThreadIsHandledBeforeTheSetterReturns)
+{
+    int messageCalls = 0, audioCalls = 0;
+    float seen = -1.0f;
+    const auto m = listeners->addParameterListener (*params.linear, ParameterListenerThread::MessageThread, [&] {
+        ++messageCalls;
+        seen = params.linear->get();
+    });
+    const auto a = listeners->addParameterListener (*params.linear, ParameterListenerThread::AudioThread, [&] { ++audioCalls; });
+
+    params.linear->setValueNotifyingHost (0.8f);
+    EXPECT_EQ (messageCalls, 1);
+    EXPECT_EQ (seen, 0.8f);
+    EXPECT_EQ (audioCalls, 0);
+
+    listeners->callAudioThreadBroadcasters(); // the next block
+    EXPECT_EQ (audioCalls, 1);
+    listeners->callAudioThreadBroadcasters();
+    EXPECT_EQ (audioCalls, 1);
+
+    // Other parameters' listeners are not called.
+    params.toggle->setValueNotifyingHost (1.0f);
+    listeners->callAudioThreadBroadcasters();
+    EXPECT_EQ (messageCalls, 1);
+    EXPECT_EQ (audioCalls, 1);
+}
+
+TEST_F (ParameterListenersTest, AChangeFromAnotherThreadArrivesWithTheTimer)
+{
+    int messageCalls = 0, audioCalls = 0;
+    const auto m = listeners->addParameterListener (*params.skewed, ParameterListenerThread::MessageThread, [&] { ++messageCalls; });
+    const auto a = listeners->addParameterListener (*params.skewed, ParameterListenerThread::AudioThread, [&] { ++audioCalls; });
+
+    std::thread host ([&] { params.skewed->setValueNotifyingHost (0.9f); });
+    host.join();
+    EXPECT_EQ (messageCalls, 0); // not handled on the host's thread
+
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return messageCalls == 1; }));
+    listeners->callAudioThreadBroadcasters();
+    EXPECT_EQ (audioCalls, 1);
+    pumpMessagesFor (60);
+    EXPECT_EQ (messageCalls, 1); // reported once
+}
+
+TEST_F (ParameterListenersTest, TheAudioQueueNeverOverflowsWhileNoBlockRuns)
+{
+    int audioCalls = 0;
+    const auto a = listeners->addParameterListener (*params.linear, ParameterListenerThread::AudioThread, [&] { ++audioCalls; });
+    const auto b = listeners->addParameterListener (*params.choice, ParameterListenerThread::AudioThread, [&] { ++audioCalls; });
+    for (int i = 0; i < 10000; ++i)
+    {
+        params.linear->setValueNotifyingHost ((float) (i % 100) / 100.0f);
+        params.choice->setValueNotifyingHost ((float) (i % 4) / 3.0f);
+    }
+    listeners->callAudioThreadBroadcasters();
+    EXPECT_EQ (audioCalls, 2); // one pending call per parameter
+}
+
+TEST_F (ParameterListenersTest, TheAudioThreadDrainsWithoutAllocating)
+{
+    int audioCalls = 0;
+    const auto a = listeners->addParameterListener (*params.linear, ParameterListenerThread::AudioThread, [&] { ++audioCalls; });
+    const auto b = listeners->addParameterListener (*params.linear, ParameterListenerThread::AudioThread, [&] { ++audioCalls; });
+    params.linear->setValueNotifyingHost (0.6f);
+    params.toggle->setValueNotifyingHost (1.0f);
+    {
+        const quenz::test::AllocationGuard guard;
+        listeners->callAudioThreadBroadcasters();
+    }
+    EXPECT_EQ (audioCalls, 2);
+}
+
+TEST_F (ParameterListenersTest, CompareNowReportsEveryChangeOnce)
+{
+    int calls = 0;
+    const auto m = listeners->addParameterListener (*params.inner.inner_gain, ParameterListenerThread::MessageThread, [&] { ++calls; });
+    std::thread host ([&] { params.inner.inner_gain->setValueNotifyingHost (0.1f); });
+    host.join();
+    listeners->updateBroadcastersFromMessageThread();
+    listeners->updateBroadcastersFromMessageThread();
+    EXPECT_EQ (calls, 1);
+}
+
+TEST_F (ParameterListenersTest, ADisconnectedListenerIsNotCalled)
+{
+    int calls = 0;
+    {
+        const auto m = listeners->addParameterListener (*params.linear, ParameterListenerThread::MessageThread, [&] { ++calls; });
+    }
+    params.linear->setValueNotifyingHost (0.3f);
+    EXPECT_EQ (calls, 0);
+
+    juce::AudioParameterFloat stranger { juce::ParameterID { "x", 1 }, "x", 0.0f, 1.0f, 0.0f };
+    EXPECT_THROW ((void) listeners->addParameterListener (stranger, ParameterListenerThread::MessageThread, [] {}), std::invalid_argument);
+}
+
+TEST (DeferredAction, RunsAtOnceOnTheMessageThreadAndAtTheNextTickFromOthers)
+{
+    DeferredAction action;
+    int ranHere = 0;
+    action.call ([&] { ++ranHere; });
+    EXPECT_EQ (ranHere, 1);
+
+    std::atomic<int> ranLater { 0 };
+    std::atomic<bool> onMessageThread { false };
+    std::thread other ([&] {
+        action.call ([&] {
+            onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+            ++ranLater;
+        });
+    });
+    other.join();
+    EXPECT_EQ (ranLater.load(), 0);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return ranLater.load() == 1; }));
+    EXPECT_TRUE (onMessageThread.load());
+}
+
+TEST (DeferredAction, QueuedActionsAreDroppedWhenItGoes)
+{
+    auto ran = std::make_shared<std::atomic<int>> (0);
+    {
+        DeferredAction action;
+        std::thread other ([&] { action.call ([ran] { ++*ran; }); });
+        other.join();
+    }
+    pumpMessagesFor (40);
+    EXPECT_EQ (ran->load(), 0);
+}
+
+TEST (DeferredAction, AnActionThatThrowsIsLoggedNotPropagated)
+{
+    const ScopedLogCapture log;
+    DeferredAction action;
+    EXPECT_NO_THROW (action.call ([] { throw std::runtime_error ("boom"); }));
+    EXPECT_TRUE (log.contains ("Deferred action failed: boom"));
+}
+} // namespace

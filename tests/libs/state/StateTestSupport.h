@@ -1,0 +1,171 @@
+#pragma once
+
+// Helpers for tests of the plug-in state: a bare processor, a message pump, a log capture and a
+// small parameter tree with one parameter of each kind.
+
+#include <params/ParamHolder.h>
+#include <state/NonParamState.h>
+#include <state/ParameterValues.h>
+#include <state/StateValue.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace juce
+{
+// The message loop's single step (juce_events); JUCE_MODAL_LOOPS_PERMITTED is off, so the
+// public runDispatchLoopUntil does not exist.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace qlib::state::test
+{
+/** Runs the message loop on this (the message) thread until done() or the time is up. */
+template <typename Predicate>
+bool pumpMessagesUntil (Predicate done, int timeoutMilliseconds = 5000)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMilliseconds;
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > end)
+            return false;
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    }
+    return true;
+}
+
+/** Runs the message loop for a while. */
+inline void pumpMessagesFor (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+    pumpMessagesUntil ([end] { return juce::Time::getMillisecondCounterHiRes() > end; }, milliseconds + 1000);
+}
+
+/** Collects the lines written to the process log while it lives. */
+class ScopedLogCapture : private juce::Logger
+{
+public:
+    ScopedLogCapture() : previous (juce::Logger::getCurrentLogger()) { juce::Logger::setCurrentLogger (this); }
+    ~ScopedLogCapture() override { juce::Logger::setCurrentLogger (previous); }
+
+    std::vector<std::string> lines() const
+    {
+        const std::scoped_lock lock { mutex };
+        return captured;
+    }
+
+    bool contains (const std::string& prefix) const
+    {
+        for (const auto& line : lines())
+            if (line.rfind (prefix, 0) == 0)
+                return true;
+        return false;
+    }
+
+private:
+    void logMessage (const juce::String& message) override
+    {
+        const std::scoped_lock lock { mutex };
+        captured.push_back (message.toStdString());
+    }
+
+    juce::Logger* previous;
+    mutable std::mutex mutex;
+    std::vector<std::string> captured;
+};
+
+/** The least a processor needs to be: parameters are all these tests look at. */
+class TestProcessor : public juce::AudioProcessor
+{
+public:
+    const juce::String getName() const override { return "test"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+};
+
+inline juce::String plainText (float v) { return juce::String (v); }
+inline float plainValue (const juce::String& text) { return text.getFloatValue(); }
+
+inline core::OptionalPointer<params::FloatParameter> makeFloat (const char* id, juce::NormalisableRange<float> range, float defaultValue)
+{
+    return core::OptionalPointer<params::FloatParameter> {
+        std::make_unique<params::FloatParameter> (juce::ParameterID { id, 10000 }, id, range, defaultValue, &plainText, &plainValue)
+    };
+}
+
+/**
+ * What a float parameter stores when set to a plain value: the value itself, or, where no
+ * normalised value maps onto it exactly (500 Hz on a skewed frequency range), the closest one.
+ */
+inline float storedFor (const params::FloatParameter& parameter, float plain)
+{
+    return parameter.convertFrom0to1 (normalisedValueFor (parameter, plain));
+}
+
+/** A nested group, as voice groups nest their mixer groups. */
+struct TestInnerGroup : params::ParamHolder
+{
+    explicit TestInnerGroup (params::ParamHolder& parent)
+        : params::ParamHolder (&parent, "inner")
+    {
+        add (inner_gain);
+    }
+
+    core::OptionalPointer<params::FloatParameter> inner_gain = makeFloat ("inner_gain", { -60.0f, 6.0f }, -45.0f);
+};
+
+/** A tree with each kind of parameter: linear and skewed floats, a choice, a bool, a nested group. */
+struct TestParams : params::ParamHolder
+{
+    TestParams()
+    {
+        add (linear, skewed, choice, toggle, inner, portamento);
+    }
+
+    core::OptionalPointer<params::FloatParameter> linear = makeFloat ("linear", { 0.0f, 1.0f }, 0.41f);
+    /** 20 Hz to 20 kHz centred on 200 Hz, as the frequency controls are. */
+    core::OptionalPointer<params::FloatParameter> skewed = makeFloat ("skewed", { 20.0f, 20000.0f, 0.0f, 0.1471797f }, 500.0f);
+    core::OptionalPointer<params::ChoiceParameter> choice {
+        std::make_unique<params::ChoiceParameter> (juce::ParameterID { "choice", 10000 }, "choice", juce::StringArray { "a", "b", "c", "d" }, 1)
+    };
+    core::OptionalPointer<params::BoolParameter> toggle {
+        std::make_unique<params::BoolParameter> (juce::ParameterID { "toggle", 10000 }, "toggle", false)
+    };
+    TestInnerGroup inner { *this };
+    core::OptionalPointer<params::FloatParameter> portamento = makeFloat ("portamento", { 1.0f, 200.0f, 0.0f, 0.4945807f }, 50.1f);
+};
+
+/** One value of each kind the plug-in keeps. */
+struct TestNonParams : NonParamState
+{
+    TestNonParams()
+    {
+        addStateValues ({ &size, &json, &names, &mask, &flag });
+    }
+
+    StateValue<double> size { "size", 0.5 };
+    StateValue<nlohmann::json> json { "json", nlohmann::json {} };
+    StateValue<std::array<std::string, 3>> names { "names", { "init", "init", "init" } };
+    AtomicStateValue<std::uint32_t> mask { "mask", 0 };
+    StateValue<bool> flag { "flag", false };
+    StateValue<bool> unsaved { "unsaved", true }; // not in the list
+};
+} // namespace qlib::state::test

@@ -1,0 +1,508 @@
+#include "AudioPathRig.h"
+
+#include "support/AllocationGuard.h"
+
+#include <dsp/voices/DrumVoices.h>
+#include <processor/FastMath.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using quenz::test::AudioPathRig;
+using quenz::test::setParam;
+using quenz::test::TestPlayHead;
+
+/** Collects the process-wide log lines while it lives. */
+struct CapturedLog : juce::Logger
+{
+    CapturedLog() : previous (juce::Logger::getCurrentLogger()) { juce::Logger::setCurrentLogger (this); }
+    ~CapturedLog() override { juce::Logger::setCurrentLogger (previous); }
+    void logMessage (const juce::String& message) override { lines.add (message); }
+
+    juce::Logger* previous;
+    juce::StringArray lines;
+};
+
+constexpr auto sqrtTwo = 1.41421354f;
+
+/** Left and right gain of the pan law at a pan position, as the strip computes them. */
+std::pair<float, float> panGains (float pan)
+{
+    const auto q = (pan + 1.0f) * 0.5f;
+    return { std::sqrt (1.0f - q) * sqrtTwo, std::sqrt (q) * sqrtTwo };
+}
+
+/** Buses with any signal in the last block. */
+std::vector<int> audibleBuses (const AudioPathRig& rig)
+{
+    std::vector<int> buses;
+    for (int b = 0; b < rig.processor.getBusCount (false); ++b)
+        if (rig.busLevel (b) > 0.0f)
+            buses.push_back (b);
+    return buses;
+}
+} // namespace
+
+TEST (AudioBlock, SilenceRendersThroughTheWholePathOnEveryBus)
+{
+    // The processor's own voice slots, whose models are not built yet: they are triggered,
+    // report their steps and render silence.
+    quenz::test::BusLayoutProcessor processor;
+    processor.enableAllBuses();
+    ASSERT_EQ (processor.getTotalNumOutputChannels(), 34);
+
+    qlib::params::ParamHolder root;
+    quenz::dsp::MixerParams mixerParams { root };
+    quenz::SwingParams swing { root };
+    setParam (*swing.swing_amount, 0.5f);
+    qlib::params::ChoiceParameter velocityMode { juce::ParameterID { "velocity_mode", 1 }, "velocity_mode", { "On", "Off" }, 0 };
+    quenz::PercentParameter lowTrigger { juce::ParameterID { "velocity_low_trigger", 1 }, "low", 0.2f };
+    quenz::BlockSettings::PitchStates pitchStates { "voice_pitch_states", 0u };
+    std::atomic<bool> editorOpen { true };
+    std::atomic<double> hostTempo { 120.0 };
+    quenz::HumanizeContext humanize;
+    quenz::MidiSwing midiSwing { swing };
+    quenz::dsp::DrumVoices drumVoices { &humanize };
+    quenz::dsp::Mixer mixer { processor, mixerParams, drumVoices.voices, nullptr, editorOpen };
+    quenz::AudioBlock block { hostTempo, humanize, midiSwing, quenz::VoiceBank::of (drumVoices), mixer,
+                              quenz::BlockSettings { velocityMode, lowTrigger, pitchStates } };
+    block.prepare (48000.0, 256);
+    EXPECT_EQ (drumVoices.sampleRate, 48000.0);
+
+    TestPlayHead playHead;
+    juce::AudioBuffer<float> buffer (34, 256);
+    juce::MidiBuffer midi;
+    for (int b = 0; b < 40; ++b)
+    {
+        playHead.set (128.0, b * 256 / 48000.0 * 128.0 / 60.0, true);
+        buffer.clear();
+        midi.clear();
+        if (b % 4 == 0)
+            for (int note = 36; note < 54; ++note)
+                midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), note);
+        block.process (buffer, midi, &playHead);
+        ASSERT_EQ (buffer.getMagnitude (0, 256), 0.0f) << b;
+        EXPECT_EQ (midi.getNumEvents(), 0);
+    }
+    EXPECT_EQ (hostTempo.load(), 128.0);
+    EXPECT_EQ (humanize.tempo, 128.0);
+    EXPECT_EQ (mixer.outputLevelDb.load(), -60.0f);
+    // Every slot sounds (silently) and reported its hit's step.
+    auto all = 0;
+    for (const auto mask : drumVoices.stepMasks)
+        all |= mask;
+    EXPECT_EQ (all, (1 << 18) - 1);
+}
+
+TEST (AudioBlock, RoutingFollowsTheBusesTheHostEnabled)
+{
+    const struct
+    {
+        const char* what;
+        int numAuxBuses;
+        bool enableBus3;
+        std::vector<int> heardOn;
+    } cases[] = {
+        { "bus 3 enabled: heard only there", 16, true, { 3 } },
+        { "bus 3 disabled: not heard", 16, false, {} },
+        { "bus 3 does not exist: main bus", 2, false, { 0 } },
+    };
+    for (const auto& c : cases)
+    {
+        AudioPathRig rig { c.numAuxBuses };
+        for (int b = 1; b <= c.numAuxBuses; ++b)
+            rig.enableBus (b, b != 3 || c.enableBus3);
+        setParam (*rig.channel (4).bus, 3);
+        rig.prepare();
+        rig.hit (4, 10);
+        rig.render (512);
+        rig.render (512);
+        EXPECT_EQ (audibleBuses (rig), c.heardOn) << c.what;
+        EXPECT_EQ (rig.mixer.getVoicesOnBus (c.heardOn.empty() || c.heardOn[0] == 3 ? 3 : 0), 1) << c.what;
+    }
+}
+
+TEST (AudioBlock, MuteAndSolo)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<int> muted;
+        std::vector<int> soloed;
+        std::vector<int> heard; // of voices 0, 1, 2 (on buses 1, 2, 3)
+    } cases[] = {
+        { "nothing set", {}, {}, { 1, 2, 3 } },
+        { "a muted voice is silent", { 1 }, {}, { 1, 3 } },
+        { "a solo silences the others", {}, { 2 }, { 3 } },
+        { "soloed and muted is heard", { 0 }, { 0 }, { 1 } },
+        { "two solos", {}, { 0, 2 }, { 1, 3 } },
+    };
+    for (const auto& c : cases)
+    {
+        AudioPathRig rig;
+        for (int v = 0; v < 3; ++v)
+        {
+            rig.enableBus (v + 1);
+            setParam (*rig.channel (v).bus, v + 1);
+        }
+        for (const auto v : c.muted)
+            setParam (*rig.channel (v).mute, true);
+        for (const auto v : c.soloed)
+            setParam (*rig.channel (v).solo, true);
+        rig.prepare();
+        for (int v = 0; v < 3; ++v)
+            rig.hit (v);
+        rig.renderFor (4096);
+        EXPECT_EQ (audibleBuses (rig), c.heard) << c.what;
+    }
+}
+
+TEST (AudioBlock, EqualPowerPan)
+{
+    for (const auto pan : { -1.0f, -0.5f, 0.0f, 0.3f, 1.0f })
+    {
+        AudioPathRig rig;
+        setParam (*rig.channel (0).pan, pan);
+        rig.voices[0].level = 0.25f;
+        rig.prepare();
+        rig.hit (0);
+        rig.render (512);
+        const auto [left, right] = panGains (pan);
+        const auto l = rig.busChannel (0, 0).back();
+        const auto r = rig.busChannel (0, 1).back();
+        EXPECT_EQ (l, 0.25f * left) << pan;
+        EXPECT_EQ (r, 0.25f * right) << pan;
+        EXPECT_NEAR (l * l + r * r, 2.0f * 0.25f * 0.25f, 1.0e-6f) << pan;
+    }
+    const auto [left, right] = panGains (-1.0f);
+    EXPECT_EQ (left, sqrtTwo);
+    EXPECT_EQ (right, 0.0f);
+    EXPECT_NEAR (panGains (0.0f).first, 1.0f, 1.0e-7f);
+}
+
+TEST (AudioBlock, PanMovesSmoothlyWhileAVoiceSounds)
+{
+    AudioPathRig rig;
+    rig.prepare();
+    rig.hit (0);
+    rig.render (512);
+    setParam (*rig.channel (0).pan, -1.0f);
+    rig.render (512);
+    const auto right = rig.busChannel (0, 1);
+    // A 50 ms ramp (2400 samples): one block covers about a fifth of the way to 0.
+    EXPECT_LT (right.back(), right.front());
+    EXPECT_GT (right.back(), 0.5f * 0.7f);
+    rig.renderFor (2400);
+    EXPECT_EQ (rig.busChannel (0, 1).back(), 0.0f);
+}
+
+TEST (AudioBlock, EachVoiceIsTrimmedByItsOwnGain)
+{
+    const auto centre = panGains (0.0f).first;
+    for (int v = 0; v < (int) quenz::numVoices; ++v)
+    {
+        AudioPathRig rig;
+        rig.prepare();
+        rig.hit (v);
+        rig.render (256);
+        EXPECT_EQ (rig.busChannel (0, 0).back(), 0.5f * quenz::dsp::voiceTrimGains[(std::size_t) v] * centre) << v;
+    }
+}
+
+TEST (AudioBlock, AVoiceHitInTheFirstBlockAfterPreparationIsNotFadedIn)
+{
+    AudioPathRig rig;
+    rig.prepare();
+    rig.hit (0, 0);
+    rig.render (64);
+    const auto left = rig.busChannel (0, 0);
+    EXPECT_EQ (left.front(), left.back());
+    EXPECT_GT (left.front(), 0.49f);
+}
+
+TEST (AudioBlock, FaderChangesRampOverTwentyMilliseconds)
+{
+    AudioPathRig rig;
+    rig.prepare();
+    rig.hit (0);
+    rig.render (480);
+    const auto before = rig.busLevel (0);
+    setParam (*rig.channel (0).gain, -36.0f);
+    rig.render (480); // half of the 960-sample ramp
+    const auto left = rig.busChannel (0, 0);
+    EXPECT_NEAR (left[0], before, 0.01f);
+    EXPECT_NEAR (left.back(), before * 0.5f, 0.01f);
+    rig.render (480);
+    EXPECT_EQ (rig.busChannel (0, 0).back(), 0.0f);
+    rig.render (480);
+    EXPECT_EQ (rig.busLevel (0), 0.0f);
+}
+
+TEST (AudioBlock, AVoiceIsDuckedByAnEarlierVoiceInTheSameBlock)
+{
+    AudioPathRig rig;
+    rig.enableBus (1);
+    setParam (*rig.channel (1).bus, 1);
+    setParam (*rig.channel (1).duck.duckGain, 1.0f);
+    setParam (*rig.channel (1).duck.sources[0], true);
+    rig.prepare();
+    rig.hit (1);
+    rig.render (512);
+    const auto undisturbed = rig.busLevel (1);
+    rig.hit (0);
+    rig.renderFor (2048); // past the channel gain's 20 ms ramp
+    EXPECT_NEAR (rig.busLevel (1), undisturbed * 0.000977f, undisturbed * 0.00001f);
+
+    // Once the source stops, the 40 ms release brings the voice back.
+    rig.voices[0].level = 0.0f;
+    rig.renderFor (48000 / 4 + 4096);
+    EXPECT_NEAR (rig.busLevel (1), undisturbed, 1.0e-6f);
+}
+
+TEST (AudioBlock, BypassFadesOnlyTheMainBus)
+{
+    AudioPathRig rig;
+    rig.enableBus (2);
+    setParam (*rig.channel (1).bus, 2);
+    rig.prepare();
+    rig.hit (0);
+    rig.hit (1);
+    rig.render (480);
+    const auto main = rig.busLevel (0);
+    const auto aux = rig.busLevel (2);
+    ASSERT_GT (main, 0.0f);
+
+    setParam (*rig.mixerParams.bypass, true);
+    for (int b = 0; b < 3; ++b)
+        rig.render (400);
+    EXPECT_NEAR (rig.busChannel (0, 0).back(), main * 0.5f, 0.01f); // half of the 50 ms ramp
+    for (int b = 0; b < 4; ++b)
+        rig.render (400);
+    EXPECT_EQ (rig.busLevel (0), 0.0f);
+    EXPECT_EQ (rig.busLevel (2), aux);
+
+    setParam (*rig.mixerParams.bypass, false);
+    setParam (*rig.mixerParams.masterGain, -25.0f);
+    rig.renderFor (4800);
+    EXPECT_EQ (rig.busLevel (0), 0.0f);
+    setParam (*rig.mixerParams.masterGain, 6.0f);
+    rig.renderFor (4800);
+    EXPECT_FLOAT_EQ (rig.busLevel (0), main * quenz::fastDecibelsToGain (6.0f));
+}
+
+TEST (AudioBlock, SwingDelaysNotesOnTheWayToTheVoices)
+{
+    AudioPathRig rig;
+    setParam (*rig.swing.swing_amount, 1.0f);
+    setParam (*rig.swing.swing_rhythm, 0); // "1/8"
+    rig.prepare();
+
+    TestPlayHead playHead;
+    std::vector<float> left;
+    for (int start = 0; start < 24576; start += 512)
+    {
+        playHead.set (120.0, start / 24000.0, true);
+        if (start == 11776)
+            rig.hit (0, 12000 - start);
+        rig.render (512, &playHead);
+        const auto block = rig.busChannel (0, 0);
+        left.insert (left.end(), block.begin(), block.end());
+    }
+    const auto first = std::find_if (left.begin(), left.end(), [] (float x) { return x != 0.0f; });
+    EXPECT_EQ (first - left.begin(), 18188);
+}
+
+TEST (AudioBlock, StepMasksRecordTheStepOfEachHit)
+{
+    AudioPathRig rig;
+    rig.prepare();
+    TestPlayHead playHead;
+
+    // Playing at 120 bpm from beat 1 of a bar: the end of a 512-sample block lies on step 4.
+    playHead.set (120.0, 1.0, true);
+    rig.hit (2);
+    rig.hit (5);
+    rig.render (512, &playHead);
+    std::array<std::int32_t, 16> expected {};
+    expected[4] = (1 << 2) | (1 << 5);
+    EXPECT_EQ (rig.stepMasks, expected);
+
+    // Still sounding a block later: the voices keep the step they were hit on.
+    playHead.set (120.0, 1.0 + 512 / 24000.0, true);
+    rig.render (512, &playHead);
+    EXPECT_EQ (rig.stepMasks, expected);
+
+    // A bar start further on shifts the steps.
+    playHead.set (120.0, 7.5, true, 4.0);
+    rig.hit (9);
+    rig.render (512, &playHead);
+    EXPECT_EQ (rig.stepMasks[14], 1 << 9);
+
+    // Stopped, or without a host position: step 0.
+    for (const bool withPlayHead : { true, false })
+    {
+        AudioPathRig stopped;
+        stopped.prepare();
+        playHead.set (120.0, 2.5, false);
+        stopped.hit (17);
+        stopped.render (512, withPlayHead ? &playHead : nullptr);
+        std::array<std::int32_t, 16> onZero {};
+        onZero[0] = 1 << 17;
+        EXPECT_EQ (stopped.stepMasks, onZero);
+    }
+}
+
+TEST (AudioBlock, AnUnsafeBlockIsSilencedOnEveryBusAndTheNextIsClean)
+{
+    // A voice at 20 through +12 dB, panned hard left: 20 × 3.98 × 1.414 ≈ 113 on bus 5.
+    AudioPathRig rig;
+    rig.enableAllBuses();
+    setParam (*rig.channel (0).bus, 5);
+    setParam (*rig.channel (0).gain, 12.0f);
+    setParam (*rig.channel (0).pan, -1.0f);
+    rig.voices[0].level = 20.0f;
+    rig.editorOpen = true;
+    rig.prepare();
+    rig.hit (0);
+    rig.hit (1); // another voice on the main bus
+    rig.render (512);
+    EXPECT_EQ (rig.outputLevel(), 0.0f);
+    EXPECT_EQ (rig.mixer.outputLevelDb.load(), -60.0f);
+    EXPECT_EQ (rig.midi.getNumEvents(), 0);
+
+    rig.voices[0].level = 0.1f;
+    rig.render (512);
+    EXPECT_GT (rig.busLevel (5), 0.0f);
+    EXPECT_LT (rig.outputLevel(), 100.0f);
+    EXPECT_GT (rig.busLevel (0), 0.0f);
+    EXPECT_GT (rig.mixer.outputLevelDb.load(), -60.0f);
+}
+
+TEST (AudioBlock, ANonFiniteSampleSilencesTheBlockAndLeavesNothingBehind)
+{
+    for (const auto bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 100.0f, -100.0f })
+    {
+        AudioPathRig rig;
+        rig.enableAllBuses();
+        rig.editorOpen = true;
+        setParam (*rig.channel (0).pan, -1.0f); // all on the channel that gets poisoned
+        rig.prepare();
+        rig.hit (0);
+        rig.render (512);
+
+        // Poison the main bus between the voices and the bus chains, the reverb return and the meter.
+        juce::AudioBuffer<float> buffer (rig.processor.getTotalNumOutputChannels(), 512);
+        buffer.clear();
+        rig.mixer.beginBlock (buffer, 512);
+        for (int v = 0; v < (int) quenz::numVoices; ++v)
+            rig.mixer.processVoice (v, false);
+        buffer.setSample (0, 100, bad);
+        EXPECT_FALSE (rig.mixer.endBlock (120.0));
+        EXPECT_EQ (buffer.getMagnitude (0, 512), 0.0f);
+
+        rig.render (512);
+        EXPECT_GT (rig.busLevel (0), 0.4f) << bad;
+        EXPECT_FALSE (std::isnan (rig.mixer.outputLevelDb.load())) << bad;
+        EXPECT_GT (rig.mixer.outputLevelDb.load(), -60.0f) << bad;
+    }
+}
+
+TEST (AudioBlock, MeterRunsOnlyWhileTheEditorIsOpen)
+{
+    AudioPathRig rig;
+    rig.prepare();
+    EXPECT_EQ (rig.mixer.outputLevelDb.load(), -100.0f);
+
+    rig.hit (0);
+    rig.render (512);
+    EXPECT_EQ (rig.mixer.outputLevelDb.load(), -60.0f);
+
+    rig.editorOpen = true;
+    rig.renderFor (4800);
+    // 0.5 on both channels of the main bus, the envelope settled on it.
+    EXPECT_NEAR (rig.mixer.outputLevelDb.load(), quenz::fastGainToDecibels (0.5f), 0.01f);
+
+    rig.voices[0].level = 4.0f; // over full scale: the meter stops at 0 dB
+    rig.renderFor (4800);
+    EXPECT_NEAR (rig.mixer.outputLevelDb.load(), 0.0f, 1.0e-5f);
+
+    rig.editorOpen = false;
+    rig.render (512);
+    EXPECT_EQ (rig.mixer.outputLevelDb.load(), -60.0f);
+    rig.prepare();
+    EXPECT_EQ (rig.mixer.outputLevelDb.load(), -100.0f);
+}
+
+TEST (AudioBlock, PreparationResetsTheRandomSeedAndLogsTheArenas)
+{
+    CapturedLog log;
+    AudioPathRig rig;
+    EXPECT_TRUE (log.lines.contains ("Mixer Allocator: used " + juce::String (rig.mixer.getObjectArena().getBytesUsed()) + " out of 4220000 bytes"));
+
+    rig.humanize.random.nextInt();
+    rig.prepare();
+    EXPECT_TRUE (log.lines.contains ("Mixer DSP arena allocated: 18560"));
+    EXPECT_EQ (rig.humanize.sampleRate, 48000.0f);
+    juce::Random reference { 9001 };
+    EXPECT_EQ (rig.humanize.random.nextInt(), reference.nextInt());
+    EXPECT_EQ (rig.midiSwing.getSampleRate(), 48000.0);
+}
+
+TEST (AudioBlock, ProcessingAllocatesNothing)
+{
+    AudioPathRig rig;
+    rig.enableAllBuses();
+    setParam (*rig.swing.swing_amount, 0.6f);
+    rig.editorOpen = true;
+    for (int v = 0; v < (int) quenz::numVoices; ++v)
+    {
+        setParam (*rig.channel (v).bus, v);
+        setParam (*rig.channel (v).duck.duckGain, 0.5f);
+        setParam (*rig.channel (v).duck.sources[(std::size_t) ((v + 1) % 18)], true);
+    }
+    rig.prepare();
+
+    TestPlayHead playHead;
+    juce::AudioBuffer<float> buffer (rig.processor.getTotalNumOutputChannels(), 512);
+    juce::MidiBuffer midi;
+    midi.ensureSize (2048);
+    for (int b = 0; b < 100; ++b)
+    {
+        playHead.set (120.0, b * 512 / 24000.0, true);
+        midi.clear();
+        if (b % 8 == 0)
+            for (int v = 0; v < (int) quenz::numVoices; ++v)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 60 + v, (juce::uint8) 100), 20 * v);
+        if (b == 50)
+            setParam (*rig.channel (3).pan, 0.7f);
+        const quenz::test::AllocationGuard guard;
+        rig.audioBlock.process (buffer, midi, &playHead);
+    }
+    EXPECT_GT (buffer.getMagnitude (0, 512), 0.0f);
+}
+
+TEST (AudioBlock, ABlockLongerThanPreparedRendersWhatFitsAndNeverOverruns)
+{
+    // Hosts should not, but some do: the scratch memory was sized for 256 samples.
+    AudioPathRig rig { 16, 256 };
+    rig.enableAllBuses();
+    setParam (*rig.channel (0).pan, 0.4f);
+    rig.prepare();
+    rig.hit (0);
+    rig.render (256);
+    setParam (*rig.channel (0).pan, -0.4f);
+    for (const auto n : { 300, 1024, 4096 })
+    {
+        rig.hit (1);
+        rig.render (n);
+        EXPECT_LT (rig.outputLevel(), 100.0f);
+        for (int ch = 0; ch < rig.output.getNumChannels(); ++ch)
+            for (int i = 0; i < n; ++i)
+                ASSERT_TRUE (std::isfinite (rig.output.getSample (ch, i)));
+    }
+    rig.render (256);
+    EXPECT_GT (rig.busLevel (0), 0.0f);
+}

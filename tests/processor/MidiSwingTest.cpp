@@ -1,0 +1,145 @@
+#include <processor/MidiSwing.h>
+
+#include "support/AllocationGuard.h"
+
+#include <parameters/GlobalParams.h>
+#include <params/ParamHolder.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+void setParam (juce::RangedAudioParameter& parameter, float plainValue)
+{
+    parameter.setValueNotifyingHost (parameter.convertTo0to1 (plainValue));
+}
+
+struct SwingRig
+{
+    SwingRig (float amount, quenz::SwingRhythm rhythm)
+    {
+        setParam (*swing.swing_amount, amount);
+        setParam (*swing.swing_rhythm, (float) rhythm);
+        midiSwing.prepare (48000.0);
+    }
+
+    /**
+     * Feeds note-ons at absolute positions through blocks of blockSize (host at 120 bpm from
+     * startPpq) and returns the absolute positions at which they come out, in order.
+     */
+    std::vector<int> run (const std::vector<int>& positions, int blockSize, int totalSamples, double startPpq = 0.0, double bpm = 120.0)
+    {
+        std::vector<int> out;
+        const auto beatsPerSecond = bpm * (1.0 / 60.0);
+        for (int start = 0; start < totalSamples; start += blockSize)
+        {
+            juce::MidiBuffer midi;
+            for (const auto p : positions)
+                if (p >= start && p < start + blockSize)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), p - start);
+            const auto ppq = startPpq + (double) start / 48000.0 * beatsPerSecond;
+            midiSwing.process (midi, blockSize, beatsPerSecond, ppq);
+            for (const auto event : midi)
+            {
+                EXPECT_LT (event.samplePosition, blockSize);
+                out.push_back (start + event.samplePosition);
+            }
+        }
+        return out;
+    }
+
+    qlib::params::ParamHolder root;
+    quenz::SwingParams swing { root };
+    quenz::MidiSwing midiSwing { swing };
+};
+} // namespace
+
+TEST (MidiSwing, FullEighthSwingMovesTheOffbeatAndCarriesItAcrossBlocks)
+{
+    // 48 kHz, 120 bpm, "1/8", swing 1: half a quarter note (12000) moves to 0.5^0.4 of it.
+    for (const auto blockSize : { 24000, 4096, 512, 64, 7 })
+    {
+        SwingRig rig { 1.0f, quenz::SwingRhythm::Eighth };
+        EXPECT_EQ (rig.run ({ 12000 }, blockSize, 24000), std::vector<int> { 18188 }) << blockSize;
+        EXPECT_EQ (rig.midiSwing.getPending().getNumEvents(), 0);
+    }
+}
+
+TEST (MidiSwing, SixteenthSwingWorksOnEighthNoteSteps)
+{
+    SwingRig rig { 1.0f, quenz::SwingRhythm::Sixteenth };
+    // Half an eighth note (6000) goes to 0.5^0.4 of an eighth, after the step at 12000 likewise.
+    EXPECT_EQ (rig.run ({ 6000, 18000 }, 512, 24576), (std::vector<int> { 9094, 21094 }));
+}
+
+TEST (MidiSwing, GridLinesStayAndNoSwingMovesAtMostOneSampleEarlier)
+{
+    SwingRig full { 1.0f, quenz::SwingRhythm::Eighth };
+    EXPECT_EQ (full.run ({ 0, 24000, 48000 }, 480, 48480), (std::vector<int> { 0, 24000, 48000 }));
+
+    SwingRig none { 0.0f, quenz::SwingRhythm::Eighth };
+    const std::vector<int> in { 1, 333, 5001, 12000, 30011 };
+    const auto out = none.run (in, 256, 30208);
+    ASSERT_EQ (out.size(), in.size());
+    for (std::size_t i = 0; i < in.size(); ++i)
+        EXPECT_TRUE (out[i] == in[i] || out[i] == in[i] - 1) << in[i] << " -> " << out[i];
+}
+
+TEST (MidiSwing, EventsThatCannotBePlacedOnTheGridPassUnchanged)
+{
+    // A host in pre-roll (before the song start) and a host reporting tempo 0 would give
+    // NaN or infinite positions; those events keep theirs.
+    SwingRig preRoll { 1.0f, quenz::SwingRhythm::Eighth };
+    EXPECT_EQ (preRoll.run ({ 100, 3000 }, 4096, 4096, -4.0), (std::vector<int> { 100, 3000 }));
+
+    SwingRig stopped { 1.0f, quenz::SwingRhythm::Eighth };
+    EXPECT_EQ (stopped.run ({ 100, 3000 }, 4096, 4096, 0.5, 0.0), (std::vector<int> { 100, 3000 }));
+
+    // Not prepared: no sample rate to count in.
+    qlib::params::ParamHolder root;
+    quenz::SwingParams swing { root };
+    setParam (*swing.swing_amount, 1.0f);
+    quenz::MidiSwing unprepared { swing };
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 12);
+    unprepared.process (midi, 64, 2.0, 0.5);
+    ASSERT_EQ (midi.getNumEvents(), 1);
+    EXPECT_EQ (midi.getFirstEventTime(), 12);
+}
+
+TEST (MidiSwing, EventsKeepTheirBytesAndOrder)
+{
+    SwingRig rig { 1.0f, quenz::SwingRhythm::Eighth };
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 61, (juce::uint8) 90), 100);
+    midi.addEvent (juce::MidiMessage::noteOff (1, 61), 100);
+    midi.addEvent (juce::MidiMessage::controllerEvent (2, 7, 64), 100);
+    rig.midiSwing.process (midi, 24000, 2.0, 0.0);
+
+    std::vector<juce::MidiMessage> out;
+    for (const auto event : midi)
+        out.push_back (event.getMessage());
+    ASSERT_EQ (out.size(), 3u);
+    EXPECT_TRUE (out[0].isNoteOn());
+    EXPECT_EQ (out[0].getVelocity(), 90);
+    EXPECT_TRUE (out[1].isNoteOff());
+    EXPECT_TRUE (out[2].isController());
+    EXPECT_EQ (out[2].getChannel(), 2);
+}
+
+TEST (MidiSwing, ReTimingAllocatesNothingOncePrepared)
+{
+    SwingRig rig { 0.7f, quenz::SwingRhythm::Sixteenth };
+    juce::MidiBuffer midi;
+    midi.ensureSize (2048);
+    for (int block = 0; block < 200; ++block)
+    {
+        midi.clear();
+        for (int i = 0; i < 8; ++i)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60 + i, (juce::uint8) 100), 60 * i + 7);
+        const quenz::test::AllocationGuard guard;
+        rig.midiSwing.process (midi, 512, 2.0, block * 512 / 24000.0);
+    }
+}
