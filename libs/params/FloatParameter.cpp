@@ -7,37 +7,66 @@
 
 namespace qlib::params
 {
-namespace
-{
-    juce::AudioParameterFloatAttributes makeAttributes (FloatParameter::ValueToText valueToText,
-                                                        FloatParameter::TextToValue textToValue)
-    {
-        // Both conversions are always wrapped, even when empty: JUCE would otherwise put its own
-        // number formatting in place of a missing one, and a missing text conversion is a fault
-        // of the definition that should surface, not be papered over.
-        return juce::AudioParameterFloatAttributes()
-            .withStringFromValueFunction ([toText = std::move (valueToText)] (float value, int /*maximumLength*/)
-                                          { return toText (value); })
-            .withValueFromStringFunction ([toValue = std::move (textToValue)] (const juce::String& text)
-                                          { return finiteOrZero (toValue (text)); });
-    }
-} // namespace
-
 FloatParameter::FloatParameter (const juce::ParameterID& parameterID,
                                 const juce::String& parameterName,
                                 const juce::NormalisableRange<float>& valueRange,
                                 float defaultValue,
                                 ValueToText valueToText,
                                 TextToValue textToValue)
-    : juce::AudioParameterFloat (parameterID,
-                                 parameterName,
-                                 valueRange,
-                                 defaultValue,
-                                              makeAttributes (valueToText, std::move (textToValue))),
+    : juce::RangedAudioParameter (parameterID, parameterName),
+      range (valueRange),
       normalisableRange (valueRange),
+      // Both conversions are kept even when empty: a missing one is a fault of the definition
+      // that should surface (std::bad_function_call), not be papered over by a stock format.
       valueToTextFunction (std::move (valueToText)),
+      textToValueFunction (std::move (textToValue)),
+      value (defaultValue),
       defaultPlainValue (defaultValue)
 {
+    static_assert (std::atomic<float>::is_always_lock_free, "the audio thread reads the value");
+}
+
+FloatParameter& FloatParameter::operator= (float newValue)
+{
+    if (get() != newValue)
+        setValueNotifyingHost (convertTo0to1 (newValue));
+    return *this;
+}
+
+void FloatParameter::setPlainValueExact (float plain)
+{
+    if (! std::isfinite (plain))
+        return;
+
+    const auto legal = range.snapToLegalValue (plain);
+    if (legal == get())
+        return;
+
+    // What setValueNotifyingHost does, except that the plain value is stored as it is
+    // rather than recomputed from its normalised form.
+    value = legal;
+    sendValueChangedMessageToListeners (getValue());
+}
+
+float FloatParameter::getValue() const
+{
+    return convertTo0to1 (get());
+}
+
+void FloatParameter::setValue (float newValue)
+{
+    value = convertFrom0to1 (newValue);
+}
+
+int FloatParameter::getNumSteps() const
+{
+    // RangedAudioParameter would count the interval's steps; the host sees a continuous parameter.
+    return juce::AudioProcessorParameterWithID::getNumSteps();
+}
+
+float FloatParameter::getValueForText (const juce::String& text) const
+{
+    return convertTo0to1 (finiteOrZero (textToValueFunction (text)));
 }
 
 juce::String FloatParameter::getText (float normalisedValue, int /*maximumLength*/) const

@@ -5,15 +5,22 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <functional>
 
 namespace qlib::params
 {
 /**
- * A continuous parameter: a juce::AudioParameterFloat whose text conversions are
+ * A continuous parameter over a juce::NormalisableRange whose text conversions are
  * given as plain value-to-text and text-to-value callables, plus a monophonic
  * modulation offset that a CLAP host may set.
  *
+ * - It keeps its plain value itself, so that the state can store a value exactly
+ *   (setPlainValueExact): the normalised mapping and its inverse are not exact inverses
+ *   in single precision, and a value set only through a normalised one can land a float
+ *   step off (a default of 3000 coming back as 3000.00024). Towards the host it behaves
+ *   as a juce::AudioParameterFloat: normalised getValue/setValue, the normalised default,
+ *   the default number of steps, get(), operator float and operator=.
  * - The value-to-text callable is handed to the host wrapper as a function of value and
  *   maximum length; the length is ignored (hosts truncate themselves). A parameter made
  *   without one throws std::bad_function_call when its text is asked for.
@@ -25,7 +32,7 @@ namespace qlib::params
  *   it is written by the host's modulation call and read by the audio code, possibly on
  *   different threads, hence a relaxed atomic.
  */
-class FloatParameter : public juce::AudioParameterFloat,
+class FloatParameter : public juce::RangedAudioParameter,
                        public ModParameterMixin
 {
 public:
@@ -43,6 +50,37 @@ public:
 
     FloatParameter (const FloatParameter&) = delete;
     FloatParameter& operator= (const FloatParameter&) = delete;
+
+    /** The plain value. */
+    [[nodiscard]] float get() const noexcept { return value.load(); }
+    operator float() const noexcept { return value.load(); } // NOLINT(google-explicit-constructor)
+
+    /**
+     * Sets a plain value the way a host or an editor does: through its normalised value,
+     * notifying the host, when it differs from the stored one.
+     */
+    FloatParameter& operator= (float newValue);
+
+    /**
+     * Stores `plain` itself, limited to the range (and its interval, if any), notifying the
+     * host with the new normalised value, when it differs from the stored value. A non-finite
+     * value is refused: the parameter keeps its value and nobody is notified.
+     */
+    void setPlainValueExact (float plain);
+
+    [[nodiscard]] const juce::NormalisableRange<float>& getNormalisableRange() const override { return range; }
+
+    /** The normalised plain value. */
+    [[nodiscard]] float getValue() const override;
+
+    /** Stores the plain value of a normalised one, as the host sets it. */
+    void setValue (float newValue) override;
+
+    /** The host's default: a continuous parameter, whatever the range's interval. */
+    [[nodiscard]] int getNumSteps() const override;
+
+    /** A normalised value for the typed text; non-finite results of the conversion count as 0. */
+    [[nodiscard]] float getValueForText (const juce::String& text) const override;
 
     /**
      * The text of a normalised value. For the parameter's own current value it formats the
@@ -75,11 +113,16 @@ public:
     /** Stores the host's modulation offset, limited to [-1, 1]; a non-finite offset counts as none. */
     void applyMonophonicModulation (double modulationValue) override;
 
+    /** The range the plain value lives in. */
+    juce::NormalisableRange<float> range;
+
     /** The parameter's own copy of its range. */
     const juce::NormalisableRange<float> normalisableRange;
 
 private:
     ValueToText valueToTextFunction;
+    TextToValue textToValueFunction;
+    std::atomic<float> value;
     const float defaultPlainValue;
     RelaxedAtomic<float> modulationAmount { 0.0f };
 };

@@ -125,9 +125,9 @@ float normalisedValueFor (const juce::RangedAudioParameter& parameter, float pla
 
 void setPlainValue (params::FloatParameter& parameter, float plain)
 {
-    const auto normalised = normalisedValueFor (parameter, plain);
-    if (parameter.convertFrom0to1 (normalised) != parameter.get())
-        parameter.setValueNotifyingHost (normalised);
+    // Stored as it is rather than through a normalised value, which could land a float step
+    // off: a saved value loads back bit for bit and a reset gives exactly the default.
+    parameter.setPlainValueExact (plain);
 }
 
 void setChoiceIndex (params::ChoiceParameter& parameter, int index)

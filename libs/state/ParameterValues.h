@@ -12,17 +12,21 @@
 namespace qlib::state
 {
 /**
- * The normalised value under which the parameter stores exactly `plain` (clamped to its range),
- * or, when no normalised value maps there exactly, the one that comes closest.
+ * The normalised value under which a host's setValue makes the parameter store exactly `plain`
+ * (clamped to its range), or, when no normalised value maps there exactly, the one that comes
+ * closest.
  *
- * A parameter keeps a plain value but is set through a normalised one, and the two mappings
- * are not exact inverses in single precision: setting convertTo0to1 (v) may store a neighbour
- * of v. Every stored value came from some normalised value, so searching the neighbourhood
- * finds it again, and a saved state loads back bit for bit.
+ * The normalised mapping and its inverse are not exact inverses in single precision: setting
+ * convertTo0to1 (v) may store a neighbour of v. This searches the neighbourhood for the best
+ * normalised value, for code that can only set a parameter the host's way; the state itself
+ * stores float values exactly (setPlainValue).
  */
 [[nodiscard]] float normalisedValueFor (const juce::RangedAudioParameter& parameter, float plain);
 
-/** Sets a float parameter to a plain value (clamped to its range), notifying the host, when it differs. */
+/**
+ * Sets a float parameter to exactly a plain value (limited to its range), notifying the host,
+ * when it differs. A non-finite value leaves the parameter as it is.
+ */
 void setPlainValue (params::FloatParameter& parameter, float plain);
 
 /** Sets a choice parameter to an index (clamped to its choices), notifying the host, when it differs. */

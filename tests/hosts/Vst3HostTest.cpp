@@ -4,11 +4,18 @@
 
 #include <dlfcn.h>
 
+#include <pluginterfaces/base/ibstream.h>
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivstmessage.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <thread>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,6 +30,62 @@ std::u16string toU16 (const Vst::String128 text)
         result.push_back ((char16_t) text[i]);
     return result;
 }
+
+/** The byte stream a host hands to getState and setState. Lives on the stack. */
+class MemoryStream final : public IBStream
+{
+public:
+    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+    {
+        if (std::memcmp (iid, FUnknown_iid, sizeof (TUID)) == 0 || std::memcmp (iid, IBStream_iid, sizeof (TUID)) == 0)
+        {
+            *obj = this;
+            return kResultOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+    tresult PLUGIN_API read (void* buffer, int32 numBytes, int32* numBytesRead) override
+    {
+        const auto n = (int32) std::min<size_t> ((size_t) std::max (numBytes, 0), bytes.size() - position);
+        std::memcpy (buffer, bytes.data() + position, (size_t) n);
+        position += (size_t) n;
+        if (numBytesRead != nullptr)
+            *numBytesRead = n;
+        return kResultOk;
+    }
+    tresult PLUGIN_API write (void* buffer, int32 numBytes, int32* numBytesWritten) override
+    {
+        const auto n = (size_t) std::max (numBytes, 0);
+        if (position + n > bytes.size())
+            bytes.resize (position + n);
+        std::memcpy (bytes.data() + position, buffer, n);
+        position += n;
+        if (numBytesWritten != nullptr)
+            *numBytesWritten = (int32) n;
+        return kResultOk;
+    }
+    tresult PLUGIN_API seek (int64 pos, int32 mode, int64* result) override
+    {
+        const auto base = mode == kIBSeekSet ? 0 : (mode == kIBSeekCur ? (int64) position : (int64) bytes.size());
+        position = (size_t) std::clamp<int64> (base + pos, 0, (int64) bytes.size());
+        if (result != nullptr)
+            *result = (int64) position;
+        return kResultOk;
+    }
+    tresult PLUGIN_API tell (int64* pos) override
+    {
+        if (pos != nullptr)
+            *pos = (int64) position;
+        return kResultOk;
+    }
+
+    std::vector<char> bytes;
+    size_t position = 0;
+};
 
 /** Opens the module and calls its entry and exit functions around the test. */
 class Vst3Module
@@ -148,4 +211,108 @@ TEST (Vst3Host, FactoryBusesAndASilentBlock)
     processor->release();
     component->terminate();
     component->release();
+}
+
+TEST (Vst3Host, ShowsTheParametersAndRoundTripsItsState)
+{
+    Vst3Module module;
+    ASSERT_NE (module.factory, nullptr);
+
+    // The first audio-module class is the component.
+    PClassInfo componentInfo {};
+    for (int i = 0; i < module.factory->countClasses(); ++i)
+    {
+        ASSERT_EQ (module.factory->getClassInfo (i, &componentInfo), kResultOk);
+        if (std::string (componentInfo.category) == kVstAudioEffectClass)
+            break;
+    }
+
+    const auto makeComponent = [&] {
+        Vst::IComponent* component = nullptr;
+        EXPECT_EQ (module.factory->createInstance (componentInfo.cid, Vst::IComponent_iid, (void**) &component), kResultOk);
+        EXPECT_EQ (component->initialize (nullptr), kResultOk);
+        return component;
+    };
+    auto* first = makeComponent();
+
+    TUID controllerId {};
+    ASSERT_EQ (first->getControllerClassId (controllerId), kResultOk);
+    Vst::IEditController* controller = nullptr;
+    ASSERT_EQ (module.factory->createInstance (controllerId, Vst::IEditController_iid, (void**) &controller), kResultOk);
+    ASSERT_EQ (controller->initialize (nullptr), kResultOk);
+    Vst::IConnectionPoint* componentPoint = nullptr;
+    Vst::IConnectionPoint* controllerPoint = nullptr;
+    ASSERT_EQ (first->queryInterface (Vst::IConnectionPoint_iid, (void**) &componentPoint), kResultOk);
+    ASSERT_EQ (controller->queryInterface (Vst::IConnectionPoint_iid, (void**) &controllerPoint), kResultOk);
+    componentPoint->connect (controllerPoint);
+    controllerPoint->connect (componentPoint);
+
+    // The plug-in's 1041 parameters come first, in their host order; the wrapper adds its own after them.
+    ASSERT_GE (controller->getParameterCount(), 1041);
+    const auto titleOf = [&] (int index) {
+        Vst::ParameterInfo info {};
+        EXPECT_EQ (controller->getParameterInfo (index, info), kResultOk);
+        return toU16 (info.title);
+    };
+    EXPECT_EQ (titleOf (0), u"kick a frequency");
+    EXPECT_EQ (titleOf (1008), u"velocity mode");
+    EXPECT_EQ (titleOf (1014), u"swing amount");
+    EXPECT_EQ (titleOf (1015), u"swing_rhythm");
+    EXPECT_EQ (titleOf (1040), u"bypass");
+
+    // Change a parameter as a host would, save, restore into a fresh instance, save again.
+    Vst::ParameterInfo firstParameter {};
+    ASSERT_EQ (controller->getParameterInfo (0, firstParameter), kResultOk);
+    ASSERT_EQ (controller->setParamNormalized (firstParameter.id, 0.25), kResultOk);
+
+    MemoryStream saved;
+    ASSERT_EQ (first->getState (&saved), kResultOk);
+    ASSERT_FALSE (saved.bytes.empty());
+
+    auto* second = makeComponent();
+    saved.position = 0;
+    ASSERT_EQ (second->setState (&saved), kResultOk);
+    // On Linux the wrapper runs its own message thread, so a load arriving on this (host) thread
+    // is applied there at the next deferred-action tick: wait for it, within reason.
+    MemoryStream savedAgain;
+    for (int attempt = 0; attempt < 200; ++attempt)
+    {
+        savedAgain = {};
+        ASSERT_EQ (second->getState (&savedAgain), kResultOk);
+        if (savedAgain.bytes == saved.bytes)
+            break;
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
+    if (savedAgain.bytes != saved.bytes)
+    {
+        // Show where they part, as text (the document is UTF-16: keep the ASCII bytes).
+        const auto asText = [] (const std::vector<char>& b) {
+            std::string t;
+            for (auto c : b)
+                if (c > 0)
+                    t.push_back (c);
+            return t;
+        };
+        const auto a = asText (saved.bytes), b = asText (savedAgain.bytes);
+        const auto at = (size_t) (std::mismatch (a.begin(), a.end(), b.begin(), b.end()).first - a.begin());
+        ADD_FAILURE() << "saved:   ..." << a.substr (at > 80 ? at - 80 : 0, 200) << "\nrestored: ..." << b.substr (at > 80 ? at - 80 : 0, 200);
+    }
+
+    // A fresh instance's state differs: the parameter change was carried.
+    auto* fresh = makeComponent();
+    MemoryStream freshState;
+    ASSERT_EQ (fresh->getState (&freshState), kResultOk);
+    EXPECT_NE (freshState.bytes, saved.bytes);
+
+    componentPoint->disconnect (controllerPoint);
+    controllerPoint->disconnect (componentPoint);
+    componentPoint->release();
+    controllerPoint->release();
+    for (auto* component : { first, second, fresh })
+    {
+        component->terminate();
+        component->release();
+    }
+    controller->terminate();
+    controller->release();
 }

@@ -8,33 +8,13 @@
 #include <array>
 #include <string>
 #include <vector>
+#include "support/TestProcessor.h"
 
 namespace
 {
 using namespace quenz;
 using namespace quenz::test;
 
-/** The smallest processor parameters can be registered with. */
-class TestProcessor : public juce::AudioProcessor
-{
-public:
-    const juce::String getName() const override { return "test"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
 
 /** The voice groups in host order: identifier prefix and registered parameters. */
 struct VoiceGroup

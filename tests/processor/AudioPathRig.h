@@ -21,6 +21,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include "support/TestProcessor.h"
 
 namespace quenz::test
 {
@@ -31,10 +32,10 @@ inline void setParam (juce::RangedAudioParameter& parameter, float plainValue)
 }
 
 /** A processor with the plug-in's output layout: "Main" (enabled) and numAuxBuses "Bus n" (disabled). */
-class BusLayoutProcessor final : public juce::AudioProcessor
+class BusLayoutProcessor final : public TestProcessor
 {
 public:
-    explicit BusLayoutProcessor (int numAuxBuses = 16) : juce::AudioProcessor (makeLayout (numAuxBuses)) {}
+    explicit BusLayoutProcessor (int numAuxBuses = 16) : TestProcessor (makeLayout (numAuxBuses)) {}
 
     static BusesProperties makeLayout (int numAuxBuses)
     {
@@ -44,22 +45,6 @@ public:
         return layout;
     }
 
-    const juce::String getName() const override { return "bus layout"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 };
 
 /** A voice model that, once its trigger fires, holds a constant level from the first pulse sample on. */

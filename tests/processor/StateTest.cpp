@@ -83,9 +83,8 @@ void expectSameValues (const State& a, const State& b)
 }
 
 /**
- * Every parameter at its default: float parameters at their plain default, or where the
- * parameter cannot hold that float exactly (see qlib::state::normalisedValueFor), at the
- * closest value it can hold.
+ * Every parameter at its default: float parameters at exactly their plain default (made legal
+ * for the range).
  */
 void expectDefaults (const State& defaults, const State& state)
 {

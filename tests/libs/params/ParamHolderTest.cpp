@@ -9,6 +9,7 @@
 #include <string>
 #include <type_traits>
 #include <vector>
+#include "support/TestProcessor.h"
 
 namespace
 {
@@ -26,25 +27,9 @@ static_assert (! std::is_copy_assignable_v<ParamHolder>);
 static_assert (! std::is_move_assignable_v<ParamHolder>);
 
 /** The least a processor needs to be: parameters are all these tests look at. */
-class TestProcessor : public juce::AudioProcessor
+class TestProcessor : public quenz::test::TestProcessor
 {
 public:
-    const juce::String getName() const override { return "test"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     std::vector<std::string> parameterIds() const
     {

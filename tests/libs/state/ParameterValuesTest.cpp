@@ -135,12 +135,12 @@ TEST_F (ParameterValuesTest, ResetRestoresDefaults)
 
 TEST_F (ParameterValuesTest, AValueNoNormalisedValueReachesComesOutAsItsClosestNeighbour)
 {
-    // JUCE's float parameter stores only what its normalised setter maps to (and its default,
-    // from construction): on a strongly skewed range round numbers can fall between two
-    // reachable values. The search lands on the nearest one, within a float step or two.
+    // Through the host's normalised setter a parameter stores only what that maps to: on a
+    // strongly skewed range round numbers can fall between two reachable values. The search
+    // lands on the nearest one, within a float step or two.
     for (const float plain : { 500.0f, 1000.0f, 440.0f, 12345.0f })
     {
-        const auto stored = storedFor (*params.skewed, plain);
+        const auto stored = reachableFor (*params.skewed, plain);
         EXPECT_NEAR (stored, plain, plain * 4.0e-7f) << plain;
         params.skewed->setValueNotifyingHost (normalisedValueFor (*params.skewed, plain));
         EXPECT_EQ (params.skewed->get(), stored);

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <vector>
+#include "support/TestProcessor.h"
 
 namespace juce
 {
@@ -79,27 +80,7 @@ private:
     std::vector<std::string> captured;
 };
 
-/** The least a processor needs to be: parameters are all these tests look at. */
-class TestProcessor : public juce::AudioProcessor
-{
-public:
-    const juce::String getName() const override { return "test"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
+using TestProcessor = quenz::test::TestProcessor;
 
 inline juce::String plainText (float v) { return juce::String (v); }
 inline float plainValue (const juce::String& text) { return text.getFloatValue(); }
@@ -111,11 +92,18 @@ inline core::OptionalPointer<params::FloatParameter> makeFloat (const char* id, 
     };
 }
 
-/**
- * What a float parameter stores when set to a plain value: the value itself, or, where no
- * normalised value maps onto it exactly (500 Hz on a skewed frequency range), the closest one.
- */
+/** What a float parameter stores when the state sets it to a plain value: the value itself, made legal for its range. */
 inline float storedFor (const params::FloatParameter& parameter, float plain)
+{
+    return parameter.getNormalisableRange().snapToLegalValue (plain);
+}
+
+/**
+ * What a float parameter stores when a host sets it as closely as it can to a plain value: the
+ * value itself, or, where no normalised value maps onto it exactly (500 Hz on a skewed frequency
+ * range), the closest one.
+ */
+inline float reachableFor (const params::FloatParameter& parameter, float plain)
 {
     return parameter.convertFrom0to1 (normalisedValueFor (parameter, plain));
 }

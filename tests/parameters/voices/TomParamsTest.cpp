@@ -76,7 +76,7 @@ constexpr TomDefaults tomLowDefaults { 154.0f, "154 Hz", 402.0f, "402 Hz", 12.0f
 constexpr TomDefaults tomHighDefaults { 268.0f, "268 Hz", 723.0f, "723 Hz", 3.0f, "3.0 dB", 100.0f, "100 Hz", 200.0f, "200 Hz", 4.0f, "4.0 dB" };
 
 /** Sets a plain value the way the host or the editor does. */
-void set (juce::AudioParameterFloat& parameter, float value)
+void set (qlib::params::FloatParameter& parameter, float value)
 {
     parameter = value;
 }
