@@ -6,6 +6,8 @@ cd "$(dirname "$0")/.."
 ./scripts/install-dependencies.sh
 
 export CCACHE_SLOPPINESS=time_macros
+# Paths below the checkout are hashed relative to it, so clones in other folders share the cache.
+export CCACHE_BASEDIR="$(pwd)"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 jobs="${QUENZ_JOBS:-$(nproc)}"
 
