@@ -14,16 +14,6 @@ using namespace quenz;
 using namespace quenz::test;
 using namespace quenz::test::voice_ids;
 
-void expectDefaults (const qlib::params::ParamHolder& group, const std::vector<std::pair<const char*, float>>& defaults)
-{
-    for (const auto& [id, value] : defaults)
-    {
-        const auto& parameter = floatParameter (group, id);
-        EXPECT_EQ (parameter.getDefaultPlainValue(), value) << id;
-        EXPECT_EQ (parameter.get(), value) << id;
-    }
-}
-
 std::vector<std::string> ringModIds (const std::string& prefix)
 {
     // delay before lowcut, the reverse of their member order

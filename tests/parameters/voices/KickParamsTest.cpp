@@ -13,17 +13,6 @@ using namespace quenz;
 using namespace quenz::test;
 using namespace quenz::test::voice_ids;
 
-/** Exact stored defaults of parameters whose other properties the block families fix. */
-void expectDefaults (const qlib::params::ParamHolder& group, const std::vector<std::pair<const char*, float>>& defaults)
-{
-    for (const auto& [id, value] : defaults)
-    {
-        const auto& parameter = floatParameter (group, id);
-        EXPECT_EQ (parameter.getDefaultPlainValue(), value) << id;
-        EXPECT_EQ (parameter.get(), value) << id;
-    }
-}
-
 std::vector<std::string> kickBlockIds (const std::string& prefix)
 {
     return joined ({

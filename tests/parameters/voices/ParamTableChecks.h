@@ -14,6 +14,7 @@
 #include <cmath>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace quenz::test
@@ -155,6 +156,17 @@ inline void expectHostOrderThenMixer (const qlib::params::ParamHolder& group,
     for (std::size_t i = leading.size() + channel.size(); i < ids.size(); ++i)
         EXPECT_EQ (ids[i].rfind (mixerPrefix + "dk", 0), 0u) << ids[i];
     EXPECT_EQ (group.count(), static_cast<int> (ids.size()));
+}
+
+/** Exact stored defaults (and current values) of the named float parameters of a group. */
+inline void expectDefaults (const qlib::params::ParamHolder& group, const std::vector<std::pair<const char*, float>>& defaults)
+{
+    for (const auto& [id, value] : defaults)
+    {
+        const auto& parameter = floatParameter (group, id);
+        EXPECT_EQ (parameter.getDefaultPlainValue(), value) << id;
+        EXPECT_EQ (parameter.get(), value) << id;
+    }
 }
 
 /** Checks every row against the group: class, name, version hint, range and the exact stored default. */

@@ -14,16 +14,6 @@ using namespace quenz;
 using namespace quenz::test;
 using namespace quenz::test::voice_ids;
 
-void expectDefaults (const qlib::params::ParamHolder& group, const std::vector<std::pair<const char*, float>>& defaults)
-{
-    for (const auto& [id, value] : defaults)
-    {
-        const auto& parameter = floatParameter (group, id);
-        EXPECT_EQ (parameter.getDefaultPlainValue(), value) << id;
-        EXPECT_EQ (parameter.get(), value) << id;
-    }
-}
-
 /** The blocks in host order: the compressor comes before the transient shaper, unlike the chain. */
 std::vector<std::string> snareBlockIds (const std::string& prefix)
 {
