@@ -16,10 +16,13 @@ target_compile_options(quenz_warnings INTERFACE
 add_library(quenz_fp INTERFACE)
 target_compile_options(quenz_fp INTERFACE $<$<CXX_COMPILER_ID:GNU,Clang>:-ffp-contract=off>)
 
-if(QUENZ_SANITIZE)
-    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
-    add_link_options(-fsanitize=address,undefined)
-endif()
+# AddressSanitizer and UndefinedBehaviourSanitizer for our own code only (the sanitizer twins of
+# the unit tests); JUCE stays uninstrumented and is shared with the release build. -O1 keeps
+# the instrumented compile quick and the reports readable.
+add_library(quenz_sanitize INTERFACE)
+target_compile_options(quenz_sanitize INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g -O1)
+target_link_options(quenz_sanitize INTERFACE -fsanitize=address,undefined)
 
 # Adds every source of a stand-in library in libs/<name> as target qlib_<name>:
 # a static library when it has .cpp files, otherwise an interface library.

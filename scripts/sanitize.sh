@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the unit tests with AddressSanitizer and UndefinedBehaviourSanitizer (leaks included)
-# in build-sanitize/ and runs them. Slower than scripts/test.sh: a second full build.
+# Builds the sanitizer twins of the unit tests (our code under AddressSanitizer and
+# UndefinedBehaviourSanitizer, leaks included, linked against the release build's JUCE library)
+# in build/ and runs them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,8 +13,7 @@ export CCACHE_BASEDIR="$(pwd)"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 jobs="${QUENZ_JOBS:-$(nproc)}"
 
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENZ_SANITIZE=ON -DQUENZ_BUILD_BENCHMARKS=OFF
-# The plug-in modules are left out: a host process would need the sanitizer runtime preloaded.
-targets=$(cmake --build build-sanitize --target help | sed -n 's/^\(q[a-z_]*_tests\): .*/\1/p' | grep -v quenz_host_tests)
-cmake --build build-sanitize --parallel "$jobs" --target $targets
-ctest --test-dir build-sanitize --output-on-failure --parallel "$jobs" --exclude-regex '^quenz_host_tests' --timeout 900
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUENZ_SANITIZE=ON
+cmake --build build --parallel "$jobs" --target quenz_sanitized_tests
+# The plug-in modules are not among them: a host process would need the sanitizer runtime preloaded.
+ctest --test-dir build --output-on-failure --parallel "$jobs" --tests-regex "_sanitized" --timeout 900

@@ -3,5 +3,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+start=$SECONDS
 ./scripts/build.sh
-ctest --test-dir build --output-on-failure --parallel "${QUENZ_JOBS:-$(nproc)}" --timeout 600
+echo "=== build: $((SECONDS - start)) s"
+
+start=$SECONDS
+# The sanitizer twins (scripts/sanitize.sh) have their own run.
+ctest --test-dir build --output-on-failure --parallel "${QUENZ_JOBS:-$(nproc)}" --exclude-regex "_sanitized" --timeout 600
+echo "=== tests: $((SECONDS - start)) s"
