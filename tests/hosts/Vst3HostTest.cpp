@@ -11,6 +11,8 @@
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/ivstmessage.h>
 
+#include "Vst3Module.h"
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -20,6 +22,7 @@
 #include <vector>
 
 using namespace Steinberg;
+using quenz::test::Vst3Module;
 
 namespace
 {
@@ -87,38 +90,6 @@ public:
     size_t position = 0;
 };
 
-/** Opens the module and calls its entry and exit functions around the test. */
-class Vst3Module
-{
-public:
-    Vst3Module()
-    {
-        handle = dlopen (QUENZ_VST3_MODULE, RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr)
-            return;
-        using Entry = bool (*) (void*);
-        if (auto entry = reinterpret_cast<Entry> (dlsym (handle, "ModuleEntry")); entry != nullptr)
-            entered = entry (handle);
-        using GetFactory = IPluginFactory* (*) ();
-        if (auto get = reinterpret_cast<GetFactory> (dlsym (handle, "GetPluginFactory")); entered && get != nullptr)
-            factory = get();
-    }
-
-    ~Vst3Module()
-    {
-        if (factory != nullptr)
-            factory->release();
-        if (entered)
-            if (auto exit = reinterpret_cast<bool (*)()> (dlsym (handle, "ModuleExit")); exit != nullptr)
-                exit();
-        if (handle != nullptr)
-            dlclose (handle);
-    }
-
-    void* handle = nullptr;
-    bool entered = false;
-    IPluginFactory* factory = nullptr;
-};
 } // namespace
 
 TEST (Vst3Host, FactoryBusesAndASilentBlock)

@@ -1,0 +1,181 @@
+// Renders blocks through the real VST3 and VST2 modules, with notes, and counts the heap
+// allocations made on the audio thread: the wrapper's own work included, there must be none.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstevents.h>
+#include <pluginterfaces/vst2.x/fst.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "HeapCounter.h"
+#include "Vst3Module.h"
+
+using namespace Steinberg;
+
+namespace
+{
+constexpr int blockSize = 256;
+constexpr int numBlocks = 2000;
+constexpr int numBuses = 17;
+
+/** A host's event list for one block: a note on at the start of every eighth block. */
+class NoteList final : public Vst::IEventList
+{
+public:
+    tresult PLUGIN_API queryInterface (const TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+    int32 PLUGIN_API getEventCount() override { return hasNote ? 1 : 0; }
+    tresult PLUGIN_API getEvent (int32 index, Vst::Event& e) override
+    {
+        if (! hasNote || index != 0)
+            return kInvalidArgument;
+        e = {};
+        e.type = Vst::Event::kNoteOnEvent;
+        e.noteOn.pitch = (int16) note;
+        e.noteOn.velocity = 0.8f;
+        e.noteOn.noteId = -1;
+        return kResultOk;
+    }
+    tresult PLUGIN_API addEvent (Vst::Event&) override { return kResultFalse; }
+
+    bool hasNote = false;
+    int note = 60;
+};
+
+t_fstPtrInt vst2HostCallback (AEffect*, int opcode, int, t_fstPtrInt, void*, float)
+{
+    return opcode == audioMasterVersion ? kVstVersion : 0;
+}
+} // namespace
+
+TEST (HostAllocations, NoneInTwoThousandVst3Blocks)
+{
+    quenz::test::Vst3Module module;
+    ASSERT_NE (module.factory, nullptr) << dlerror();
+
+    PClassInfo info {};
+    for (int i = 0; i < module.factory->countClasses(); ++i)
+    {
+        ASSERT_EQ (module.factory->getClassInfo (i, &info), kResultOk);
+        if (std::string (info.category) == kVstAudioEffectClass)
+            break;
+    }
+    Vst::IComponent* component = nullptr;
+    {
+        // The counter sees what the module allocates: building an instance does.
+        const quenz::test::HeapCounter counter;
+        ASSERT_EQ (module.factory->createInstance (info.cid, Vst::IComponent_iid, (void**) &component), kResultOk);
+        ASSERT_EQ (component->initialize (nullptr), kResultOk);
+        ASSERT_GT (counter.getCount(), 0u);
+    }
+    Vst::IAudioProcessor* processor = nullptr;
+    ASSERT_EQ (component->queryInterface (Vst::IAudioProcessor_iid, (void**) &processor), kResultOk);
+
+    Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockSize, 48000.0 };
+    ASSERT_EQ (processor->setupProcessing (setup), kResultOk);
+    // As a host that uses only the main output does: the other sixteen buses stay inactive.
+    ASSERT_EQ (component->activateBus (Vst::kAudio, Vst::kOutput, 0, true), kResultOk);
+    ASSERT_EQ (component->setActive (true), kResultOk);
+    processor->setProcessing (true);
+
+    std::vector<std::vector<float>> channels (numBuses * 2, std::vector<float> (blockSize));
+    std::vector<std::array<float*, 2>> pointers (numBuses);
+    std::vector<Vst::AudioBusBuffers> outputs (numBuses);
+    for (size_t b = 0; b < numBuses; ++b)
+    {
+        pointers[b] = { channels[2 * b].data(), channels[2 * b + 1].data() };
+        outputs[b].numChannels = b == 0 ? 2 : 0;
+        outputs[b].channelBuffers32 = pointers[b].data();
+    }
+    NoteList notes;
+    Vst::ProcessData data {};
+    data.processMode = Vst::kRealtime;
+    data.symbolicSampleSize = Vst::kSample32;
+    data.numSamples = blockSize;
+    data.numOutputs = numBuses;
+    data.outputs = outputs.data();
+    data.inputEvents = &notes;
+
+    // The first block may set things up; every later one must not allocate.
+    ASSERT_EQ (processor->process (data), kResultOk);
+    std::size_t allocations = 0;
+    for (int block = 0; block < numBlocks; ++block)
+    {
+        notes.hasNote = block % 8 == 0;
+        notes.note = 60 + (block / 8) % 18;
+        const quenz::test::HeapCounter counter;
+        ASSERT_EQ (processor->process (data), kResultOk);
+        allocations += counter.getCount();
+    }
+    EXPECT_EQ (allocations, 0u);
+
+    processor->setProcessing (false);
+    component->setActive (false);
+    processor->release();
+    component->terminate();
+    component->release();
+}
+
+TEST (HostAllocations, NoneInTwoThousandVst2Blocks)
+{
+    void* module = dlopen (QUENZ_VST2_MODULE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE (module, nullptr) << dlerror();
+    auto main = reinterpret_cast<AEffect* (*) (audioMasterCallback)> (dlsym (module, "VSTPluginMain"));
+    ASSERT_NE (main, nullptr);
+    AEffect* effect = main (reinterpret_cast<audioMasterCallback> (&vst2HostCallback));
+    ASSERT_NE (effect, nullptr);
+
+    effect->dispatcher (effect, effOpen, 0, 0, nullptr, 0.0f);
+    effect->dispatcher (effect, effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    effect->dispatcher (effect, effSetBlockSize, 0, blockSize, nullptr, 0.0f);
+    effect->dispatcher (effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+
+    std::vector<std::vector<float>> channels ((size_t) effect->numOutputs, std::vector<float> (blockSize));
+    std::vector<float*> outputs;
+    for (auto& channel : channels)
+        outputs.push_back (channel.data());
+
+    VstMidiEvent noteOn {};
+    noteOn.type = kVstMidiType;
+    noteOn.byteSize = sizeof (VstMidiEvent);
+    // VstEvents ends in a flexible array: the same layout with room for one event.
+    struct
+    {
+        int numEvents;
+        t_fstPtrInt reserved;
+        VstEvent* events[1];
+    } events { 1, 0, { reinterpret_cast<VstEvent*> (&noteOn) } };
+
+    effect->processReplacing (effect, nullptr, outputs.data(), blockSize);
+    std::size_t allocations = 0;
+    for (int block = 0; block < numBlocks; ++block)
+    {
+        const quenz::test::HeapCounter counter;
+        if (block % 8 == 0)
+        {
+            noteOn.midiData[0] = 0x90;
+            noteOn.midiData[1] = (unsigned char) (36 + (block / 8) % 18);
+            noteOn.midiData[2] = 100;
+            effect->dispatcher (effect, effProcessEvents, 0, 0, &events, 0.0f);
+        }
+        effect->processReplacing (effect, nullptr, outputs.data(), blockSize);
+        allocations += counter.getCount();
+    }
+    EXPECT_EQ (allocations, 0u);
+
+    effect->dispatcher (effect, effMainsChanged, 0, 0, nullptr, 0.0f);
+    effect->dispatcher (effect, effClose, 0, 0, nullptr, 0.0f);
+    dlclose (module);
+}
