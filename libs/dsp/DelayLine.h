@@ -17,7 +17,7 @@ namespace qlib::dsp
  * Per sample the line stores the input, then reads: a delay of 0 returns the sample just stored,
  * a delay of d the one stored d samples earlier, and a fractional delay d + f (0 ≤ f < 1) returns
  * (1 − f) x[n − d] + f x[n − d − 1]. Set the delay once per block; a modulated delay passes one
- * delay per sample instead.
+ * delay per sample to processVarying instead.
  */
 template <typename T>
 class DelayLine
@@ -76,7 +76,7 @@ public:
 
     /** The same with a delay for each sample (a smoother's buffer), each limited like setDelay;
         the line keeps the last sample's delay. */
-    void process (T* samples, int numSamples, const T* delays) noexcept
+    void processVarying (T* samples, int numSamples, const T* delays) noexcept
     {
         if (numSamples <= 0)
             return;

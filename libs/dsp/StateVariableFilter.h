@@ -77,8 +77,8 @@ template <StateVariableFilterType type, typename T>
  * with its integrator states kept per channel.
  *
  * Set the cutoff and Q (each set recomputes the coefficients once; set both together with
- * setParameters), then process blocks. While a smoother ramps, the overloads that take a buffer
- * of per-sample cutoffs (and Qs) recompute the coefficients for every sample and leave the
+ * setParameters), then process blocks. While a smoother ramps, processVarying takes a buffer of
+ * per-sample cutoffs (and Qs), recomputes the coefficients for every sample and leaves the
  * filter set to the last sample's values.
  *
  * Until prepared: 44100 Hz, cutoff 1000 Hz, Q 0.70710677.
@@ -159,7 +159,7 @@ public:
 
     /** Filters one channel in place with the cutoff of each sample taken from cutoffs (a
         smoother's buffer); Q stays. The filter keeps the last sample's cutoff. */
-    void process (T* samples, int numSamples, const T* cutoffs, int channel = 0) noexcept
+    void processVarying (T* samples, int numSamples, int channel, const T* cutoffs) noexcept
     {
         assert (channel >= 0 && channel < numChannels);
         if (numSamples <= 0)
@@ -172,7 +172,7 @@ public:
     }
 
     /** The same with a Q for each sample as well. */
-    void process (T* samples, int numSamples, const T* cutoffs, const T* qValues, int channel = 0) noexcept
+    void processVarying (T* samples, int numSamples, int channel, const T* cutoffs, const T* qValues) noexcept
     {
         assert (channel >= 0 && channel < numChannels);
         if (numSamples <= 0)

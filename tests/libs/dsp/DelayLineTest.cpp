@@ -96,7 +96,7 @@ TEST (DelayLine, ReadsStayInsideTheStorageAtAndBeyondTheLargestDelay)
         for (size_t n = 0; n < delays.size(); ++n)
             delays[n] = -3.0f + (float) (maxDelay + 6) * (float) n / (float) delays.size();
         auto swept = input;
-        line.process (swept.data(), (int) swept.size(), delays.data());
+        line.processVarying (swept.data(), (int) swept.size(), delays.data());
         for (const float y : swept)
             ASSERT_TRUE (std::isfinite (y)) << "largest delay " << maxDelay;
         EXPECT_EQ (line.getDelay(), std::clamp (delays.back(), 0.0f, (float) maxDelay));

@@ -149,9 +149,15 @@ TEST (FilterRamps, AStillSmootherBufferGivesTheBlockOutputAndTheLastValueStays)
     auto a = input, b = input;
     block.process (a.data(), (int) a.size());
     const std::vector<float> cutoffs (input.size(), 2500.0f);
-    ramped.process (b.data(), (int) b.size(), cutoffs.data());
+    ramped.processVarying (b.data(), (int) b.size(), 0, cutoffs.data());
     EXPECT_EQ (a, b);
     EXPECT_EQ (ramped.getCutoffFrequency(), 2500.0f);
+
+    const std::vector<float> qValues (input.size(), 1.2f);
+    a = b = input;
+    block.process (a.data(), (int) a.size());
+    ramped.processVarying (b.data(), (int) b.size(), 0, cutoffs.data(), qValues.data());
+    EXPECT_EQ (a, b);
 
     SecondOrderSection<float> section, varying;
     const auto coefficients = SecondOrderCoefficients<float>::highShelf (2500.0f, 0.7f, 2.0f, 48000.0f);
@@ -160,6 +166,15 @@ TEST (FilterRamps, AStillSmootherBufferGivesTheBlockOutputAndTheLastValueStays)
     section.process (a.data(), (int) a.size());
     varying.processVarying (b.data(), (int) b.size(), 0, [&] (int) { return coefficients; });
     EXPECT_EQ (a, b);
+
+    FirstOrderFilter<float> onePole, varyingOnePole;
+    const auto lowpass = FirstOrderCoefficients<float>::lowpass (700.0f, 48000.0f);
+    onePole.setCoefficients (lowpass);
+    a = b = input;
+    onePole.process (a.data(), (int) a.size());
+    varyingOnePole.processVarying (b.data(), (int) b.size(), 0, [&] (int) { return lowpass; });
+    EXPECT_EQ (a, b);
+    EXPECT_EQ (varyingOnePole.getCoefficients().a1, lowpass.a1);
 }
 
 TEST (FilterRamps, ACutoffRampMovesTheResponseSampleBySample)
@@ -177,7 +192,7 @@ TEST (FilterRamps, ACutoffRampMovesTheResponseSampleBySample)
 
     StateVariableFilter<float, StateVariableFilterType::lowpass> filter;
     filter.prepare (fs);
-    filter.process (tone.data(), length, cutoffs.data());
+    filter.processVarying (tone.data(), length, 0, cutoffs.data());
     EXPECT_EQ (filter.getCutoffFrequency(), cutoffs.back());
 
     const auto peak = [&] (int from, int to) {
