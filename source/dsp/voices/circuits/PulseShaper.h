@@ -179,7 +179,7 @@ public:
 
     /** Cutoff of the input low-pass in Hz, used from the next process call on. */
     void setCutoff(float cutoffHz) noexcept
-        requires requires(InputFilter& f) { f.setCutoff(cutoffHz); }
+        requires requires(InputFilter& f) { f.setCutoff(1.0f); }
     {
         inputFilter.setCutoff(cutoffHz);
     }
