@@ -167,18 +167,24 @@ struct BridgedTRootImpedanceCalc
     }
 };
 
-/** The bridged-T resonator driven by an ideal voltage source at the root. Its output is the
-    voltage across C2 plus the voltage across Rg. Calc is the impedance calculation; the voices use
+/** The bridged-T network: its four elements below an R-type adaptor whose scattering Calc
+    computes. Every circuit built around the junction holds it, so the element values are set,
+    prepared and cleared in one place. Calc is the impedance calculation; the voices use
     BridgedTImpedanceCalc (a test may count recalculations through its own). */
-template <typename Calc = BridgedTImpedanceCalc>
-class BridgedTResonatorWDF
+template <typename Calc>
+class BridgedTNetwork
 {
 public:
     using ImpedanceCalc = Calc;
     using Resistor = qlib::wdf::ResistorT<float>;
     using Capacitor = qlib::wdf::CapacitorT<float>;
     using Adaptor = qlib::wdf::RtypeAdaptor<float, 0, ImpedanceCalc, Resistor, Capacitor, Capacitor, Resistor>;
-    using Source = qlib::wdf::IdealVoltageSourceT<float, Adaptor>;
+
+    /** Element values at construction (both capacitors alike, at 48 kHz until prepared). */
+    BridgedTNetwork(float feedbackResistance, float capacitance, float groundResistance) noexcept
+        : Rfb { feedbackResistance }, C1 { capacitance, 48000.0f }, C2 { capacitance, 48000.0f }, Rg { groundResistance }
+    {
+    }
 
     /** Both capacitors take the sample rate (one recalculation) and their states are cleared. */
     void prepare(float sampleRate) noexcept
@@ -196,7 +202,8 @@ public:
     }
 
     /** Sets the four element values with one scattering recalculation at the end; values equal to
-        the current ones are not set again, and nothing is recalculated when none changed. */
+        the current ones are not set again, and nothing is recalculated when none changed. The new
+        up-port resistance is carried on to whatever lies above the junction. */
     void setComponentValues(float feedbackResistance, float groundResistance, float capacitance1, float capacitance2) noexcept
     {
         qlib::wdf::ScopedDeferImpedancePropagation defer { rtype };
@@ -212,21 +219,37 @@ public:
         setComponentValues(feedbackResistance, groundResistance, capacitance, capacitance);
     }
 
+    /** The resonator's output v(C2) + v(Rg), valid after the tree's incident pass. */
+    float outputVoltage() const noexcept { return C2.voltage() + Rg.voltage(); }
+
+    Resistor Rfb;
+    Capacitor C1;
+    Capacitor C2;
+    Resistor Rg;
+    Adaptor rtype { Rfb, C1, C2, Rg };
+};
+
+/** The bridged-T resonator driven by an ideal voltage source at the root. Its output is the
+    voltage across C2 plus the voltage across Rg. */
+template <typename Calc = BridgedTImpedanceCalc>
+class BridgedTResonatorWDF : public BridgedTNetwork<Calc>
+{
+public:
+    using Adaptor = typename BridgedTNetwork<Calc>::Adaptor;
+    using Source = qlib::wdf::IdealVoltageSourceT<float, Adaptor>;
+
+    BridgedTResonatorWDF() noexcept : BridgedTNetwork<Calc>(820.0e3f, 27.0e-9f, 680.0f) {}
+
     /** One sample: the source takes the excitation, the tree computes its waves, and the output
         v(C2) + v(Rg) is read after the incident pass. */
     float processSample(float excitation) noexcept
     {
         source.setVoltage(excitation);
         source.compute();
-        return C2.voltage() + Rg.voltage();
+        return this->outputVoltage();
     }
 
-    Resistor Rfb { 820.0e3f };
-    Capacitor C1 { 27.0e-9f, 48000.0f };
-    Capacitor C2 { 27.0e-9f, 48000.0f };
-    Resistor Rg { 680.0f };
-    Adaptor rtype { Rfb, C1, C2, Rg };
-    Source source { rtype };
+    Source source { this->rtype };
 };
 
 /** Resonator of kick b and the congas. */

@@ -19,26 +19,29 @@
 // behind the circuit.
 
 #include <algorithm>
-#include <cmath>
+#include <dsp/FirstOrderFilter.h>
 #include <dsp/voices/circuits/PulseShaperOmega.h>
 #include <wdf/Wdf.h>
 
 namespace quenz::dsp
 {
+/** Element values of a pulse shaper circuit. */
+struct PulseShaperValues
+{
+    float loadResistance;
+    float bleedResistance;
+    float couplingCapacitance;
+    float couplingAlpha;
+    float saturationCurrent;
+    float thermalVoltage;
+};
+
 /** The pulse shaper's circuit with the Wright omega of OmegaProvider. */
 template <typename OmegaProvider>
 class PulseShaperWDF
 {
 public:
-    struct Values
-    {
-        float loadResistance;
-        float bleedResistance;
-        float couplingCapacitance;
-        float couplingAlpha;
-        float saturationCurrent;
-        float thermalVoltage;
-    };
+    using Values = PulseShaperValues;
 
     explicit PulseShaperWDF(const Values& values) noexcept
         : Ccouple(values.couplingCapacitance, 48000.0f, values.couplingAlpha),
@@ -91,60 +94,111 @@ public:
 
 /** Kick values: Rload 4.7 kOhm, Ccouple 15 nF (alpha 0.029), Rbleed 100 kOhm, Is 2.52 nA,
     Vt 25.85 mV. */
-inline constexpr PulseShaperWDF<PulseShaperOmega>::Values kickPulseShaperValues { 4700.0f, 100.0e3f, 15.0e-9f, 0.029f, 2.52e-9f, 0.02585f };
+inline constexpr PulseShaperValues kickPulseShaperValues { 4700.0f, 100.0e3f, 15.0e-9f, 0.029f, 2.52e-9f, 0.02585f };
 
 /** Tom values: a far lighter load and bleed, the same capacitor and diode. */
-inline constexpr PulseShaperWDF<PulseShaperOmega>::Values tomsPulseShaperValues { 1167000.0f, 233330000.0f, 15.0e-9f, 0.029f, 2.52e-9f, 0.02585f };
+inline constexpr PulseShaperValues tomsPulseShaperValues { 1167000.0f, 233330000.0f, 15.0e-9f, 0.029f, 2.52e-9f, 0.02585f };
 
 /** The rest output of the kick values is -Is (Rload || Rbleed); this offset brings it to zero. */
 inline constexpr float pulseShaperRestOffset = 1.1312317e-5f;
 
-/** The kick pulse shaper (both kicks): a first-order input low-pass, the circuit, and the output
-    rule out = 2 (v(Rload) + offset). */
-class KickPulseShaper
+/** Input stage of a shaper whose voice filters the pulse itself, or not at all. */
+struct NoPulseInputFilter
+{
+    void prepare(float) noexcept {}
+    void reset() noexcept {}
+    void beginBlock() noexcept {}
+    float processSample(float x) noexcept { return x; }
+};
+
+/** The kicks' input stage: a first-order low-pass (bilinear, pre-warped at its cutoff) whose
+    coefficients are made once per block from the cutoff the voice last set. */
+class PulseInputLowpass
+{
+public:
+    void prepare(float newSampleRate) noexcept
+    {
+        sampleRate = newSampleRate;
+        filter.reset();
+    }
+
+    void reset() noexcept { filter.reset(); }
+
+    /** Cutoff in Hz, used from the next block on. */
+    void setCutoff(float cutoffHz) noexcept { cutoff = cutoffHz; }
+    float getCutoff() const noexcept { return cutoff; }
+
+    void beginBlock() noexcept { filter.setCoefficients(qlib::dsp::FirstOrderCoefficients<float>::lowpass(cutoff, sampleRate)); }
+    float processSample(float x) noexcept { return filter.processSample(x); }
+
+private:
+    qlib::dsp::FirstOrderFilter<float> filter;
+    float cutoff = 100.0f;       // Hz; the kicks set it every block
+    float sampleRate = 48000.0f; // until prepared
+};
+
+/** Output rule of the kick values: out = 2 (v(Rload) + offset), zero at rest. */
+struct OffsetCorrectedPulse
+{
+    static float apply(float loadVoltage) noexcept { return 2.0f * (loadVoltage + pulseShaperRestOffset); }
+};
+
+/** Output rule of the toms: out = 2 max(0, v(Rload)), never negative. */
+struct RectifiedPulse
+{
+    static float apply(float loadVoltage) noexcept { return 2.0f * std::max(0.0f, loadVoltage); }
+};
+
+/**
+ * A pulse shaper: an input stage, the circuit with the given element values, and an output rule
+ * applied to v(Rload). The voices' shapers differ only in these three.
+ */
+template <PulseShaperValues values, typename InputFilter, typename OutputRule>
+class PulseShaper
 {
 public:
     using O = PulseShaperOmega;
 
-    KickPulseShaper() noexcept = default;
-
-    /** The coupling capacitor and the input low-pass take the sample rate; impedances are
+    /** The coupling capacitor and the input stage take the sample rate; impedances are
         recomputed and both states cleared. */
-    void prepare(float newSampleRate) noexcept
+    void prepare(float sampleRate) noexcept
     {
-        sampleRate = newSampleRate;
-        circuit.prepare(newSampleRate);
-        lowpassState = 0.0f;
+        circuit.prepare(sampleRate);
+        inputFilter.prepare(sampleRate);
     }
 
-    /** Clears the capacitor's state and the low-pass state. */
+    /** Clears the capacitor's state and the input stage's. */
     void reset() noexcept
     {
         circuit.reset();
-        resetInputFilter();
+        inputFilter.reset();
     }
 
-    /** Clears only the low-pass state; the capacitor keeps its charge. */
-    void resetInputFilter() noexcept { lowpassState = 0.0f; }
+    /** Clears only the input stage; the capacitor keeps its charge. */
+    void resetInputFilter() noexcept { inputFilter.reset(); }
 
     /** Cutoff of the input low-pass in Hz, used from the next process call on. */
-    void setCutoff(float cutoffHz) noexcept { cutoff = cutoffHz; }
-    float getCutoff() const noexcept { return cutoff; }
+    void setCutoff(float cutoffHz) noexcept
+        requires requires(InputFilter& f) { f.setCutoff(1.0f); }
+    {
+        inputFilter.setCutoff(cutoffHz);
+    }
+
+    float getCutoff() const noexcept
+        requires requires(const InputFilter& f) { f.getCutoff(); }
+    {
+        return inputFilter.getCutoff();
+    }
 
     /** Replaces the n samples of one channel with the shaper's output. */
     void process(float* samples, int numSamples) noexcept
     {
-        updateCoefficients();
+        inputFilter.beginBlock();
         for (int i = 0; i < numSamples; ++i)
-        {
-            const float x = samples[i];
-            const float y = b0 * x + lowpassState;
-            lowpassState = b1 * x - a1 * y;
-            samples[i] = circuit.processSample(y);
-        }
+            samples[i] = circuit.processSample(inputFilter.processSample(samples[i]));
 
         for (int i = 0; i < numSamples; ++i)
-            samples[i] = 2.0f * (samples[i] + pulseShaperRestOffset);
+            samples[i] = OutputRule::apply(samples[i]);
     }
 
     /** Replaces channel 0 of a block view (any type with getWritePointer and getNumSamples). */
@@ -154,82 +208,19 @@ public:
         process(block.getWritePointer(0), static_cast<int>(block.getNumSamples()));
     }
 
-    PulseShaperWDF<O> circuit { kickPulseShaperValues };
+    PulseShaperWDF<O> circuit { values };
 
 private:
-    /** Bilinear transform of 1 / (1 + s / wc), pre-warped at wc. */
-    void updateCoefficients() noexcept
-    {
-        constexpr float twoPi = 6.28318530718f;
-        const float wc = twoPi * cutoff;
-        const float K = wc / std::tan(wc / (2.0f * sampleRate));
-        const float g = 1.0f / (1.0f + K / wc);
-        b0 = g;
-        b1 = g;
-        a1 = g * (1.0f - K / wc);
-    }
-
-    float cutoff = 100.0f;
-    float sampleRate = 48000.0f;
-    float b0 = 0.0f;
-    float b1 = 0.0f;
-    float a1 = 0.0f;
-    float lowpassState = 0.0f;
+    [[no_unique_address]] InputFilter inputFilter;
 };
 
-/** The toms' pulse shaper: tom values, no input low-pass and no offset; the output is
-    2 max(0, v(Rload)), so it is never negative. */
-class TomsPulseShaper
-{
-public:
-    using O = PulseShaperOmega;
+/** The kick pulse shaper (both kicks): the input low-pass, kick values, the offset rule. */
+using KickPulseShaper = PulseShaper<kickPulseShaperValues, PulseInputLowpass, OffsetCorrectedPulse>;
 
-    void prepare(float sampleRate) noexcept { circuit.prepare(sampleRate); }
-    void reset() noexcept { circuit.reset(); }
-
-    void process(float* samples, int numSamples) noexcept
-    {
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = std::max(0.0f, circuit.processSample(samples[i]));
-
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] *= 2.0f;
-    }
-
-    template <typename BlockView>
-    void process(BlockView& block) noexcept
-    {
-        process(block.getWritePointer(0), static_cast<int>(block.getNumSamples()));
-    }
-
-    PulseShaperWDF<O> circuit { tomsPulseShaperValues };
-};
+/** The toms' pulse shaper: tom values, no input low-pass and no offset; never negative. */
+using TomsPulseShaper = PulseShaper<tomsPulseShaperValues, NoPulseInputFilter, RectifiedPulse>;
 
 /** The tonal voice's pulse shaper: kick values and the kick's output rule, but no input low-pass
     of its own (the voice filters the pulse before it). */
-class TonalPulseShaper
-{
-public:
-    using O = PulseShaperOmega;
-
-    void prepare(float sampleRate) noexcept { circuit.prepare(sampleRate); }
-    void reset() noexcept { circuit.reset(); }
-
-    void process(float* samples, int numSamples) noexcept
-    {
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = circuit.processSample(samples[i]);
-
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = 2.0f * (samples[i] + pulseShaperRestOffset);
-    }
-
-    template <typename BlockView>
-    void process(BlockView& block) noexcept
-    {
-        process(block.getWritePointer(0), static_cast<int>(block.getNumSamples()));
-    }
-
-    PulseShaperWDF<O> circuit { kickPulseShaperValues };
-};
+using TonalPulseShaper = PulseShaper<kickPulseShaperValues, NoPulseInputFilter, OffsetCorrectedPulse>;
 } // namespace quenz::dsp

@@ -18,16 +18,12 @@
 
 namespace quenz::dsp
 {
-class RimshotResonatorWDF
+class RimshotResonatorWDF : public BridgedTNetwork<BridgedTImpedanceCalc>
 {
 public:
-    using ImpedanceCalc = BridgedTImpedanceCalc;
     using O = PulseShaperOmega;
 
-    using Resistor = qlib::wdf::ResistorT<float>;
-    using Capacitor = qlib::wdf::CapacitorT<float>;
     using Source = qlib::wdf::ResistiveVoltageSourceT<float>;
-    using Adaptor = qlib::wdf::RtypeAdaptor<float, 0, ImpedanceCalc, Resistor, Capacitor, Capacitor, Resistor>;
     using ParallelR = qlib::wdf::WDFParallelT<float, Resistor, Adaptor>;
     using SeriesR = qlib::wdf::WDFSeriesT<float, ParallelR, Resistor>;
     using SeriesS = qlib::wdf::WDFSeriesT<float, Source, Capacitor>;
@@ -35,35 +31,19 @@ public:
     using SeriesTop = qlib::wdf::WDFSeriesT<float, ParallelS, SeriesR>;
     using Diode = qlib::wdf::DiodeT<float, SeriesTop, O>;
 
+    RimshotResonatorWDF() noexcept : BridgedTNetwork(1.0e6f, 4.7e-9f, 5600.0f) {}
+
     /** The three capacitors take the sample rate (full propagation) and their states are cleared. */
     void prepare(float sampleRate) noexcept
     {
-        {
-            qlib::wdf::ScopedDeferImpedancePropagation defer { rtype };
-            C1.prepare(sampleRate);
-            C2.prepare(sampleRate);
-        }
+        BridgedTNetwork::prepare(sampleRate);
         C3.prepare(sampleRate);
     }
 
     void reset() noexcept
     {
-        C1.reset();
-        C2.reset();
+        BridgedTNetwork::reset();
         C3.reset();
-    }
-
-    /** Sets Rfb, Rg, C1 and C2. Values equal to the current ones are not set again; when any
-        changed, the R-type adaptor recomputes its scattering matrix once and the new up-port
-        resistance is carried on through P_r, S_r and S_top to the diode, so every adaptor stays
-        matched to the ports below it. */
-    void setComponentValues(float feedbackResistance, float groundResistance, float capacitance1, float capacitance2) noexcept
-    {
-        qlib::wdf::ScopedDeferImpedancePropagation defer { rtype };
-        Rfb.setResistanceValue(feedbackResistance);
-        Rg.setResistanceValue(groundResistance);
-        C1.setCapacitanceValue(capacitance1);
-        C2.setCapacitanceValue(capacitance2);
     }
 
     /** One sample: the drive source takes the sample, the diode computes the tree, and the output
@@ -72,14 +52,12 @@ public:
     {
         source.setVoltage(drive);
         diode.compute();
-        return C2.voltage() + Rg.voltage();
+        return outputVoltage();
     }
 
-    Resistor Rfb { 1.0e6f };
-    Capacitor C1 { 4.7e-9f, 48000.0f };
-    Capacitor C2 { 4.7e-9f, 48000.0f };
-    Resistor Rg { 5600.0f };
-    Adaptor rtype { Rfb, C1, C2, Rg };
+    // The junction's elements and R-type adaptor (Rfb, C1, C2, Rg, rtype) come from the network;
+    // setComponentValues carries a changed up-port resistance on through P_r, S_r and S_top to
+    // the diode, so every adaptor stays matched to the ports below it.
     Resistor R10k { 10.0e3f };
     ParallelR Pr { R10k, rtype };
     Resistor R47k { 47.0e3f };
