@@ -1,8 +1,8 @@
 #include "Mixer.h"
 
 #include "ExtraState.h"
-#include "FastMath.h"
 
+#include <dsp/common/FastMath.h>
 #include <plugin/Logger.h>
 #include <state/PluginState.h>
 

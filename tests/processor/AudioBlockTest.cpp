@@ -3,7 +3,7 @@
 #include "support/AllocationGuard.h"
 
 #include <dsp/voices/DrumVoices.h>
-#include <processor/FastMath.h>
+#include <dsp/common/FastMath.h>
 
 #include <gtest/gtest.h>
 
