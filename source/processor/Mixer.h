@@ -5,6 +5,7 @@
 #include <dsp/SmoothedBufferValue.h>
 #include <dsp/effects/FixedVoiceEffectsChain.h>
 #include <dsp/effects/PassThroughMasterEffects.h>
+#include <dsp/effects/PlacedObjectBytes.h>
 #include <dsp/effects/SilentSendRack.h>
 #include <dsp/voices/DrumVoices.h>
 #include <parameters/MixerParams.h>
@@ -13,6 +14,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
@@ -90,7 +92,12 @@ public:
 
     static constexpr int maxNumBuses = 17; // "Main", then "Bus 1" to "Bus 16"
     static constexpr int numAuxBuses = maxNumBuses - 1;
-    static constexpr std::size_t objectArenaBytes = 4220000;
+    /** The object arena the mixer's effects were laid out for. */
+    static constexpr std::size_t defaultObjectArenaBytes = 4220000;
+    /** The object arena's size: the default unless the chains and the send rack place more. */
+    static constexpr std::size_t objectArenaBytes = std::max (defaultObjectArenaBytes,
+                                                              MainChain::placedEffectBytes + (std::size_t) numAuxBuses * AuxChain::placedEffectBytes
+                                                                  + placedObjectBytes<SendRack>);
     static constexpr double channelGainRampSeconds = 0.02;
     static constexpr double panRampSeconds = 0.05;
     static constexpr double masterGainRampSeconds = 0.05;

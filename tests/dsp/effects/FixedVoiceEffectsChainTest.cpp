@@ -137,6 +137,30 @@ TEST (FixedVoiceEffectsChain, AFullArenaThrowsAndLeavesNothingHalfBuilt)
     EXPECT_EQ (objects.getBytesUsed(), 0u);
 }
 
+TEST (FixedVoiceEffectsChain, TryingAFullArenaGivesNullAndLeavesNothingHalfBuilt)
+{
+    RecordingEffectParams first, second, third;
+    qlib::core::ArenaAllocator objects { sizeof (ThreeChain) + 2 * sizeof (RecordingEffect) + 64 };
+    EXPECT_EQ (quenz::dsp::tryPlaceEffectsChain<ThreeChain> (objects, first, second, third), nullptr);
+    EXPECT_EQ (first.numDestroyed + second.numDestroyed, 2);
+    EXPECT_EQ (objects.getBytesUsed(), 0u);
+}
+
+TEST (FixedVoiceEffectsChain, PlacedChainBytesHoldTheChainAtAnyFillLevel)
+{
+    // Owners size their object arenas from placedChainBytes: whatever was placed before, a chain
+    // must fit in that many more bytes, with any padding its alignments cost there.
+    for (std::size_t before = 0; before < 64; ++before)
+    {
+        RecordingEffectParams first, second, third;
+        qlib::core::ArenaAllocator objects { before + quenz::dsp::placedChainBytes<ThreeChain> };
+        (void) objects.allocateBytes (before, 1);
+        auto* chain = quenz::dsp::tryPlaceEffectsChain<ThreeChain> (objects, first, second, third);
+        ASSERT_NE (chain, nullptr) << before;
+        chain->~ThreeChain();
+    }
+}
+
 TEST (Array, AppendsInOrderUpToItsCapacity)
 {
     quenz::Array<int, 4> values { 1, 2 };
