@@ -154,9 +154,11 @@ public:
     void processVoice (int voiceIndex, bool active) noexcept;
 
     /**
-     * Ends the block: reverb return, main and auxiliary chains, master gain, meter, the safety
-     * test. tempo (beats per minute) goes to the reverb. Returns false when the safety test
-     * silenced the block.
+     * Ends the block: reverb return, main and auxiliary chains, master gain, the safety test and
+     * the meter. The test reads only the channels the block wrote (the main bus and the buses
+     * voices were added to), in one vectorised pass; the meter's followers run only over sound or
+     * while they still fall. tempo (beats per minute) goes to the reverb. Returns false when the
+     * safety test silenced the block.
      */
     bool endBlock (double tempo) noexcept;
 
@@ -198,8 +200,15 @@ private:
     void updateSoloStates() noexcept;
     void updatePanTargets (int voiceIndex) noexcept;
     [[nodiscard]] float readMasterGainDb() const noexcept;
-    void updateMeter (const qlib::dsp::BufferView<float>& mainBus) noexcept;
-    [[nodiscard]] bool isUnsafe() const noexcept;
+    /** What one pass over the channels a block wrote finds. */
+    struct BlockScan
+    {
+        bool unsafe = false; // a sample not finite or of magnitude unsafeMagnitude or more
+        std::array<bool, 2> mainBusSilent { true, true }; // each main bus channel holds only zeros
+    };
+
+    [[nodiscard]] BlockScan scanWrittenChannels() const noexcept;
+    void updateMeter (const qlib::dsp::BufferView<float>& mainBus, const std::array<bool, 2>& silentChannels) noexcept;
     void recoverFromUnsafeBlock() noexcept;
 
     template <std::size_t... I>
