@@ -5,14 +5,13 @@
 namespace quenz::bench
 {
 /**
- * Reports a benchmark whose every iteration is one block of blockSize samples per sample:
- * time_per_sample (seconds per output sample, printed with its SI prefix, so "2.5n" is 2.5 ns)
- * and real_time_factor (seconds of audio processed per second of processing).
+ * Reports a benchmark whose every iteration is one block of blockSize samples as time_per_sample:
+ * seconds of processing per output sample, printed with its SI prefix ("2.5n" is 2.5 ns). At
+ * 48 kHz, 20.8 us per sample is real time: a voice at 2 ns per sample runs 10000 times faster.
  */
-inline void reportPerSample (benchmark::State& state, int blockSize, double sampleRate)
+inline void reportPerSample (benchmark::State& state, int blockSize)
 {
     const auto samples = (double) state.iterations() * blockSize;
     state.counters["time_per_sample"] = benchmark::Counter (samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["real_time_factor"] = benchmark::Counter (samples / sampleRate, benchmark::Counter::kIsRate);
 }
 } // namespace quenz::bench

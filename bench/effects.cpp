@@ -78,7 +78,7 @@ void runChain (benchmark::State& state, int numChannels, IdleCall idleCall, Make
         }
         benchmark::DoNotOptimize (work.getReadPointer (0));
     }
-    quenz::bench::reportPerSample (state, blockSize, sampleRate);
+    quenz::bench::reportPerSample (state, blockSize);
 }
 
 /** The parameter tree the chains read, built once: it is large and the chains only read it. */

@@ -64,7 +64,7 @@ void voiceBlock (benchmark::State& state)
         benchmark::DoNotOptimize (voice.buffer.getReadPointer (0));
         benchmark::DoNotOptimize (report);
     }
-    quenz::bench::reportPerSample (state, blockSize, sampleRate);
+    quenz::bench::reportPerSample (state, blockSize);
 }
 BENCHMARK (voiceBlock)
     ->ArgNames ({ "voice", "block", "state" })
