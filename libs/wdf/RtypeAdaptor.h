@@ -111,17 +111,38 @@ private:
     alignas(16) T portWaves[numPorts] {};
 };
 
-/** R-type adaptor at the root of a tree: every port is a child, none is adapted. */
-template <typename T, typename ImpedanceCalc, typename... PortTypes>
-class RootRtypeAdaptor final : public ParentNode<T, RootRtypeAdaptor<T, ImpedanceCalc, PortTypes...>>
+/** When a root R-type adaptor reads its children's reflected waves. */
+enum class RootWaveOrder
+{
+    /** At the start of each sample, before scattering: the waves scattered in a sample are that
+        sample's, so a source's new voltage is felt at once and a capacitor's voltage read after
+        the sample is its trapezoidal voltage, the mean of this sample's incident wave and the last. */
+    gatherFirst,
+
+    /** Right after the incident pass, for the next sample: each sample scatters the waves gathered
+        at the end of the last one. A source's voltage set before a sample reaches the junction one
+        sample later, and a capacitor read after the sample has already reflected (stored) the
+        incident wave, so its voltage reads as that incident wave. Both orders run the same
+        discrete circuit, but what is read from it differs: near Nyquist, outputs taken from
+        capacitor voltages differ by several dB between them. A model keeps the order its response
+        was made with. */
+    gatherAfterIncident,
+};
+
+/** R-type adaptor at the root of a tree: every port is a child, none is adapted. Order says
+    when the children's reflected waves are read (see RootWaveOrder). */
+template <typename T, typename ImpedanceCalc, RootWaveOrder Order, typename... PortTypes>
+class RootRtypeAdaptorWithOrder final : public ParentNode<T, RootRtypeAdaptorWithOrder<T, ImpedanceCalc, Order, PortTypes...>>
 {
 public:
     static constexpr std::size_t numPorts = sizeof...(PortTypes);
+    static constexpr RootWaveOrder order = Order;
 
-    explicit RootRtypeAdaptor(PortTypes&... children) noexcept : ports(children...)
+    explicit RootRtypeAdaptorWithOrder(PortTypes&... children) noexcept : ports(children...)
     {
         forEachChild([this](auto& child, auto) { this->adopt(child); });
         calcImpedance();
+        gatherReflectedWaves();
     }
 
     void calcImpedance() noexcept { ImpedanceCalc::calcImpedance(*this); }
@@ -143,15 +164,29 @@ public:
 
     T getSMatrixEntry(std::size_t row, std::size_t column) const noexcept { return S[row][column]; }
 
-    /** One sample: gathers the children's reflected waves, scatters, and sends each child its
-        incident wave. */
+    /** One sample: scatters the children's reflected waves and sends each child its incident
+        wave; the reflected waves are read before (gatherFirst) or after (gatherAfterIncident). */
     void compute() noexcept
     {
-        forEachChild([this](auto& child, auto index) { portWaves[index] = child.reflected(); });
+        if constexpr (Order == RootWaveOrder::gatherFirst)
+            gatherReflectedWaves();
+
         T outgoing[numPorts];
         for (std::size_t k = 0; k < numPorts; ++k)
             outgoing[k] = detail::dot(S[k], portWaves);
         forEachChild([&outgoing](auto& child, auto index) { child.incident(outgoing[index]); });
+
+        if constexpr (Order == RootWaveOrder::gatherAfterIncident)
+            gatherReflectedWaves();
+    }
+
+    /** Reads every child's reflected wave into the junction. With gatherAfterIncident the junction
+        keeps these waves between samples, so call this after resetting the children (capacitor
+        states) or the next sample scatters the waves they had before; with gatherFirst every
+        sample reads them anyway. */
+    void gatherReflectedWaves() noexcept
+    {
+        forEachChild([this](auto& child, auto index) { portWaves[index] = child.reflected(); });
     }
 
 private:
@@ -175,4 +210,12 @@ private:
     alignas(16) T S[numPorts][numPorts] {};
     alignas(16) T portWaves[numPorts] {};
 };
+
+/** Root R-type adaptor that reads the reflected waves at the start of each sample. */
+template <typename T, typename ImpedanceCalc, typename... PortTypes>
+using RootRtypeAdaptor = RootRtypeAdaptorWithOrder<T, ImpedanceCalc, RootWaveOrder::gatherFirst, PortTypes...>;
+
+/** Root R-type adaptor that reads the reflected waves right after the incident pass. */
+template <typename T, typename ImpedanceCalc, typename... PortTypes>
+using RootRtypeAdaptorGatheringAfterIncident = RootRtypeAdaptorWithOrder<T, ImpedanceCalc, RootWaveOrder::gatherAfterIncident, PortTypes...>;
 } // namespace qlib::wdf

@@ -1,8 +1,8 @@
 #include "Mixer.h"
 
 #include "ExtraState.h"
-#include "FastMath.h"
 
+#include <dsp/common/FastMath.h>
 #include <plugin/Logger.h>
 #include <state/PluginState.h>
 
@@ -23,8 +23,42 @@ namespace
         const auto* ramp = gain.getSmoothedBuffer();
         if (gain.isSmoothing() && ramp != nullptr)
             juce::FloatVectorOperations::multiply (samples, ramp, numSamples);
-        else
+        else if (gain.getCurrentValue() != 1.0f) // x × 1 is x, every x
             juce::FloatVectorOperations::multiply (samples, gain.getCurrentValue(), numSamples);
+    }
+
+    /** What one pass over a channel finds. */
+    struct ChannelScan
+    {
+        bool unsafe = false; // a sample not finite or of magnitude 100 or more
+        bool silent = true; // every sample is +0 or -0
+    };
+
+    /**
+     * Reads a channel once, on the bits of its magnitudes: magnitudes order as their bit patterns
+     * do and every NaN sorts above infinity, so a sample is unsafe exactly when its magnitude's
+     * bits reach those of the limit, and silent when they are all zero. Both are ORed up without a
+     * branch or a dependence between samples longer than an OR, and the compiler vectorises it.
+     */
+    ChannelScan scanChannel (const float* samples, int numSamples, float limit) noexcept
+    {
+        const auto limitBits = std::bit_cast<std::int32_t> (limit);
+        std::int32_t anyBits = 0;
+        std::int32_t unsafe = 0;
+        for (int n = 0; n < numSamples; ++n)
+        {
+            const auto bits = std::bit_cast<std::int32_t> (samples[n]) & 0x7FFFFFFF;
+            anyBits |= bits;
+            unsafe |= (std::int32_t) (bits >= limitBits);
+        }
+        return { unsafe != 0, anyBits == 0 };
+    }
+
+    /** One step of the meter's peak follower: towards |sample| with the attack coefficient when rising, else the release one. */
+    float followPeak (float previous, float sample, float attack, float release) noexcept
+    {
+        const auto x = std::abs (sample);
+        return previous + (x - previous) * (x > previous ? attack : release);
     }
 
     /** destination = source × a smoother's last block. */
@@ -189,7 +223,7 @@ float Mixer::channelGainMapping (int voiceIndex, float valueDb) noexcept
 
     // 3.-4. The duck gain control's shape and the depth of the envelope in dB.
     const auto duckAmount = duck != nullptr ? duck->duckGain->getHumanizedValue() : 0.0f;
-    const auto shape = std::pow (duckAmount, duckShapeExponent);
+    const auto shape = duckAmount != 0.0f ? std::pow (duckAmount, duckShapeExponent) : 0.0f; // most voices duck under nothing
     const auto headroom = 1.0f - env;
     const auto depth = headroom > 0.0f ? std::max (fastGainToDecibels (headroom), duckFloorDb) : duckFloorDb;
 
@@ -299,18 +333,16 @@ void Mixer::beginBlock (juce::AudioBuffer<float>& buffer, int numSamples) noexce
     reverb.active = false;
 
     busCount = std::min (processor.getBusCount (false), maxNumBuses);
-    for (int b = 0; b < maxNumBuses; ++b)
+    busViews = {};
+    // Each bus's channels follow those of the buses before it, a disabled bus having none; a
+    // buffer with fewer channels than the layout is cut to what it has.
+    for (int b = 0, offset = 0; b < busCount; ++b)
     {
-        auto& view = busViews[(std::size_t) b];
-        view = {};
-        if (b >= busCount)
-            continue;
-        // A disabled bus has no channels; a buffer with fewer channels than the layout is cut to what it has.
-        const auto offset = processor.getChannelIndexInProcessBlockBuffer (false, b, 0);
-        auto numChannels = std::min (processor.getChannelCountOfBus (false, b), buffer.getNumChannels() - offset);
-        numChannels = std::clamp (numChannels, 0, qlib::dsp::BufferView<float>::maxNumChannels);
+        const auto busChannels = processor.getChannelCountOfBus (false, b);
+        const auto numChannels = std::clamp (std::min (busChannels, buffer.getNumChannels() - offset), 0, qlib::dsp::BufferView<float>::maxNumChannels);
         if (numChannels > 0)
-            view = qlib::dsp::BufferView<float> { buffer.getArrayOfWritePointers() + offset, numChannels, blockSize };
+            busViews[(std::size_t) b] = qlib::dsp::BufferView<float> { buffer.getArrayOfWritePointers() + offset, numChannels, blockSize };
+        offset += busChannels;
     }
 
     updateSoloStates();
@@ -322,8 +354,10 @@ void Mixer::processVoice (int voiceIndex, bool active) noexcept
     const auto i = (std::size_t) voiceIndex;
     const auto& block = voices[i]->buffer;
 
-    for (int ch = 0; ch < block.getNumChannels(); ++ch)
-        juce::FloatVectorOperations::multiply (block.getWritePointer (ch), voiceTrimGains[i], block.getNumSamples());
+    // An idle voice's block is silent and goes nowhere: its trim would change nothing.
+    if (active)
+        for (int ch = 0; ch < block.getNumChannels(); ++ch)
+            juce::FloatVectorOperations::multiply (block.getWritePointer (ch), voiceTrimGains[i], block.getNumSamples());
 
     updatePanTargets (voiceIndex);
     auto& pan = panSmoothers[i];
@@ -416,59 +450,119 @@ bool Mixer::endBlock (double tempo) noexcept
             applyGain (mainBus.getWritePointer (ch), blockSize, masterGain);
     }
 
+    dspArena.clear();
+
+    // The safety test, and which main bus channels are silent, in one pass over what this block
+    // wrote. A block that fails the test is silenced and the meter starts again from silence, so
+    // it needs no update.
+    const auto scan = scanWrittenChannels();
+    if (scan.unsafe)
+    {
+        output->clear();
+        recoverFromUnsafeBlock();
+        return false;
+    }
+
     if (editorOpen.load())
     {
-        updateMeter (mainBus);
+        updateMeter (mainBus, scan.mainBusSilent);
     }
     else
     {
         outputLevelDb.store (meterFloorDb);
         meterEnvelope = {};
     }
-
-    dspArena.clear();
-
-    if (! isUnsafe())
-        return true;
-
-    output->clear();
-    recoverFromUnsafeBlock();
-    return false;
+    return true;
 }
 
-void Mixer::updateMeter (const qlib::dsp::BufferView<float>& mainBus) noexcept
+Mixer::BlockScan Mixer::scanWrittenChannels() const noexcept
+{
+    // The block started cleared, and only the main bus and the buses voices were added to have
+    // been written since: every other channel still holds zeros.
+    BlockScan scan;
+    for (int b = 0; b < busCount; ++b)
+    {
+        if (b > 0 && voicesPerBus[(std::size_t) b] == 0)
+            continue;
+        const auto& bus = busViews[(std::size_t) b];
+        for (int ch = 0; ch < bus.getNumChannels(); ++ch)
+        {
+            const auto channel = scanChannel (bus.getReadPointer (ch), blockSize, unsafeMagnitude);
+            scan.unsafe = scan.unsafe || channel.unsafe;
+            if (b == 0 && ch < (int) scan.mainBusSilent.size())
+                scan.mainBusSilent[(std::size_t) ch] = channel.silent;
+        }
+    }
+    return scan;
+}
+
+void Mixer::updateMeter (const qlib::dsp::BufferView<float>& mainBus, const std::array<bool, 2>& silentChannels) noexcept
 {
     const auto attack = meterAttack[1];
     const auto release = meterRelease[1];
     auto peak = 0.0f;
-    for (int ch = 0; ch < std::min (mainBus.getNumChannels(), (int) meterEnvelope.size()); ++ch)
-    {
-        auto previous = meterEnvelope[(std::size_t) ch];
-        for (const auto sample : mainBus.getReadSpan (ch))
+
+    // Over a silent channel the follower only falls, and once a step leaves it where it was (at 0,
+    // or where the fall per sample is too small to show in a float) it stays there for the rest
+    // of the block: its largest value is the first, and the loop can stop.
+    const auto followSilence = [&] (std::size_t ch) {
+        auto y = meterEnvelope[ch];
+        auto largest = 0.0f;
+        for (int n = 0; n < blockSize; ++n)
         {
-            const auto x = std::abs (sample);
-            previous = previous + (x - previous) * (x > previous ? attack : release);
-            peak = std::max (peak, previous);
+            const auto next = followPeak (y, 0.0f, attack, release);
+            largest = std::max (largest, next);
+            if (next == y)
+                break;
+            y = next;
         }
-        meterEnvelope[(std::size_t) ch] = previous;
+        meterEnvelope[ch] = y;
+        peak = std::max (peak, largest);
+    };
+
+    std::array<std::size_t, 2> sounding {};
+    std::size_t numSounding = 0;
+    for (std::size_t ch = 0; ch < std::min ((std::size_t) mainBus.getNumChannels(), meterEnvelope.size()); ++ch)
+    {
+        if (silentChannels[ch])
+            followSilence (ch);
+        else
+            sounding[numSounding++] = ch;
+    }
+
+    if (numSounding == 2)
+    {
+        // Each follower is a chain of dependent steps; two side by side run in the time of one.
+        const auto* left = mainBus.getReadPointer (0);
+        const auto* right = mainBus.getReadPointer (1);
+        auto l = meterEnvelope[0], r = meterEnvelope[1];
+        auto peakLeft = 0.0f, peakRight = 0.0f;
+        for (int n = 0; n < blockSize; ++n)
+        {
+            l = followPeak (l, left[n], attack, release);
+            r = followPeak (r, right[n], attack, release);
+            peakLeft = std::max (peakLeft, l);
+            peakRight = std::max (peakRight, r);
+        }
+        meterEnvelope = { l, r };
+        peak = std::max ({ peak, peakLeft, peakRight });
+    }
+    else if (numSounding == 1)
+    {
+        const auto ch = sounding[0];
+        const auto* samples = mainBus.getReadPointer ((int) ch);
+        auto y = meterEnvelope[ch];
+        for (int n = 0; n < blockSize; ++n)
+        {
+            y = followPeak (y, samples[n], attack, release);
+            peak = std::max (peak, y);
+        }
+        meterEnvelope[ch] = y;
     }
 
     peak = std::min (peak, 1.0f);
     const auto decibels = peak > 0.0f ? std::max (fastGainToDecibels (peak), meterFloorDb) : meterFloorDb;
     outputLevelDb.store (decibels);
-}
-
-bool Mixer::isUnsafe() const noexcept
-{
-    for (int ch = 0; ch < output->getNumChannels(); ++ch)
-    {
-        const auto* samples = output->getReadPointer (ch);
-        for (int n = 0; n < std::min (blockSize, output->getNumSamples()); ++n)
-            // Written so that NaN, which fails every comparison, counts as unsafe.
-            if (! (std::abs (samples[n]) < unsafeMagnitude))
-                return true;
-    }
-    return false;
 }
 
 void Mixer::recoverFromUnsafeBlock() noexcept

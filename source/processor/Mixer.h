@@ -5,6 +5,7 @@
 #include <dsp/SmoothedBufferValue.h>
 #include <dsp/effects/FixedVoiceEffectsChain.h>
 #include <dsp/effects/PassThroughMasterEffects.h>
+#include <dsp/effects/PlacedObjectBytes.h>
 #include <dsp/effects/SilentSendRack.h>
 #include <dsp/voices/DrumVoices.h>
 #include <parameters/MixerParams.h>
@@ -13,6 +14,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
@@ -90,7 +92,12 @@ public:
 
     static constexpr int maxNumBuses = 17; // "Main", then "Bus 1" to "Bus 16"
     static constexpr int numAuxBuses = maxNumBuses - 1;
-    static constexpr std::size_t objectArenaBytes = 4220000;
+    /** The object arena the mixer's effects were laid out for. */
+    static constexpr std::size_t defaultObjectArenaBytes = 4220000;
+    /** The object arena's size: the default unless the chains and the send rack place more. */
+    static constexpr std::size_t objectArenaBytes = std::max (defaultObjectArenaBytes,
+                                                              MainChain::placedEffectBytes + (std::size_t) numAuxBuses * AuxChain::placedEffectBytes
+                                                                  + placedObjectBytes<SendRack>);
     static constexpr double channelGainRampSeconds = 0.02;
     static constexpr double panRampSeconds = 0.05;
     static constexpr double masterGainRampSeconds = 0.05;
@@ -147,9 +154,11 @@ public:
     void processVoice (int voiceIndex, bool active) noexcept;
 
     /**
-     * Ends the block: reverb return, main and auxiliary chains, master gain, meter, the safety
-     * test. tempo (beats per minute) goes to the reverb. Returns false when the safety test
-     * silenced the block.
+     * Ends the block: reverb return, main and auxiliary chains, master gain, the safety test and
+     * the meter. The test reads only the channels the block wrote (the main bus and the buses
+     * voices were added to), in one vectorised pass; the meter's followers run only over sound or
+     * while they still fall. tempo (beats per minute) goes to the reverb. Returns false when the
+     * safety test silenced the block.
      */
     bool endBlock (double tempo) noexcept;
 
@@ -191,8 +200,15 @@ private:
     void updateSoloStates() noexcept;
     void updatePanTargets (int voiceIndex) noexcept;
     [[nodiscard]] float readMasterGainDb() const noexcept;
-    void updateMeter (const qlib::dsp::BufferView<float>& mainBus) noexcept;
-    [[nodiscard]] bool isUnsafe() const noexcept;
+    /** What one pass over the channels a block wrote finds. */
+    struct BlockScan
+    {
+        bool unsafe = false; // a sample not finite or of magnitude unsafeMagnitude or more
+        std::array<bool, 2> mainBusSilent { true, true }; // each main bus channel holds only zeros
+    };
+
+    [[nodiscard]] BlockScan scanWrittenChannels() const noexcept;
+    void updateMeter (const qlib::dsp::BufferView<float>& mainBus, const std::array<bool, 2>& silentChannels) noexcept;
     void recoverFromUnsafeBlock() noexcept;
 
     template <std::size_t... I>

@@ -7,11 +7,11 @@
 #include <plugin/PluginBase.h>
 
 #include "AudioBlock.h"
-#include "CPU_Features.h"
 #include "MidiSwing.h"
 #include "Mixer.h"
 #include "State.h"
 
+#include "dsp/common/CPU_Features.h"
 #include "dsp/voices/DrumVoices.h"
 #include "dsp/voices/HumanizeContext.h"
 #include "dsp/voices/Trigger_Counters.h"

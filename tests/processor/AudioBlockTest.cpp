@@ -3,11 +3,13 @@
 #include "support/AllocationGuard.h"
 
 #include <dsp/voices/DrumVoices.h>
-#include <processor/FastMath.h>
+#include <dsp/common/FastMath.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace
 {
@@ -407,6 +409,134 @@ TEST (AudioBlock, ANonFiniteSampleSilencesTheBlockAndLeavesNothingBehind)
         EXPECT_GT (rig.busLevel (0), 0.4f) << bad;
         EXPECT_FALSE (std::isnan (rig.mixer.outputLevelDb.load())) << bad;
         EXPECT_GT (rig.mixer.outputLevelDb.load(), -60.0f) << bad;
+    }
+}
+
+TEST (AudioBlock, TheSafetyTestFindsABadSampleAnywhereOnTheBusesTheBlockWrote)
+{
+    // Every kind of bad and good sample, at the first, a middle and the last sample of blocks whose
+    // lengths leave every remainder of a vector width, on the main bus and on a bus a voice fed.
+    struct Value
+    {
+        float sample;
+        bool unsafe;
+    };
+    constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr auto inf = std::numeric_limits<float>::infinity();
+    const Value values[] = { { nan, true }, { -nan, true }, { inf, true }, { -inf, true }, { 100.0f, true }, { -100.0f, true },
+                             { 3.0e38f, true }, { 99.99999f, false }, { -99.99999f, false }, { std::numeric_limits<float>::denorm_min(), false },
+                             { -0.0f, false } };
+
+    for (const auto n : { 1, 3, 17, 64, 509 })
+    {
+        AudioPathRig rig;
+        rig.enableAllBuses();
+        setParam (*rig.channel (0).bus, 5);
+        rig.prepare();
+        rig.hit (0);
+        rig.render (n); // voice 0 sounds from here on, into bus 5
+
+        const auto mainLeft = 0, mainRight = 1;
+        const auto bus5Right = rig.processor.getChannelIndexInProcessBlockBuffer (false, 5, 1);
+        for (const auto channel : { mainLeft, mainRight, bus5Right })
+        {
+            for (const auto position : { 0, n / 2, n - 1 })
+            {
+                for (const auto& value : values)
+                {
+                    juce::AudioBuffer<float> buffer (rig.processor.getTotalNumOutputChannels(), n);
+                    buffer.clear();
+                    rig.mixer.beginBlock (buffer, n);
+                    for (int v = 0; v < (int) quenz::numVoices; ++v)
+                        rig.mixer.processVoice (v, v == 0);
+                    ASSERT_EQ (rig.mixer.getVoicesOnBus (5), 1);
+                    buffer.setSample (channel, position, value.sample);
+
+                    const auto kept = rig.mixer.endBlock (120.0);
+                    ASSERT_EQ (kept, ! value.unsafe) << value.sample << " on channel " << channel << " at " << position << " of " << n;
+                    if (value.unsafe)
+                        ASSERT_EQ (buffer.getMagnitude (0, n), 0.0f);
+                    else
+                        ASSERT_EQ (buffer.getSample (channel, position), value.sample);
+                }
+            }
+        }
+    }
+}
+
+namespace
+{
+/** The output meter by its definition: a peak follower over every sample of each main bus channel. */
+struct ReferenceMeter
+{
+    explicit ReferenceMeter (float sampleRate)
+        : attack (1.0f - std::exp (-1.0f / (sampleRate * 0.001f))),
+          release (1.0f - std::exp (-1.0f / (sampleRate * 20.0f * 0.001f)))
+    {
+    }
+
+    float process (const std::vector<float>& left, const std::vector<float>& right)
+    {
+        auto peak = 0.0f;
+        for (std::size_t ch = 0; ch < 2; ++ch)
+        {
+            for (const auto sample : ch == 0 ? left : right)
+            {
+                const auto x = std::abs (sample);
+                auto& y = envelope[ch];
+                y = y + (x - y) * (x > y ? attack : release);
+                peak = std::max (peak, y);
+            }
+        }
+        peak = std::min (peak, 1.0f);
+        return peak > 0.0f ? std::max (quenz::fastLog2 (peak) * 6.02059984f, -60.0f) : -60.0f;
+    }
+
+    float attack, release;
+    std::array<float, 2> envelope {};
+};
+} // namespace
+
+TEST (AudioBlock, TheMeterReadsEveryBlockAsItsPeakFollowersDefineIt)
+{
+    // Through a sound on one channel, on both, their fall into silence and the long silence
+    // after, with denormals flushed as on the audio thread and without.
+    for (const auto flushDenormals : { true, false })
+    {
+        for (const auto n : { 512, 17 })
+        {
+            std::optional<juce::ScopedNoDenormals> noDenormals;
+            if (flushDenormals)
+                noDenormals.emplace();
+
+            AudioPathRig rig;
+            rig.editorOpen = true;
+            setParam (*rig.channel (0).pan, -1.0f); // only on the left
+            rig.prepare();
+            ReferenceMeter reference { (float) AudioPathRig::sampleRate };
+
+            const auto expectReading = [&] (const char* stage, int blocks) {
+                for (int b = 0; b < blocks; ++b)
+                {
+                    rig.render (n);
+                    const auto expected = reference.process (rig.busChannel (0, 0), rig.busChannel (0, 1));
+                    ASSERT_EQ (rig.mixer.outputLevelDb.load(), expected) << stage << ", block " << b << " of " << n;
+                }
+            };
+
+            expectReading ("silence", 3);
+            rig.voices[0].level = 0.3f;
+            rig.hit (0, n / 2);
+            expectReading ("left", 40);
+            EXPECT_NEAR (rig.mixer.outputLevelDb.load(), quenz::fastGainToDecibels (0.3f * sqrtTwo), 0.01f);
+            rig.voices[1].level = 0.05f;
+            rig.hit (1);
+            expectReading ("both", 40);
+            rig.voices[0].level = 0.0f;
+            rig.voices[1].level = 0.0f;
+            expectReading ("falling and silent", 100000 / n);
+            EXPECT_EQ (rig.mixer.outputLevelDb.load(), -60.0f);
+        }
     }
 }
 

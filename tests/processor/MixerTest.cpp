@@ -1,6 +1,6 @@
 #include "AudioPathRig.h"
 
-#include <processor/FastMath.h>
+#include <dsp/common/FastMath.h>
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <new>
 
@@ -58,25 +59,87 @@ bool AllocationGuard::isCounting() noexcept
 
 #if QUENZ_TEST_COUNT_ALLOCATIONS
 
+// The C allocation functions are replaced too: JUCE's heap blocks (a MIDI buffer growing, for one)
+// call malloc, calloc and realloc directly. With glibc the replacements count the call and hand
+// it on to the C library's own allocator, whose free releases the memory as usual. Elsewhere only
+// operator new is counted.
+#if defined(__GLIBC__)
+    #define QUENZ_TEST_COUNT_C_ALLOCATIONS 1
+
+extern "C"
+{
+    void* __libc_malloc (std::size_t);
+    void* __libc_calloc (std::size_t, std::size_t);
+    void* __libc_realloc (void*, std::size_t);
+    void* __libc_memalign (std::size_t, std::size_t);
+
+    void* malloc (std::size_t size)
+    {
+        noteAllocation();
+        return __libc_malloc (size);
+    }
+
+    void* calloc (std::size_t count, std::size_t size)
+    {
+        noteAllocation();
+        return __libc_calloc (count, size);
+    }
+
+    void* realloc (void* p, std::size_t size)
+    {
+        noteAllocation();
+        return __libc_realloc (p, size);
+    }
+
+    void* aligned_alloc (std::size_t alignment, std::size_t size)
+    {
+        noteAllocation();
+        return __libc_memalign (alignment, size);
+    }
+
+    int posix_memalign (void** result, std::size_t alignment, std::size_t size)
+    {
+        noteAllocation();
+        if (alignment < sizeof (void*) || (alignment & (alignment - 1)) != 0)
+            return EINVAL;
+        void* p = __libc_memalign (alignment, size);
+        if (p == nullptr)
+            return ENOMEM;
+        *result = p;
+        return 0;
+    }
+}
+#else
+    #define QUENZ_TEST_COUNT_C_ALLOCATIONS 0
+#endif
+
 namespace
 {
 void* allocate (std::size_t size)
 {
+    size = size == 0 ? 1 : size;
+#if QUENZ_TEST_COUNT_C_ALLOCATIONS
+    void* p = malloc (size); // counted there
+#else
     noteAllocation();
-    if (void* p = std::malloc (size == 0 ? 1 : size))
+    void* p = std::malloc (size);
+#endif
+    if (p != nullptr)
         return p;
     throw std::bad_alloc();
 }
 
 void* allocateAligned (std::size_t size, std::align_val_t alignment)
 {
-    noteAllocation();
     auto align = static_cast<std::size_t> (alignment);
     if (align < sizeof (void*))
         align = sizeof (void*);
     // aligned_alloc wants a size that is a multiple of the alignment.
     const auto rounded = ((size == 0 ? 1 : size) + align - 1) / align * align;
-    if (void* p = std::aligned_alloc (align, rounded))
+#if ! QUENZ_TEST_COUNT_C_ALLOCATIONS
+    noteAllocation();
+#endif
+    if (void* p = std::aligned_alloc (align, rounded)) // counted there with glibc
         return p;
     throw std::bad_alloc();
 }

@@ -5,17 +5,18 @@
 namespace quenz::test
 {
 /**
- * Counts the heap allocations (every form of global operator new) made on the current thread
- * while the guard lives, and fails the running test if there were any. Other threads are not
- * watched. Guards nest: each counts what happened during its own life.
+ * Counts the heap allocations (every form of global operator new, and with glibc also malloc,
+ * calloc, realloc, aligned_alloc and posix_memalign) made on the current thread while the guard
+ * lives, and fails the running test if there were any. Other threads are not watched. Guards
+ * nest: each counts what happened during its own life.
  *
  *   {
  *       const quenz::test::AllocationGuard guard;
  *       voice.process (...);          // any operator new here fails the test
  *   }
  *
- * The test executable replaces the global operator new/delete to make this possible (builds with
- * AddressSanitizer keep the sanitizer's own and count nothing).
+ * The test executable replaces the global operator new/delete and the C allocation functions to
+ * make this possible (builds with AddressSanitizer keep the sanitizer's own and count nothing).
  */
 class AllocationGuard
 {

@@ -45,6 +45,13 @@ public:
     static constexpr std::size_t effectAlignment = 32;
 
     /**
+     * The most bytes the effects take from an object arena when the chain places them, whatever
+     * the arena's fill level: each effect with the largest padding its alignment may need. Owners
+     * size their object arenas from this, so placing never runs out.
+     */
+    static constexpr std::size_t placedEffectBytes = ((sizeof (Effects) + std::max (effectAlignment, alignof (Effects)) - 1) + ...);
+
+    /**
      * Places every effect in objectArena, in template order, each constructed on its parameter
      * block (the i-th block for the i-th effect). Throws std::bad_alloc when the arena is full;
      * effects already placed are then destroyed again.
@@ -172,6 +179,14 @@ private:
     std::tuple<Effects*...> effects {};
 };
 
+/** The alignment of a chain object that placeEffectsChain places. */
+template <typename Chain>
+inline constexpr std::size_t placedChainAlignment = std::max<std::size_t> (16, alignof (Chain));
+
+/** The most bytes placeEffectsChain<Chain> takes from an object arena: the chain and its effects, each with its largest padding. */
+template <typename Chain>
+inline constexpr std::size_t placedChainBytes = sizeof (Chain) + placedChainAlignment<Chain> - 1 + Chain::placedEffectBytes;
+
 /**
  * Places a chain object (16-byte aligned) in objectArena and then, behind it, its effects on
  * their parameter blocks: the layout voices use for their chains. Throws std::bad_alloc when
@@ -181,7 +196,7 @@ template <typename Chain, typename... Blocks>
 [[nodiscard]] Chain* placeEffectsChain (qlib::core::ArenaAllocator& objectArena, Blocks&... blocks)
 {
     const auto fillBefore = objectArena.getBytesUsed();
-    void* place = objectArena.allocateBytes (sizeof (Chain), std::max<std::size_t> (16, alignof (Chain)));
+    void* place = objectArena.allocateBytes (sizeof (Chain), placedChainAlignment<Chain>);
     if (place == nullptr)
         throw std::bad_alloc();
     try
@@ -192,6 +207,25 @@ template <typename Chain, typename... Blocks>
     {
         objectArena.rewindTo (fillBefore);
         throw;
+    }
+}
+
+/**
+ * placeEffectsChain for what is built inside the host's call that creates the plug-in (the
+ * voices), where an exception must not escape: null, with nothing left placed, when the chain
+ * cannot be built. A voice without a chain plays without effects. Owners that size their arena
+ * from placedChainBytes never get null.
+ */
+template <typename Chain, typename... Blocks>
+[[nodiscard]] Chain* tryPlaceEffectsChain (qlib::core::ArenaAllocator& objectArena, Blocks&... blocks) noexcept
+{
+    try
+    {
+        return placeEffectsChain<Chain> (objectArena, blocks...);
+    }
+    catch (...)
+    {
+        return nullptr;
     }
 }
 } // namespace quenz::dsp

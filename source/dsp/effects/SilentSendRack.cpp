@@ -8,7 +8,7 @@
 namespace quenz::dsp
 {
 SilentSendEffectsRack::SilentSendEffectsRack (qlib::core::ArenaAllocator& objectArena, const ReverbParams& reverbParams)
-    : reverb (objectArena.constructAligned<SilentReverbSend> (32, reverbParams))
+    : reverb (objectArena.constructAligned<SilentReverbSend> (reverbAlignment, reverbParams))
 {
     if (reverb == nullptr)
         throw std::bad_alloc();

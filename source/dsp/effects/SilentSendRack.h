@@ -6,6 +6,8 @@
 #include <parameters/MixerParams.h>
 #include <parameters/blocks/VoiceMixerParams.h>
 
+#include <cstddef>
+
 /**
  * Stand-ins for the send rack, its reverb and the per-voice sends, until the reverb is written.
  *
@@ -42,6 +44,9 @@ public:
 class SilentSendEffectsRack
 {
 public:
+    static constexpr std::size_t reverbAlignment = 32;
+    static constexpr std::size_t placedObjectBytes = sizeof (SilentReverbSend) + reverbAlignment - 1;
+
     /** Places the reverb in objectArena at 32-byte alignment; throws std::bad_alloc when it is full. */
     SilentSendEffectsRack (qlib::core::ArenaAllocator& objectArena, const ReverbParams& reverbParams);
 

@@ -5,22 +5,37 @@
 #include "Voice.h"
 
 #include <core/ArenaAllocator.h>
+#include <dsp/effects/PlacedObjectBytes.h>
 
 namespace quenz
 {
 struct DrumVoicesParams;
 }
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
 namespace quenz::dsp
 {
+/** The objects arena the kit's voices were laid out for. */
+inline constexpr std::size_t defaultVoiceObjectArenaBytes = 108000;
+
+/**
+ * The objects arena for these voice models: the default size, or all they place when that is
+ * more. A model declares what it places as PlacedObjectBytes.h says.
+ */
+template <typename... Models>
+inline constexpr std::size_t objectArenaBytesFor = std::max (defaultVoiceObjectArenaBytes, (placedObjectBytes<Models> + ... + 0));
+
 /**
  * The processor's eighteen voices with their two arenas: the object arena, in which the voices
  * place their effect chains while they are built (never reset), and the voice arena, the scratch
  * memory each voice's block uses in turn (sized at preparation for the hungriest voice).
+ *
+ * The object arena is sized from the voice models it holds (objectArenaBytesFor), so placing the
+ * chains cannot run out of room: nothing throws out of the host's call that creates the plug-in.
  *
  * The voices are members in construction order; `voices` lists them in voice index order.
  * Members are destroyed in reverse: the voices (tonal first, kick a last) before the arenas.
@@ -29,7 +44,8 @@ namespace quenz::dsp
 class DrumVoices
 {
 public:
-    static constexpr std::size_t objectArenaBytes = 108000;
+    /** The object arena's size: 108000 bytes unless the voice models place more. */
+    static constexpr std::size_t getObjectArenaBytes() noexcept;
     static constexpr std::size_t voiceArenaSlackBytes = 64;
 
     /**
@@ -52,7 +68,7 @@ public:
     std::array<std::int32_t, 16> stepMasks {};
     double sampleRate = 0.0;
 
-    qlib::core::ArenaAllocator objectArena { objectArenaBytes };
+    qlib::core::ArenaAllocator objectArena { getObjectArenaBytes() };
     qlib::core::ArenaAllocator voiceArena;
 
     // In construction order.
@@ -81,4 +97,12 @@ public:
         &clap, &rim, &congaLow, &congaHigh, &ride, &tonal, &cowbell, &block, &crash,
     };
 };
+
+constexpr std::size_t DrumVoices::getObjectArenaBytes() noexcept
+{
+    return objectArenaBytesFor<decltype (kickA), decltype (kickB), decltype (snareA), decltype (snareB), decltype (clap),
+                               decltype (hatA), decltype (hatB), decltype (hatOpen), decltype (ride), decltype (crash),
+                               decltype (tomLow), decltype (tomHigh), decltype (congaLow), decltype (congaHigh),
+                               decltype (rim), decltype (block), decltype (cowbell), decltype (tonal)>;
+}
 } // namespace quenz::dsp

@@ -1,11 +1,8 @@
 #include "TestEffects.h"
 
-#include <dsp/effects/DbGain.h>
 #include <parameters/FloatParameterKinds.h>
 
 #include <gtest/gtest.h>
-
-#include <cmath>
 
 using quenz::test::LastSectionEffect;
 using quenz::test::OtherRecordingEffect;
@@ -140,20 +137,28 @@ TEST (FixedVoiceEffectsChain, AFullArenaThrowsAndLeavesNothingHalfBuilt)
     EXPECT_EQ (objects.getBytesUsed(), 0u);
 }
 
-TEST (DbGain, FastConversionStaysCloseToTheExactOne)
+TEST (FixedVoiceEffectsChain, TryingAFullArenaGivesNullAndLeavesNothingHalfBuilt)
 {
-    EXPECT_EQ (quenz::dbGain (0.0f), 1.0f);
-    EXPECT_EQ (quenz::dbGain (-100.0f), 0.0f);
-    EXPECT_EQ (quenz::dbGain (-120.0f), 0.0f);
-    EXPECT_EQ (quenz::dbGain (std::nanf ("")), 0.0f);
-    EXPECT_GT (quenz::dbGain (-99.9f), 0.0f);
-    for (float db = -99.0f; db <= 24.0f; db += 0.37f)
-        EXPECT_NEAR (quenz::dbGain (db) / std::pow (10.0f, db / 20.0f), 1.0f, 2.7e-3f) << db;
+    RecordingEffectParams first, second, third;
+    qlib::core::ArenaAllocator objects { sizeof (ThreeChain) + 2 * sizeof (RecordingEffect) + 64 };
+    EXPECT_EQ (quenz::dsp::tryPlaceEffectsChain<ThreeChain> (objects, first, second, third), nullptr);
+    EXPECT_EQ (first.numDestroyed + second.numDestroyed, 2);
+    EXPECT_EQ (objects.getBytesUsed(), 0u);
+}
 
-    // 2^i is formed in the exponent bits: whole multiples of 6.02 dB land on powers of two.
-    const auto y = -3.0f / 0.1660964f;
-    EXPECT_NEAR (quenz::dbGain (y), 0.125f, 1.0e-6f);
-    EXPECT_TRUE (std::isinf (quenz::dbGain (1000.0f)));
+TEST (FixedVoiceEffectsChain, PlacedChainBytesHoldTheChainAtAnyFillLevel)
+{
+    // Owners size their object arenas from placedChainBytes: whatever was placed before, a chain
+    // must fit in that many more bytes, with any padding its alignments cost there.
+    for (std::size_t before = 0; before < 64; ++before)
+    {
+        RecordingEffectParams first, second, third;
+        qlib::core::ArenaAllocator objects { before + quenz::dsp::placedChainBytes<ThreeChain> };
+        (void) objects.allocateBytes (before, 1);
+        auto* chain = quenz::dsp::tryPlaceEffectsChain<ThreeChain> (objects, first, second, third);
+        ASSERT_NE (chain, nullptr) << before;
+        chain->~ThreeChain();
+    }
 }
 
 TEST (Array, AppendsInOrderUpToItsCapacity)

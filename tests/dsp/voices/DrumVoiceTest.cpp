@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 using quenz::test::Hit;
@@ -370,4 +371,29 @@ TEST (AllocationGuard, CountsTheHeapAllocationsOfItsOwnThreadWhileItLives)
         EXPECT_EQ (inner.getNumAllocations(), 2u);
     }
     EXPECT_EQ (outer.getNumAllocations(), 3u);
+}
+
+TEST (AllocationGuard, AlsoCountsTheCAllocationFunctionsAGrowingMidiBufferCalls)
+{
+    if (! quenz::test::AllocationGuard::isCounting())
+        GTEST_SKIP() << "allocations are not counted in this build";
+
+    {
+        const quenz::test::AllocationGuard guard { false };
+        // Through volatile pointers, so the compiler keeps every call.
+        void* volatile a = std::malloc (16);
+        void* volatile b = std::calloc (4, 4);
+        a = std::realloc (a, 4096);
+        std::free (a);
+        std::free (b);
+        EXPECT_EQ (guard.getNumAllocations(), 3u);
+    }
+    {
+        // JUCE grows its heap blocks with realloc.
+        juce::MidiBuffer midi;
+        const quenz::test::AllocationGuard guard { false };
+        for (int i = 0; i < 100; ++i)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), i);
+        EXPECT_GT (guard.getNumAllocations(), 0u);
+    }
 }

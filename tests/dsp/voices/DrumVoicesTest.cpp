@@ -1,9 +1,14 @@
+#include "../effects/TestEffects.h"
+
 #include <dsp/voices/DrumVoices.h>
 #include <dsp/voices/Trigger_Counters.h>
 
 #include <gtest/gtest.h>
 
 #include <juce_core/juce_core.h>
+
+#include <array>
+#include <cstddef>
 
 namespace
 {
@@ -16,6 +21,26 @@ struct CapturedLog : juce::Logger
 
     juce::Logger* previous;
     juce::StringArray lines;
+};
+
+/** An effect with the kind of bulk a reverb's delay memory has. */
+template <std::size_t Bytes>
+struct BulkyEffect : quenz::test::RecordingEffect
+{
+    using RecordingEffect::RecordingEffect;
+    std::array<std::byte, Bytes> memory {};
+};
+
+/** A voice model that places a chain of two bulky effects while it is built, as the models do, and says so. */
+struct BulkyVoice : quenz::dsp::DrumVoice
+{
+    using Chain = quenz::dsp::FixedVoiceEffectsChain<BulkyEffect<20000>, BulkyEffect<12345>>;
+    static constexpr std::size_t placedObjectBytes = quenz::dsp::placedChainBytes<Chain>;
+
+    BulkyVoice (qlib::core::ArenaAllocator& objects, quenz::test::RecordingEffectParams& block)
+    {
+        effects = quenz::dsp::tryPlaceEffectsChain<Chain> (objects, block, block);
+    }
 };
 } // namespace
 
@@ -104,4 +129,32 @@ TEST (Trigger_Counters, EachTickCountsTheVoicesTriggeredSinceTheLastAndSignalsOn
     drumVoices[quenz::Voice::Kick_A].triggered.store (true);
     counters.timerCallback();
     EXPECT_EQ (counters.counters[0], 2u);
+}
+
+TEST (DrumVoices, TheObjectArenaHoldsEverythingItsVoiceModelsPlace)
+{
+    using quenz::dsp::objectArenaBytesFor;
+
+    // Today's slots place nothing: the arena keeps the size the kit was laid out for.
+    quenz::dsp::DrumVoices drumVoices;
+    EXPECT_EQ (drumVoices.objectArena.getTotalNumBytes(), 108000u);
+    EXPECT_EQ ((objectArenaBytesFor<quenz::dsp::SilentVoice, quenz::dsp::SilentVoice>), 108000u);
+
+    // Models that outgrow it get an arena sized from what they place, and every chain is placed.
+    constexpr auto bytes = objectArenaBytesFor<BulkyVoice, BulkyVoice, BulkyVoice, quenz::dsp::SilentVoice, BulkyVoice>;
+    static_assert (bytes > 4 * (20000 + 12345) && bytes > 108000);
+    quenz::test::RecordingEffectParams block;
+    qlib::core::ArenaAllocator objects { bytes };
+    BulkyVoice a { objects, block }, b { objects, block }, c { objects, block }, d { objects, block };
+    for (const auto* voice : { &a, &b, &c, &d })
+        EXPECT_NE (voice->effects, nullptr);
+    EXPECT_LE (objects.getBytesUsed(), bytes);
+
+    // Had they not said what they place, the last would have gone without its chain rather than
+    // throwing out of the constructor.
+    quenz::test::RecordingEffectParams other;
+    qlib::core::ArenaAllocator tooSmall { 108000 };
+    BulkyVoice e { tooSmall, other }, f { tooSmall, other }, g { tooSmall, other }, h { tooSmall, other };
+    EXPECT_NE (g.effects, nullptr);
+    EXPECT_EQ (h.effects, nullptr);
 }

@@ -126,31 +126,91 @@ TEST(RtypeAdaptor, ScattersLikeTheAdaptorItDescribesWhateverTheUpPortIndex)
     expectSameClipper<2>();
 }
 
-TEST(RootRtypeAdaptor, ParallelRcFollowsTheTrapezoidalCircuit)
+/** Nodal form of a source (Rs) feeding a capacitor and a load in parallel, discretised as the
+    wave digital filter is: the trapezoidal capacitor is a conductance 2 C fs in parallel with a
+    current source carrying its history. step(vs) solves one sample for the source voltage vs. */
+struct ParallelRcNodal
+{
+    double Rs, Rl, C, fs;
+    double v = 0.0; // the node voltage
+    double iC = 0.0; // the capacitor's current
+
+    void step(double vs)
+    {
+        const double Gc = 2.0 * C * fs;
+        const double next = (vs / Rs + Gc * v + iC) / (1.0 / Rs + Gc + 1.0 / Rl);
+        iC = Gc * (next - v) - iC;
+        v = next;
+    }
+
+    /** The wave a capacitor port receives, v + R i: what a capacitor reads as its voltage once it
+        has reflected (stored) this sample's incident wave. */
+    double capacitorIncidentWave() const { return v + iC / (2.0 * C * fs); }
+};
+
+template <RootWaveOrder Order>
+void expectParallelRcFollowsTheNodalCircuit()
 {
     constexpr double Rs = 1000.0, Rl = 3000.0, C = 2.0e-7, fs = 48000.0;
     Source source { static_cast<float>(Rs) };
     Capacitor capacitor { static_cast<float>(C), static_cast<float>(fs) };
     Resistor load { static_cast<float>(Rl) };
-    RootRtypeAdaptor<float, RootParallelJunctionCalc, Source, Capacitor, Resistor> junction { source, capacitor, load };
+    RootRtypeAdaptorWithOrder<float, RootParallelJunctionCalc, Order, Source, Capacitor, Resistor> junction { source, capacitor,
+                                                                                                             load };
 
-    // Nodal form of the same discretised circuit: the trapezoidal capacitor is a conductance
-    // 2 C fs in parallel with a current source carrying its history.
-    const double Gc = 2.0 * C * fs;
-    double v = 0.0, iC = 0.0;
+    ParallelRcNodal nodal { Rs, Rl, C, fs };
+    double previousVs = 0.0;
     for (int n = 0; n < 2000; ++n)
     {
-        const double vs = n < 700 ? 1.0 : -0.5;
+        const double vs = n < 700 ? 1.0 : -0.5 + 0.3 * std::sin(0.9 * n);
         source.setVoltage(static_cast<float>(vs));
         junction.compute();
 
-        const double next = (vs / Rs + Gc * v + iC) / (1.0 / Rs + Gc + 1.0 / Rl);
-        iC = Gc * (next - v) - iC;
-        v = next;
-        ASSERT_NEAR(voltage(capacitor), v, 2e-6) << n;
-        ASSERT_NEAR(voltage(load), v, 2e-6) << n;
+        if constexpr (Order == RootWaveOrder::gatherFirst)
+        {
+            // The source's voltage acts in its own sample; the capacitor reads its trapezoidal voltage.
+            nodal.step(vs);
+            ASSERT_NEAR(voltage(capacitor), nodal.v, 2e-6) << n;
+        }
+        else
+        {
+            // The source's voltage reaches the junction a sample later; the capacitor has already
+            // stored its incident wave and reads that.
+            nodal.step(previousVs);
+            ASSERT_NEAR(voltage(capacitor), nodal.capacitorIncidentWave(), 2e-6) << n;
+        }
+        ASSERT_NEAR(voltage(load), nodal.v, 2e-6) << n;
+        previousVs = vs;
     }
-    EXPECT_NEAR(v, -0.5 * Rl / (Rs + Rl), 1e-6);
+}
+
+TEST(RootRtypeAdaptor, ParallelRcFollowsTheNodalCircuitInEitherWaveOrder)
+{
+    expectParallelRcFollowsTheNodalCircuit<RootWaveOrder::gatherFirst>();
+    expectParallelRcFollowsTheNodalCircuit<RootWaveOrder::gatherAfterIncident>();
+    static_assert(RootRtypeAdaptor<float, RootParallelJunctionCalc, Source, Capacitor, Resistor>::order == RootWaveOrder::gatherFirst);
+}
+
+TEST(RootRtypeAdaptor, WavesGatheredAfterTheIncidentPassAreReadAgainAfterAReset)
+{
+    Source source { 1000.0f };
+    Capacitor capacitor { 2.0e-7f, 48000.0f };
+    Resistor load { 3000.0f };
+    RootRtypeAdaptorGatheringAfterIncident<float, RootParallelJunctionCalc, Source, Capacitor, Resistor> junction { source, capacitor,
+                                                                                                                    load };
+    source.setVoltage(1.0f);
+    for (int n = 0; n < 100; ++n)
+        junction.compute();
+    ASSERT_GT(voltage(load), 0.5f);
+
+    // The junction still holds the charged capacitor's and the source's last waves: a cleared
+    // circuit must read them again, or its first sample plays the old state.
+    source.setVoltage(0.0f);
+    capacitor.reset();
+    junction.gatherReflectedWaves();
+    junction.compute();
+    EXPECT_EQ(voltage(load), 0.0f);
+    EXPECT_EQ(voltage(capacitor), 0.0f);
 }
 
 /** Four children under an R-type junction, under a series adaptor, under an ideal source. */

@@ -4,7 +4,11 @@
 
 namespace quenz
 {
-/** What the CPU offers that the DSP may use; one record per process, shared by every instance. */
+/**
+ * What the CPU offers that the DSP may use; one record per process, shared by every instance.
+ * The processor holds it for its life; an effect that picks its SIMD kernel (the disperser) takes
+ * it once when it is built, which is why it sits with the DSP rather than with the processor.
+ */
 struct CPU_Features
 {
     /** The vector features we log and decide from. */

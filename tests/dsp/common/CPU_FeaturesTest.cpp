@@ -2,7 +2,7 @@
 
 #include <plugin/Logger.h>
 #include <plugin/Paths.h>
-#include <processor/CPU_Features.h>
+#include <dsp/common/CPU_Features.h>
 
 #include "support/LogReading.h"
 

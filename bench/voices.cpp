@@ -1,0 +1,72 @@
+// One voice slot at a time, as the processor runs it: the frame (trigger, block procedure, output
+// checks), the model in the slot and its effect chain, at 48 kHz, with denormals flushed as on
+// the audio thread. A slot is picked by its voice index and hit through its pad, so each model is
+// measured here as soon as it takes its slot. The counter time_per_sample is the processing time
+// per output sample of the one voice.
+//
+// state: 0 sounding with its effect chain, 1 sounding with the effects off (the chain is not
+// run), 2 idle (no hits: the idle refresh of voice and chain).
+#include "PerSampleCounters.h"
+
+#include <dsp/voices/DrumVoices.h>
+#include <processor/ParamsState.h>
+
+#include <benchmark/benchmark.h>
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <string>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+
+enum class VoiceState
+{
+    soundingWithChain,
+    soundingWithoutChain,
+    idle,
+};
+
+void voiceBlock (benchmark::State& state)
+{
+    const auto index = (std::size_t) state.range (0);
+    const auto blockSize = (int) state.range (1);
+    const auto mode = (VoiceState) state.range (2);
+
+    quenz::state::ParamsState params;
+    quenz::HumanizeContext humanize;
+    humanize.sampleRate = (float) sampleRate;
+    quenz::dsp::DrumVoices drumVoices { &humanize, &params.drumVoices };
+    drumVoices.prepare (sampleRate, blockSize);
+
+    auto& voice = *drumVoices.voices[index];
+    voice.velocityMode = 2; // every hit at full level
+    voice.minLevel = 0.0f;
+    voice.maxLevel = 1.0f;
+    state.SetLabel (std::string (voice.getName()));
+
+    // A hit every 100 ms keeps a voice sounding however short its decay (the frame holds it for
+    // 250 ms after a hit), and includes what a hit costs.
+    const auto blocksPerHit = std::max (1, (int) (0.1 * sampleRate) / blockSize);
+    const auto sounding = mode != VoiceState::idle;
+    const auto runEffects = mode == VoiceState::soundingWithChain;
+    const juce::MidiBuffer noMidi;
+    quenz::dsp::StepReport report;
+
+    std::int64_t block = 0;
+    for (auto _ : state)
+    {
+        if (sounding && block++ % blocksPerHit == 0)
+            voice.getTrigger().pendingHit.store (127);
+
+        const juce::ScopedNoDenormals noDenormals;
+        voice.process (report, noMidi, blockSize, 0, drumVoices.voiceArena, runEffects);
+        benchmark::DoNotOptimize (voice.buffer.getReadPointer (0));
+        benchmark::DoNotOptimize (report);
+    }
+    quenz::bench::reportPerSample (state, blockSize);
+}
+BENCHMARK (voiceBlock)
+    ->ArgNames ({ "voice", "block", "state" })
+    ->ArgsProduct ({ benchmark::CreateDenseRange (0, (int) quenz::numVoices - 1, 1), { 64, 256, 512 }, { 0, 1, 2 } });
+} // namespace
