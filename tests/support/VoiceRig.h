@@ -18,7 +18,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <span>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -69,7 +68,8 @@ struct ParameterSetting
     float plainValue;
 };
 
-inline void applySettings (std::span<const ParameterSetting> settings)
+/** Sets each parameter to its plain value (limited to its range), as a host or the editor does. */
+inline void applySettings (const std::vector<ParameterSetting>& settings)
 {
     for (const auto& [parameter, value] : settings)
         parameter->setValue (parameter->convertTo0to1 (value));
