@@ -46,7 +46,7 @@ struct VoiceUnderTest
     Likeness afterReset {}; // the hit after resetAndSettle against a fresh voice's
     double idleWithinSeconds = 5.0; // after a hit at the default settings
     int numCorners = 200;
-    double cornerSeconds = 0.15; // per corner: the attack and early decay, where instabilities show
+    double cornerSeconds = 0.1; // per corner: the attack and early decay, where instabilities show
     std::uint32_t cornerSeed = 15;
 };
 

@@ -49,7 +49,7 @@ TEST (AudioAnalysis, SpectralPeakReadsFrequencyAndAmplitudeBetweenBins)
     };
     for (const auto& c : { Case { 1000.3, 48000.0, 0.25, 0.7 },
                            Case { 1000.3, 22050.0, 0.1, 0.1 },
-                           Case { 55.55, 44100.0, 1.0, 1.0 },
+                           Case { 55.55, 44100.0, 0.5, 1.0 },
                            Case { 7777.7, 96000.0, 0.05, 0.02 },
                            Case { 15123.4, 44100.0, 0.2, 0.5 } })
     {
