@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -85,7 +86,7 @@ class VoiceRig
 {
 public:
     explicit VoiceRig (VoiceFactory<VoiceType> factory, const RigSettings& rigSettings = {})
-        : settings (rigSettings), made (factory (arenas)), voice (*made)
+        : settings (rigSettings), made (madeOrThrow (factory (arenas))), voice (*made)
     {
         voice.index = settings.voiceIndex;
         voice.getTrigger().midiEnabled = true;
@@ -171,6 +172,14 @@ public:
     int numRejectedBlocks = 0; // blocks the frame output as silence because they went bad
 
 private:
+    /** A factory over a model whose clone is missing gives null: a clear failure, not a crash. */
+    static VoiceType* madeOrThrow (VoiceType* voice)
+    {
+        if (voice == nullptr)
+            throw std::runtime_error ("the voice factory made no voice");
+        return voice;
+    }
+
     std::vector<float> renderBlocks (int totalSamples, int blockSize, const std::vector<Hit>& hits, bool stopWhenIdle)
     {
         auto lastHit = -1;

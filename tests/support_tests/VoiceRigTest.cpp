@@ -74,3 +74,10 @@ TEST (VoiceRig, SettingsGoThroughTheHostsNormalisedValue)
     EXPECT_NEAR (tone.get(), 1234.5f, 0.01f);
     EXPECT_EQ (level->get(), 1.0f); // limited to the range
 }
+
+TEST (VoiceRig, AFactoryThatMakesNoVoiceIsAnErrorNotACrash)
+{
+    // As a clone of a model that does not override clone gives.
+    const VoiceFactory<> none = [] (VoiceArenas&) -> quenz::dsp::DrumVoice* { return nullptr; };
+    EXPECT_THROW (VoiceRig<> { none }, std::runtime_error);
+}
