@@ -1,6 +1,6 @@
 #include "parameters/DrumVoicesParams.h"
 
-#include "parameters/voices/ParamTableChecks.h"
+#include "support/ParamTableChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -140,7 +140,7 @@ TEST_F (DrumVoicesParamsTest, VelocityParameters)
 {
     expectRows (voices,
                 {
-                    { "velocity_mode", "velocity mode", Kind::Choice, 0.0f, 1.0f, linear(), 0.0f },
+                    { "velocity_mode", "velocity mode", Kind::EnumChoice, 0.0f, 1.0f, linear(), 0.0f },
                     { "velocity_low_trigger", "velocity low trigger", Kind::Plain, 0.1f, 0.5f, linear(), 0.25f },
                 });
     EXPECT_EQ (voices.velocity_mode->choices, (juce::StringArray { "On", "Off" }));

@@ -1,6 +1,6 @@
 #include "parameters/GlobalParams.h"
 
-#include "parameters/voices/ParamTableChecks.h"
+#include "support/ParamTableChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ TEST_F (GlobalParamsTest, SwingGroupHoldsAmountAndRhythm)
     expectRows (swing,
                 {
                     { "swing_amount", "swing amount", Kind::Percent, 0.0f, 1.0f, linear(), 0.0f },
-                    { "swing_rhythm", "swing_rhythm", Kind::Choice, 0.0f, 1.0f, linear(), 1.0f },
+                    { "swing_rhythm", "swing_rhythm", Kind::EnumChoice, 0.0f, 1.0f, linear(), 1.0f },
                 });
 
     auto& rhythm = *swing.swing_rhythm;

@@ -1,6 +1,6 @@
 #include "parameters/MixerParams.h"
 
-#include "parameters/voices/ParamTableChecks.h"
+#include "support/ParamTableChecks.h"
 #include "processor/ParamsState.h"
 
 #include <gtest/gtest.h>

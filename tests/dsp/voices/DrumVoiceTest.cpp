@@ -1,4 +1,5 @@
-#include "VoiceTestHelpers.h"
+#include "support/PulseVoice.h"
+#include "support/VoiceRig.h"
 
 #include "../effects/TestEffects.h"
 #include "support/AllocationGuard.h"
@@ -88,7 +89,7 @@ TEST (DrumVoice, AQuietVoiceHoldsAQuarterSecondThenIdlesWithOneSoftResetAndAChai
 
 TEST (DrumVoice, AVoiceRetriggeredEvery100MsNeverIdlesAndKeepsCountingFromItsFirstHit)
 {
-    VoiceRig rig;
+    VoiceRig<PulseVoice> rig;
     rig.voice.decay = 0.9995f; // audible for about half a second
     std::vector<Hit> hits;
     for (int sample = 0; sample < 48000 * 3; sample += 4800)
@@ -102,7 +103,7 @@ TEST (DrumVoice, AVoiceRetriggeredEvery100MsNeverIdlesAndKeepsCountingFromItsFir
 
 TEST (DrumVoice, TheLastHitStepLastsWhileTheVoiceIsLoudOrWithinItsHoldTime)
 {
-    VoiceRig rig;
+    VoiceRig<PulseVoice> rig;
     rig.voice.gain = 1.0f / 48.0f; // each pulse rings up to about 1
     rig.voice.decay = 0.9995f; // still above 0.0017821742 when the hold time ends
     rig.block (480, noteOn (0), 5);
@@ -142,7 +143,7 @@ TEST (DrumVoice, ABadBlockIsOutputAsSilenceOfItsOwnLengthAndTheVoiceStartsAfresh
     };
     for (const auto& c : cases)
     {
-        VoiceRig rig;
+        VoiceRig<PulseVoice> rig;
         rig.voice.decay = 0.99f;
         rig.voice.badSampleAt = 30;
         rig.voice.badValue = c.value;
@@ -178,7 +179,7 @@ TEST (DrumVoice, ABadBlockIsOutputAsSilenceOfItsOwnLengthAndTheVoiceStartsAfresh
 
 TEST (DrumVoice, SettlingAVoiceThatStaysBadEndsAfterTheHoldTime)
 {
-    VoiceRig rig;
+    VoiceRig<PulseVoice> rig;
     rig.voice.badSampleAt = 0;
     rig.voice.badValue = std::numeric_limits<float>::quiet_NaN();
     rig.voice.alwaysBad = true;
@@ -242,7 +243,7 @@ TEST (DrumVoice, ABadWarmUpBlockSettlesWithTheNewBlockSize)
 
 TEST (DrumVoice, ActiveSamplesSaturatesInsteadOfOverflowing)
 {
-    VoiceRig rig;
+    VoiceRig<PulseVoice> rig;
     rig.voice.decay = 1.0f; // rings forever
     rig.block (512, noteOn (0));
     rig.voice.activeSamples = std::numeric_limits<std::int32_t>::max() - 100;
@@ -253,7 +254,7 @@ TEST (DrumVoice, ActiveSamplesSaturatesInsteadOfOverflowing)
 
 TEST (DrumVoice, ATooSmallArenaRendersNothingRatherThanWritingPastIt)
 {
-    VoiceRig rig;
+    VoiceRig<PulseVoice> rig;
     rig.arena.reset (64);
     const auto output = rig.block (512, noteOn (0));
     EXPECT_TRUE (output.empty());

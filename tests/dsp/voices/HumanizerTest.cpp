@@ -1,4 +1,5 @@
-#include "VoiceTestHelpers.h"
+#include "support/PulseVoice.h"
+#include "support/VoiceRig.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+using quenz::test::PulseVoice;
 using quenz::test::VoiceRig;
 
 namespace
@@ -38,7 +40,7 @@ struct HumanizerRig
 
     std::unique_ptr<quenz::PercentParameter> humanize, timeScale, accentScale, paramsScale, first, second;
     quenz::HumanizeContext context;
-    VoiceRig<> rig;
+    VoiceRig<PulseVoice> rig;
 };
 
 /** The reference sequence: juce::Random seeded with 9001, limited below 1. */
@@ -134,7 +136,7 @@ TEST (Humanizer, WithoutAContextTheOffsetsAreCleared)
 {
     auto parameter = quenz::test::makePercent ("p", 0.5f);
     parameter->humanizeOffset = 0.3f;
-    VoiceRig rig;
+    VoiceRig<PulseVoice> rig;
     rig.voice.mainParameters = { parameter.get(), nullptr, nullptr, nullptr, nullptr };
     rig.voice.humanizeParameters (0.8f);
     EXPECT_EQ (parameter->humanizeOffset.load(), 0.0f);

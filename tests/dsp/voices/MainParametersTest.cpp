@@ -1,4 +1,4 @@
-#include "VoiceTestHelpers.h"
+#include "support/PulseVoice.h"
 
 #include "../effects/TestEffects.h"
 

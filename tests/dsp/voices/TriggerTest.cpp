@@ -1,4 +1,5 @@
-#include "VoiceTestHelpers.h"
+#include "support/PulseVoice.h"
+#include "support/VoiceRig.h"
 
 #include <dsp/voices/Voice.h>
 
@@ -7,6 +8,8 @@
 #include <cmath>
 
 using quenz::test::Hit;
+using quenz::test::PulseVoice;
+using quenz::test::RigSettings;
 using quenz::test::VoiceRig;
 
 namespace
@@ -46,7 +49,7 @@ TEST (Trigger, AnswersBothNotesOfItsVoiceAtTheEventOffsetWhateverTheBlockSplit)
 
     for (const auto blockSize : { 1, 17, 512 })
     {
-        VoiceRig rig { 3 };
+        VoiceRig<PulseVoice> rig { RigSettings { .voiceIndex = 3 } };
         EXPECT_EQ (rig.render (3000, blockSize, hits), expected) << "blocks of " << blockSize;
     }
 }
@@ -56,7 +59,7 @@ TEST (Trigger, EveryVoiceAnswersItsTwoNotesAndNoNeighbour)
     for (int i = 0; i < (int) quenz::numVoices; ++i)
     {
         const std::vector<Hit> hits { { 10, 60 + i }, { 100, 36 + i }, { 150, 61 + i }, { 200, 59 + i }, { 250, 37 + i }, { 300, 35 + i } };
-        VoiceRig rig { i };
+        VoiceRig<PulseVoice> rig { RigSettings { .voiceIndex = i } };
         EXPECT_EQ (rig.render (400, 400, hits), pulsesAt (400, { 10, 100 })) << quenz::getName ((quenz::Voice) i);
     }
 }
@@ -90,7 +93,7 @@ TEST (Trigger, VelocityFollowsTheVoiceCurveInModeOneOnly)
     };
     for (const auto& c : cases)
     {
-        VoiceRig rig { (int) c.voice };
+        VoiceRig<PulseVoice> rig { RigSettings { .voiceIndex = (int) c.voice } };
         rig.voice.velocityMode = c.mode;
         rig.voice.minLevel = c.floor;
         rig.voice.maxLevel = c.ceiling;
@@ -103,7 +106,7 @@ TEST (Trigger, VelocityFollowsTheVoiceCurveInModeOneOnly)
 
 TEST (Trigger, APulseCrossingTheBlockEdgeSetsTheFirstOffsetOnlyWhereItStarts)
 {
-    VoiceRig rig;
+    VoiceRig<PulseVoice> rig;
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 127), 54);
 
@@ -118,7 +121,7 @@ TEST (Trigger, APulseCrossingTheBlockEdgeSetsTheFirstOffsetOnlyWhereItStarts)
 
 TEST (Trigger, APadClickPlaysOnceFromTheStartOfTheNextBlock)
 {
-    VoiceRig rig;
+    VoiceRig<PulseVoice> rig;
     rig.voice.velocityMode = 1;
     rig.voice.getTrigger().pendingHit.exchange (64);
 
@@ -131,7 +134,7 @@ TEST (Trigger, APadClickPlaysOnceFromTheStartOfTheNextBlock)
 
 TEST (Trigger, AFifthPendingPulseOverwritesTheSlotTheRingPointsAt)
 {
-    VoiceRig rig;
+    VoiceRig<PulseVoice> rig;
     std::vector<Hit> hits;
     for (int i = 0; i < 5; ++i)
         hits.emplace_back (i, 60);
@@ -144,7 +147,7 @@ TEST (Trigger, AFifthPendingPulseOverwritesTheSlotTheRingPointsAt)
 
 TEST (Trigger, AChangedPulseLengthAppliesToPulsesQueuedAfterwards)
 {
-    VoiceRig rig;
+    VoiceRig<PulseVoice> rig;
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 127), 40);
     const auto first = rig.block (64, midi);
@@ -164,7 +167,7 @@ TEST (Trigger, AChangedPulseLengthAppliesToPulsesQueuedAfterwards)
 
 TEST (Trigger, ResetEmptiesTheQueueButKeepsAPendingClick)
 {
-    VoiceRig rig;
+    VoiceRig<PulseVoice> rig;
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 127), 60);
     rig.block (64, midi);

@@ -1,17 +1,16 @@
-#include "BlockTestSupport.h"
-
 #include "parameters/ParamTextConversions.h"
 #include "parameters/ParameterRanges.h"
 #include "parameters/blocks/CompressorParams.h"
 #include "parameters/blocks/FilterParams.h"
 #include "parameters/blocks/RingModParams.h"
 #include "parameters/blocks/TiltEQParams.h"
+#include "support/ParamTableChecks.h"
 
 #include <cmath>
 
 namespace
 {
-using namespace blocktest;
+using namespace quenz::test;
 using namespace quenz;
 using namespace quenz::dsp;
 using qlib::core::StringLiteral;
@@ -57,11 +56,11 @@ TEST (BlockCompressor, EveryVoiceSeesAmountSpeedRatio)
         ParamHolder group;
         compressor.registerParameters (group);
 
-        expectSeen (group,
+        expectTable (group,
                     {
-                        { p + "amount", n + " compression", kindOf<PercentParameter>(), 0.0f, 1.0f, 1.0f, c.amount, c.amountText },
-                        { p + "speed", n + " compression env", kindOf<TweakTimeMsParameter>(), 1.0f, 100.0f, 0.4891425f, c.speed, c.speedText },
-                        { p + "ratio", n + " compression ratio", kindOf<TweakRatioParameter>(), 1.0f, 20.0f, 0.3755213f, 4.5f, "4.5 : 1" },
+                        { p + "amount", n + " compression", Kind::Percent, 0.0f, 1.0f, linear(), c.amount, c.amountText },
+                        { p + "speed", n + " compression env", Kind::TweakTimeMs, 1.0f, 100.0f, skewOf (0.4891425f), c.speed, c.speedText },
+                        { p + "ratio", n + " compression ratio", Kind::TweakRatio, 1.0f, 20.0f, skewOf (0.3755213f), 4.5f, "4.5 : 1" },
                     });
     }
 }
@@ -95,11 +94,11 @@ TEST (BlockFilter, EveryVoiceSeesHiCutLoCutResonance)
         ParamHolder group;
         filter.registerParameters (group);
 
-        expectSeen (group,
+        expectTable (group,
                     {
-                        { p + "lpf_freq_hz", n + " filter hi-cut", kindOf<FloatParameterBase>(), 20.0f, 20000.0f, 0.4296056f, 20000.0f, "20.00k" },
-                        { p + "hpf_freq_hz", n + " filter lo-cut", kindOf<FloatParameterBase>(), 20.0f, 20000.0f, 0.4296056f, 20.0f, "20 Hz" },
-                        { p + "resonance", n + " filter resonance", kindOf<PercentParameter>(), 0.0f, 1.0f, 1.0f, 0.5f, "50%" },
+                        { p + "lpf_freq_hz", n + " filter hi-cut", Kind::Plain, 20.0f, 20000.0f, skewOf (0.4296056f), 20000.0f, "20.00k" },
+                        { p + "hpf_freq_hz", n + " filter lo-cut", Kind::Plain, 20.0f, 20000.0f, skewOf (0.4296056f), 20.0f, "20 Hz" },
+                        { p + "resonance", n + " filter resonance", Kind::Percent, 0.0f, 1.0f, linear(), 0.5f, "50%" },
                     });
         EXPECT_EQ (filter.cutoffCentreHz, 4000.0f);
         // The cutoffs are plain parameters: no frequency mapping of their own.
@@ -139,14 +138,14 @@ TEST (BlockFilter, TypedCutoffsReadBackWhatTheyShow)
     FilterParams filter { StringLiteral { "kick_a_filter_" }, StringLiteral { "kick a" } };
     const auto& hiCut = *filter.lpfFreqHz;
 
-    EXPECT_EQ (textForValue (hiCut, 4000.0f), "4.00k");
+    EXPECT_EQ (textFor (hiCut, 4000.0f), "4.00k");
     // What the control shows must read back as the same frequency, not as 4 Hz.
-    EXPECT_NEAR (valueForText (hiCut, "4.00k"), 4000.0f, 0.05f);
-    EXPECT_NEAR (valueForText (hiCut, "1.5 kHz"), 1500.0f, 0.05f);
-    EXPECT_NEAR (valueForText (hiCut, "2000"), 2000.0f, 0.05f);
-    EXPECT_NEAR (valueForText (hiCut, "950 Hz"), 950.0f, 0.05f);
+    EXPECT_NEAR (valueFor (hiCut, "4.00k"), 4000.0f, 0.05f);
+    EXPECT_NEAR (valueFor (hiCut, "1.5 kHz"), 1500.0f, 0.05f);
+    EXPECT_NEAR (valueFor (hiCut, "2000"), 2000.0f, 0.05f);
+    EXPECT_NEAR (valueFor (hiCut, "950 Hz"), 950.0f, 0.05f);
     for (const float hz : { 20.0f, 137.0f, 999.0f, 1000.0f, 4000.0f, 12345.0f, 20000.0f })
-        EXPECT_NEAR (valueForText (hiCut, textForValue (hiCut, hz)), hz, hz * 0.001f) << hz;
+        EXPECT_NEAR (valueFor (hiCut, textFor (hiCut, hz)), hz, hz * 0.001f) << hz;
 }
 
 TEST (BlockFilter, MasterVariantCentresOn1kHzWithItsOwnNames)
@@ -160,17 +159,17 @@ TEST (BlockFilter, MasterVariantCentresOn1kHzWithItsOwnNames)
     ParamHolder group;
     master.registerParameters (group);
 
-    expectSeen (group,
+    expectTable (group,
                 {
-                    { "master_filter_lpf_freq_hz", "- master filter lpf cutoff", kindOf<FloatParameterBase>(), 20.0f, 20000.0f, 0.2299045f, 20000.0f, "20.0 kHz" },
-                    { "master_filter_hpf_freq_hz", "- master filter hpf cutoff", kindOf<FloatParameterBase>(), 20.0f, 20000.0f, 0.2299045f, 20.0f, "20 Hz" },
-                    { "master_filter_resonance", "- master filter resonance", kindOf<PercentParameter>(), 0.0f, 1.0f, 1.0f, 0.5f, "50%" },
+                    { "master_filter_lpf_freq_hz", "- master filter lpf cutoff", Kind::Plain, 20.0f, 20000.0f, skewOf (0.2299045f), 20000.0f, "20.0 kHz" },
+                    { "master_filter_hpf_freq_hz", "- master filter hpf cutoff", Kind::Plain, 20.0f, 20000.0f, skewOf (0.2299045f), 20.0f, "20 Hz" },
+                    { "master_filter_resonance", "- master filter resonance", Kind::Percent, 0.0f, 1.0f, linear(), 0.5f, "50%" },
                 });
     EXPECT_EQ (master.cutoffCentreHz, 1000.0f);
     EXPECT_NEAR (master.lpfFreqHz->convertFrom0to1 (0.5f), 1000.0f, 0.01f);
-    EXPECT_EQ (textForValue (*master.lpfFreqHz, 640.5f), "640 Hz");
-    EXPECT_EQ (textForValue (*master.lpfFreqHz, 1500.0f), "1.5 kHz");
-    EXPECT_NEAR (valueForText (*master.lpfFreqHz, "1.5 kHz"), 1500.0f, 0.05f);
+    EXPECT_EQ (textFor (*master.lpfFreqHz, 640.5f), "640 Hz");
+    EXPECT_EQ (textFor (*master.lpfFreqHz, 1500.0f), "1.5 kHz");
+    EXPECT_NEAR (valueFor (*master.lpfFreqHz, "1.5 kHz"), 1500.0f, 0.05f);
     EXPECT_NEAR (master.qRange.convertFrom0to1 (0.5f), 0.7071068f, 1.0e-6f);
 }
 
@@ -223,11 +222,11 @@ TEST (BlockTilt, EveryVoiceSeesTiltGainTone)
         ParamHolder group;
         tilt.registerParameters (group);
 
-        expectSeen (group,
+        expectTable (group,
                     {
-                        { p + "tilt", n + " tilt", kindOf<PercentParameter>(), -1.0f, 1.0f, 1.0f, c.tilt, c.tiltText },
-                        { p + "gain", n + " tilt gain", kindOf<TweakGainParameter>(), 0.0f, 16.0f, 1.0f, 6.0f, "6.0 dB" },
-                        { p + "tone", n + " tilt freq", kindOf<TweakFreqParameter>(), 100.0f, 10000.0f, 0.2890648f, c.tone, c.toneText },
+                        { p + "tilt", n + " tilt", Kind::Percent, -1.0f, 1.0f, linear(), c.tilt, c.tiltText },
+                        { p + "gain", n + " tilt gain", Kind::TweakGain, 0.0f, 16.0f, linear(), 6.0f, "6.0 dB" },
+                        { p + "tone", n + " tilt freq", Kind::TweakFreq, 100.0f, 10000.0f, skewOf (0.2890648f), c.tone, c.toneText },
                     });
     }
 }
@@ -242,7 +241,7 @@ TEST (BlockTilt, AmountIsBipolarAndToneReadsKilohertz)
 
     EXPECT_NEAR (kick.tone->convertFrom0to1 (0.5f), 1000.0f, 0.01f);
     EXPECT_FLOAT_EQ (TiltEQParams::toneSkew, skewForCentre (100.0f, 10000.0f, 1000.0f));
-    EXPECT_NEAR (valueForText (*kick.tone, "2k"), 2000.0f, 0.05f);
+    EXPECT_NEAR (valueFor (*kick.tone, "2k"), 2000.0f, 0.05f);
 }
 
 struct RingModCase
@@ -276,12 +275,12 @@ TEST (BlockRingMod, EveryVoiceSeesDelayBeforeLowCut)
         ringMod.registerParameters (group);
 
         // Registered ringmod, rate, delay, lowcut, although lowCut is built before delay.
-        expectSeen (group,
+        expectTable (group,
                     {
-                        { p + "ringmod", n + " ring mod", kindOf<PercentParameter>(), 0.0f, 1.0f, 1.0f, 0.0f, "0%" },
-                        { p + "rate", n + " ring mod rate", kindOf<TweakFreqParameter>(), 1.0f, 150.0f, 1.0f, c.rate, c.rateText },
-                        { p + "delay", n + " ring mod delay", kindOf<TweakTimeMsParameter>(), 0.1f, 10.0f, 0.2890648f, c.delay, c.delayText },
-                        { p + "lowcut", n + " ring mod low cut", kindOf<TweakFreqParameter>(), 100.0f, 10000.0f, 0.2890648f, c.lowCut, c.lowCutText },
+                        { p + "ringmod", n + " ring mod", Kind::Percent, 0.0f, 1.0f, linear(), 0.0f, "0%" },
+                        { p + "rate", n + " ring mod rate", Kind::TweakFreq, 1.0f, 150.0f, linear(), c.rate, c.rateText },
+                        { p + "delay", n + " ring mod delay", Kind::TweakTimeMs, 0.1f, 10.0f, skewOf (0.2890648f), c.delay, c.delayText },
+                        { p + "lowcut", n + " ring mod low cut", Kind::TweakFreq, 100.0f, 10000.0f, skewOf (0.2890648f), c.lowCut, c.lowCutText },
                     });
     }
 }

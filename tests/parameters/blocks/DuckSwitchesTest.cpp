@@ -1,8 +1,7 @@
-#include "BlockTestSupport.h"
-
 #include "parameters/blocks/DuckSwitches.h"
 #include "parameters/blocks/VoiceMixerParams.h"
 #include "processor/NoteNames.h"
+#include "support/ParamTableChecks.h"
 
 #include <string>
 
@@ -127,12 +126,12 @@ TEST (DuckSwitches, TheDuckGroupRegistersTheSlotsInVoiceOrder)
     makeDuckSwitches ("rim_mixer_", "rim", 10000, duckGroup, flags);
     duckGroup.add (flags);
 
-    const auto seen = blocktest::seenByHost (duckGroup);
+    const auto seen = quenz::test::parametersOf (duckGroup);
     ASSERT_EQ (seen.size(), numVoices);
     for (std::size_t j = 0; j < numVoices; ++j)
     {
-        EXPECT_EQ (seen[j].id, "rim_mixer_dk" + std::string { getDuckSourceIdSuffix (static_cast<Voice> (j)) });
-        EXPECT_EQ (seen[j].name, "rim duck " + std::string { duckSourceShortNames[j] });
+        EXPECT_EQ (seen[j]->paramID.toStdString(), "rim_mixer_dk" + std::string { getDuckSourceIdSuffix (static_cast<Voice> (j)) });
+        EXPECT_EQ (seen[j]->getName (1000).toStdString(), "rim duck " + std::string { duckSourceShortNames[j] });
         EXPECT_FALSE (flags[j].isOwner());
     }
 }

@@ -1,17 +1,16 @@
-#include "BlockTestSupport.h"
-
 #include "parameters/ParameterRanges.h"
 #include "parameters/blocks/ExciterParams.h"
 #include "parameters/blocks/SaturationParams.h"
 #include "parameters/blocks/TransientShaperParams.h"
 #include "parameters/blocks/TransistorDriveParams.h"
+#include "support/ParamTableChecks.h"
 
 #include <array>
 #include <cmath>
 
 namespace
 {
-using namespace blocktest;
+using namespace quenz::test;
 using namespace quenz;
 using namespace quenz::dsp;
 using qlib::core::StringLiteral;
@@ -61,12 +60,12 @@ TEST (BlockExciter, EveryVoiceSeesItsParametersInMemberOrder)
         ParamHolder group;
         exciter.registerParameters (group);
 
-        expectSeen (group,
+        expectTable (group,
                     {
-                        { p + "mix", n + " exciter", kindOf<PercentParameter>(), 0.0f, 1.0f, 1.0f, c.mix, c.texts[0] },
-                        { p + "tone", n + " exciter tone", kindOf<TweakFreqParameter>(), 20.0f, 20000.0f, 0.2998515f, c.tone, c.texts[1] },
-                        { p + "drive", n + " exciter drive", kindOf<PercentParameter>(), 0.0f, 1.0f, 1.0f, c.drive, c.texts[2] },
-                        { p + "depth", n + " exciter depth", kindOf<PercentParameter>(), 0.0f, 1.0f, 1.0f, c.depth, c.texts[3] },
+                        { p + "mix", n + " exciter", Kind::Percent, 0.0f, 1.0f, linear(), c.mix, c.texts[0] },
+                        { p + "tone", n + " exciter tone", Kind::TweakFreq, 20.0f, 20000.0f, skewOf (0.2998515f), c.tone, c.texts[1] },
+                        { p + "drive", n + " exciter drive", Kind::Percent, 0.0f, 1.0f, linear(), c.drive, c.texts[2] },
+                        { p + "depth", n + " exciter depth", Kind::Percent, 0.0f, 1.0f, linear(), c.depth, c.texts[3] },
                     });
     }
 }
@@ -142,14 +141,14 @@ TEST (BlockSaturation, EveryVoiceSeesSaturationThenTransientShaper)
         saturation.registerParameters (group);
         shaper.registerParameters (group);
 
-        expectSeen (group,
+        expectTable (group,
                     {
-                        { sat + "saturation", n + " saturation", kindOf<PercentParameter>(), 0.0f, 1.0f, 1.0f, c.saturation, c.texts[0] },
-                        { sat + "bassboost", n + " saturation bass", kindOf<TweakGainParameter>(), 0.0f, 12.0f, 1.0f, c.bassboost, c.texts[1] },
-                        { sat + "bias", n + " saturation bias", kindOf<FloatParameterBase>(), 0.01f, 1.0f, 1.0f, c.bias, c.texts[2] },
-                        { tr + "trans", n + " transient shaper transients", kindOf<PercentParameter>(), 0.0f, 1.0f, 1.0f, c.trans, c.texts[3] },
-                        { tr + "pump", n + " transient shaper pump", kindOf<PercentParameter>(), 0.0f, 1.0f, 1.0f, c.pump, c.texts[4] },
-                        { tr + "speed", n + " transient shaper env", kindOf<PercentParameter>(), 0.0f, 1.0f, 1.0f, c.speed, c.texts[5] },
+                        { sat + "saturation", n + " saturation", Kind::Percent, 0.0f, 1.0f, linear(), c.saturation, c.texts[0] },
+                        { sat + "bassboost", n + " saturation bass", Kind::TweakGain, 0.0f, 12.0f, linear(), c.bassboost, c.texts[1] },
+                        { sat + "bias", n + " saturation bias", Kind::Plain, 0.01f, 1.0f, linear(), c.bias, c.texts[2] },
+                        { tr + "trans", n + " transient shaper transients", Kind::Percent, 0.0f, 1.0f, linear(), c.trans, c.texts[3] },
+                        { tr + "pump", n + " transient shaper pump", Kind::Percent, 0.0f, 1.0f, linear(), c.pump, c.texts[4] },
+                        { tr + "speed", n + " transient shaper env", Kind::Percent, 0.0f, 1.0f, linear(), c.speed, c.texts[5] },
                     });
     }
 }
@@ -158,12 +157,12 @@ TEST (BlockSaturation, BiasShowsAndReadsPercentages)
 {
     SaturationParams saturation { StringLiteral { "kick_b_sat_" }, StringLiteral { "kick b" }, 7.00001f, 0.66f, 0.0f };
     const auto& bias = *saturation.bias;
-    EXPECT_EQ (textForValue (bias, 0.01f), "1%");
-    EXPECT_EQ (textForValue (bias, 0.66f), "66%");
-    EXPECT_FLOAT_EQ (valueForText (bias, "75%"), 0.75f);
-    EXPECT_FLOAT_EQ (valueForText (bias, "75"), 0.75f);
+    EXPECT_EQ (textFor (bias, 0.01f), "1%");
+    EXPECT_EQ (textFor (bias, 0.66f), "66%");
+    EXPECT_FLOAT_EQ (valueFor (bias, "75%"), 0.75f);
+    EXPECT_FLOAT_EQ (valueFor (bias, "75"), 0.75f);
     // Below its range start the host wrapper limits the value to 0.01.
-    EXPECT_FLOAT_EQ (valueForText (bias, "0"), 0.01f);
+    EXPECT_FLOAT_EQ (valueFor (bias, "0"), 0.01f);
     EXPECT_FALSE (static_cast<bool> (bias.toFrequency));
 }
 
@@ -191,9 +190,9 @@ TEST (BlockTransistorDrive, OnlyTheAmountIsAParameterAndItUsesTheSaturationWord)
         ParamHolder group;
         drive.registerParameters (group);
 
-        expectSeen (group,
+        expectTable (group,
                     {
-                        { std::string (c.voice.idPrefix) + "sat_amount", std::string (c.voice.displayPrefix) + " drive", kindOf<PercentParameter>(), 0.0f, 1.0f, 1.0f, c.amount, c.text },
+                        { std::string (c.voice.idPrefix) + "sat_amount", std::string (c.voice.displayPrefix) + " drive", Kind::Percent, 0.0f, 1.0f, linear(), c.amount, c.text },
                     });
         EXPECT_NEAR (drive.inputGain, 1.2697319f, 1.0e-6f);
     }

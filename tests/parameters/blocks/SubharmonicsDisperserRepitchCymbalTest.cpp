@@ -1,16 +1,15 @@
-#include "BlockTestSupport.h"
-
 #include "parameters/ParameterRanges.h"
 #include "parameters/blocks/CymbalEQParams.h"
 #include "parameters/blocks/DisperserParams.h"
 #include "parameters/blocks/RepitchParams.h"
 #include "parameters/blocks/SubharmonicsParams.h"
+#include "support/ParamTableChecks.h"
 
 #include <array>
 
 namespace
 {
-using namespace blocktest;
+using namespace quenz::test;
 using namespace quenz;
 using namespace quenz::dsp;
 using qlib::core::StringLiteral;
@@ -47,15 +46,15 @@ TEST (BlockSubharmonics, BothKicksSeeTheSevenParametersInMemberOrder)
         ParamHolder group;
         sub.registerParameters (group);
 
-        expectSeen (group,
+        expectTable (group,
                     {
-                        { p + "amount", n + " subharmonics", kindOf<PercentParameter>(), 0.0f, 1.0f, 1.0f, c.amount, c.texts[0] },
-                        { p + "depth", n + " subharmonics depth", kindOf<PercentParameter>(), 0.0f, 1.0f, 1.0f, c.depth, c.texts[1] },
-                        { p + "inhpf", n + " subharmonics in hpf", kindOf<TweakFreqParameter>(), 5.0f, 50.0f, 0.7339072f, c.inHpf, c.texts[2] },
-                        { p + "inlpf", n + " subharmonics in lpf", kindOf<TweakFreqParameter>(), 20.0f, 500.0f, 0.3868528f, c.inLpf, c.texts[3] },
-                        { p + "outlpf", n + " subharmonics out lpf", kindOf<TweakFreqParameter>(), 20.0f, 500.0f, 0.3868528f, c.outLpf, c.texts[4] },
-                        { p + "attack", n + " subharmonics attack", kindOf<TweakTimeMsParameter>(), 0.01f, 5.0f, 0.4285336f, c.attack, c.texts[5] },
-                        { p + "release", n + " subharmonics release", kindOf<TweakTimeMsParameter>(), 0.1f, 50.0f, 0.4285336f, c.release, c.texts[6] },
+                        { p + "amount", n + " subharmonics", Kind::Percent, 0.0f, 1.0f, linear(), c.amount, c.texts[0] },
+                        { p + "depth", n + " subharmonics depth", Kind::Percent, 0.0f, 1.0f, linear(), c.depth, c.texts[1] },
+                        { p + "inhpf", n + " subharmonics in hpf", Kind::TweakFreq, 5.0f, 50.0f, skewOf (0.7339072f), c.inHpf, c.texts[2] },
+                        { p + "inlpf", n + " subharmonics in lpf", Kind::TweakFreq, 20.0f, 500.0f, skewOf (0.3868528f), c.inLpf, c.texts[3] },
+                        { p + "outlpf", n + " subharmonics out lpf", Kind::TweakFreq, 20.0f, 500.0f, skewOf (0.3868528f), c.outLpf, c.texts[4] },
+                        { p + "attack", n + " subharmonics attack", Kind::TweakTimeMs, 0.01f, 5.0f, skewOf (0.4285336f), c.attack, c.texts[5] },
+                        { p + "release", n + " subharmonics release", Kind::TweakTimeMs, 0.1f, 50.0f, skewOf (0.4285336f), c.release, c.texts[6] },
                     });
     }
 }
@@ -102,11 +101,11 @@ TEST (BlockDisperser, EveryVoiceStartsWithoutDispersion)
         ParamHolder group;
         disperser.registerParameters (group);
 
-        expectSeen (group,
+        expectTable (group,
                     {
-                        { p + "dispersion", n + " dispersion", kindOf<PercentParameter>(), 0.0f, 1.0f, 1.0f, 0.0f, "0%" },
-                        { p + "freq", n + " dispersion freq", kindOf<TweakFreqParameter>(), 100.0f, 1000.0f, 0.6309298f, c.freq, c.freqText },
-                        { p + "q", n + " dispersion q", kindOf<FloatParameterBase>(), 0.1f, 2.0f, 0.2354089f, c.q, c.qText },
+                        { p + "dispersion", n + " dispersion", Kind::Percent, 0.0f, 1.0f, linear(), 0.0f, "0%" },
+                        { p + "freq", n + " dispersion freq", Kind::TweakFreq, 100.0f, 1000.0f, skewOf (0.6309298f), c.freq, c.freqText },
+                        { p + "q", n + " dispersion q", Kind::Plain, 0.1f, 2.0f, skewOf (0.2354089f), c.q, c.qText },
                     });
     }
 }
@@ -120,8 +119,8 @@ TEST (BlockDisperser, CentresAndQText)
     EXPECT_FLOAT_EQ (DisperserParams::qSkew, skewForCentre (0.1f, 2.0f, 0.2f));
     EXPECT_EQ (disperser.q->getDefaultPlainValue(), 0.50001f); // not 0.5
 
-    EXPECT_EQ (textForValue (*disperser.q, 1.234f), "1.234");
-    EXPECT_NEAR (valueForText (*disperser.q, "1.25"), 1.25f, 1.0e-6f);
+    EXPECT_EQ (textFor (*disperser.q, 1.234f), "1.234");
+    EXPECT_NEAR (valueFor (*disperser.q, "1.25"), 1.25f, 1.0e-6f);
     EXPECT_FALSE (static_cast<bool> (disperser.q->toFrequency));
 }
 
@@ -151,9 +150,9 @@ TEST (BlockRepitch, IsAnUnnamedGroupRegisteredWhereTheVoiceAddsIt)
         EXPECT_FALSE (repitch.repitch.isOwner()); // its own group holds it already
 
         voice.add (repitch);
-        expectSeen (voice,
+        expectTable (voice,
                     {
-                        { std::string (c.voice.idPrefix) + "repitch_repitch", std::string (c.voice.displayPrefix) + " repitch", kindOf<FloatParameterBase>(), -1.0f, 1.0f, 1.0f, c.repitch, c.text },
+                        { std::string (c.voice.idPrefix) + "repitch_repitch", std::string (c.voice.displayPrefix) + " repitch", Kind::Plain, -1.0f, 1.0f, linear(), c.repitch, c.text },
                     });
     }
 }
@@ -163,8 +162,8 @@ TEST (BlockRepitch, BipolarWithTwoDecimals)
     ParamHolder voice;
     RepitchParams repitch { voice, StringLiteral { "snare_a_repitch_" }, StringLiteral { "snare a" }, 0.23f };
     EXPECT_FLOAT_EQ (repitch.repitch->convertTo0to1 (0.0f), 0.5f);
-    EXPECT_EQ (textForValue (*repitch.repitch, -0.5f), "-0.50");
-    EXPECT_NEAR (valueForText (*repitch.repitch, "-0.75"), -0.75f, 1.0e-6f);
+    EXPECT_EQ (textFor (*repitch.repitch, -0.5f), "-0.50");
+    EXPECT_NEAR (valueFor (*repitch.repitch, "-0.75"), -0.75f, 1.0e-6f);
 }
 
 struct CymbalCase
@@ -192,12 +191,12 @@ TEST (BlockCymbalEQ, EveryVoiceSeesShapeBodyHardBright)
         ParamHolder group;
         eq.registerParameters (group);
 
-        expectSeen (group,
+        expectTable (group,
                     {
-                        { p + "amount", n + " shape", kindOf<PercentParameter>(), 0.0f, 1.0f, 1.0f, c.amount, c.texts[0] },
-                        { p + "body", n + " shape body", kindOf<TweakGainParameter>(), -9.0f, 9.0f, 1.0f, c.body, c.texts[1] },
-                        { p + "hard", n + " shape hard", kindOf<TweakGainParameter>(), -9.0f, 9.0f, 1.0f, c.hard, c.texts[2] },
-                        { p + "bright", n + " shape bright", kindOf<TweakGainParameter>(), -9.0f, 9.0f, 1.0f, c.bright, c.texts[3] },
+                        { p + "amount", n + " shape", Kind::Percent, 0.0f, 1.0f, linear(), c.amount, c.texts[0] },
+                        { p + "body", n + " shape body", Kind::TweakGain, -9.0f, 9.0f, linear(), c.body, c.texts[1] },
+                        { p + "hard", n + " shape hard", Kind::TweakGain, -9.0f, 9.0f, linear(), c.hard, c.texts[2] },
+                        { p + "bright", n + " shape bright", Kind::TweakGain, -9.0f, 9.0f, linear(), c.bright, c.texts[3] },
                     });
     }
 }

@@ -1,6 +1,5 @@
-#include "BlockTestSupport.h"
-
 #include "parameters/blocks/VoiceMixerParams.h"
+#include "support/ParamTableChecks.h"
 
 #include <params/BoolParameter.h>
 #include <params/ChoiceParameter.h>
@@ -9,7 +8,7 @@
 
 namespace
 {
-using namespace blocktest;
+using namespace quenz::test;
 using namespace quenz;
 using namespace quenz::dsp;
 using qlib::core::StringLiteral;
@@ -33,16 +32,6 @@ const Channel channels[] {
     { "block_mixer_", "block" },         { "cowbell_mixer_", "cowbell" },    { "tonal_mixer_", "tonal" },
 };
 
-const char* const sourceIdSuffixes[] {
-    "KickA", "KickB", "SnareA", "SnareB", "HighHatClosedA", "HighHatClosedB", "HighHatOpen", "TomLow", "TomHigh",
-    "Clap", "Rimshot", "CongaLow", "CongaHigh", "Ride", "Tonal", "Cowbell", "Block", "Crash",
-};
-
-const char* const sourceShortNames[] {
-    "kick a", "kick b", "snare a", "snare b", "hat a", "hat b", "hat op", "tom l", "tom h",
-    "clap", "rimshot", "conga l", "conga h", "ride", "tonal", "cowbell", "block", "crash",
-};
-
 /** A voice group holding one channel, as the voice builders leave it. */
 struct VoiceWithChannel
 {
@@ -56,21 +45,21 @@ struct VoiceWithChannel
     VoiceMixerParams mixer;
 };
 
-std::vector<Expected> expectedChannel (const Channel& c)
+std::vector<Row> expectedChannel (const Channel& c)
 {
     const std::string p = c.mixerIdPrefix;
     const std::string n = c.displayPrefix;
-    std::vector<Expected> rows {
-        { p + "gain", n + " gain", kindOf<MixerGainParameter>(), -36.0f, 12.0f, 1.0f, 0.0f, "0.0dB" },
-        { p + "pan", n + " pan", kindOf<PercentParameter>(), -1.0f, 1.0f, 1.0f, 0.0f, "0%" },
-        { p + "bus", n + " bus", kindOf<ChoiceParameter>(), 0.0f, 16.0f, 1.0f, 0.0f, "main" },
-        { p + "mute", n + " mute", kindOf<BoolParameter>(), 0.0f, 1.0f, 1.0f, 0.0f, "Off" },
-        { p + "solo", n + " solo", kindOf<BoolParameter>(), 0.0f, 1.0f, 1.0f, 0.0f, "Off" },
-        { p + "sends_level_1", n + " reverb level", kindOf<GainParameter>(), -45.0f, 0.0f, 1.0f, -45.0f, "-45dB" },
-        { p + "duck_gain", n + " duck gain", kindOf<PercentParameter>(), 0.0f, 1.0f, 1.0f, 0.0f, "0%" },
+    std::vector<Row> rows {
+        { p + "gain", n + " gain", Kind::MixerGain, -36.0f, 12.0f, linear(), 0.0f, "0.0dB" },
+        { p + "pan", n + " pan", Kind::Percent, -1.0f, 1.0f, linear(), 0.0f, "0%" },
+        { p + "bus", n + " bus", Kind::Choice, 0.0f, 16.0f, linear(), 0.0f, "main" },
+        { p + "mute", n + " mute", Kind::Bool, 0.0f, 1.0f, linear(), 0.0f, "Off" },
+        { p + "solo", n + " solo", Kind::Bool, 0.0f, 1.0f, linear(), 0.0f, "Off" },
+        { p + "sends_level_1", n + " reverb level", Kind::Gain, -45.0f, 0.0f, linear(), -45.0f, "-45dB" },
+        { p + "duck_gain", n + " duck gain", Kind::Percent, 0.0f, 1.0f, linear(), 0.0f, "0%" },
     };
-    for (std::size_t j = 0; j < 18; ++j)
-        rows.push_back ({ p + "dk" + sourceIdSuffixes[j], n + " duck " + sourceShortNames[j], kindOf<BoolParameter>(), 0.0f, 1.0f, 1.0f, 0.0f, "Off" });
+    for (const auto& [suffix, shortName] : duckSources)
+        rows.push_back ({ p + "dk" + suffix, n + " duck " + shortName, Kind::Bool, 0.0f, 1.0f, linear(), 0.0f, "Off" });
     return rows;
 }
 
@@ -80,7 +69,7 @@ TEST (VoiceMixerChannel, EveryChannelHasTheSame25ParametersInHostOrder)
     {
         SCOPED_TRACE (c.displayPrefix);
         VoiceWithChannel v { c };
-        expectSeen (v.voice, expectedChannel (c));
+        expectTable (v.voice, expectedChannel (c));
     }
 }
 
@@ -129,13 +118,13 @@ TEST (VoiceMixerChannel, LevelTexts)
     VoiceWithChannel v { { "tom_low_mixer_", "tom low" } };
     const auto& gain = *v.mixer.gain;
     EXPECT_EQ (gain.minusInfinityDb, -36.0f);
-    EXPECT_EQ (textForValue (gain, -36.0f), "-inf");
-    EXPECT_EQ (textForValue (gain, -12.0f), "-12dB");
-    EXPECT_EQ (textForValue (gain, 0.0f), "0.0dB");
-    EXPECT_EQ (textForValue (gain, 12.0f), "12dB");
-    EXPECT_EQ (textForValue (*v.mixer.send.level, -45.0f), "-45dB"); // no "-inf" on the send
-    EXPECT_EQ (textForValue (*v.mixer.pan, -1.0f), "-100%");
-    EXPECT_EQ (textForValue (*v.mixer.pan, 1.0f), "100%");
+    EXPECT_EQ (textFor (gain, -36.0f), "-inf");
+    EXPECT_EQ (textFor (gain, -12.0f), "-12dB");
+    EXPECT_EQ (textFor (gain, 0.0f), "0.0dB");
+    EXPECT_EQ (textFor (gain, 12.0f), "12dB");
+    EXPECT_EQ (textFor (*v.mixer.send.level, -45.0f), "-45dB"); // no "-inf" on the send
+    EXPECT_EQ (textFor (*v.mixer.pan, -1.0f), "-100%");
+    EXPECT_EQ (textFor (*v.mixer.pan, 1.0f), "100%");
 }
 
 TEST (VoiceMixerChannel, SwitchesSitAfterTheDuckGainInVoiceOrder)
@@ -165,10 +154,10 @@ TEST (VoiceMixerChannel, SwitchesSitAfterTheDuckGainInVoiceOrder)
     {
         SCOPED_TRACE (c.id);
         VoiceWithChannel v { c.channel };
-        const auto seen = seenByHost (v.voice);
+        const auto seen = parametersOf (v.voice);
         ASSERT_EQ (seen.size(), 25u);
-        EXPECT_EQ (seen[c.positionInChannel].id, c.id);
-        EXPECT_EQ (seen[c.positionInChannel].name, c.name);
+        EXPECT_EQ (seen[c.positionInChannel]->paramID, c.id);
+        EXPECT_EQ (seen[c.positionInChannel]->getName (1000), c.name);
 
         const auto& slot = v.mixer.duck.sources[c.source];
         ASSERT_NE (slot.get(), nullptr);
@@ -181,7 +170,7 @@ TEST (VoiceMixerChannel, AllParameterIdentifiersOfAChannelAreDistinct)
 {
     VoiceWithChannel v { { "hat_b_mixer_", "hat b" } };
     std::set<std::string> ids;
-    for (const auto& s : seenByHost (v.voice))
-        EXPECT_TRUE (ids.insert (s.id).second) << s.id;
+    for (const auto& id : idsOf (v.voice))
+        EXPECT_TRUE (ids.insert (id).second) << id;
 }
 } // namespace

@@ -1,6 +1,6 @@
 #include "parameters/voices/BlockParams.h"
 
-#include "ParamTableChecks.h"
+#include "support/ParamTableChecks.h"
 #include "processor/ParamsState.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +32,7 @@ TEST_F (BlockParamsTest, HostOrder)
                                   "block_transients_trans", "block_transients_pump", "block_transients_speed",
                                   "block_filter_lpf_freq_hz", "block_filter_hpf_freq_hz", "block_filter_resonance",
                               },
-                              "block_mixer_");
+                              "block_");
     EXPECT_EQ (block.count(), 50);
     EXPECT_EQ (block.mixerParams.getName(), "block");
 }

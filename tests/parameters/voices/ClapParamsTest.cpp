@@ -1,6 +1,6 @@
 #include "parameters/voices/ClapParams.h"
 
-#include "ParamTableChecks.h"
+#include "support/ParamTableChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ TEST_F (ClapParamsTest, HostOrder)
                                   "clap_transients_trans", "clap_transients_pump", "clap_transients_speed",
                                   "clap_filter_lpf_freq_hz", "clap_filter_hpf_freq_hz", "clap_filter_resonance",
                               },
-                              "clap_mixer_");
+                              "clap_");
     EXPECT_EQ (clap.count(), 57);
     EXPECT_EQ (clap.mixerParams.getName(), "clap");
 }

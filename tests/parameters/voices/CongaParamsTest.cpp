@@ -1,12 +1,11 @@
-#include "TomCongaRimCowbellTableCheck.h"
-
 #include "parameters/voices/CongaParams.h"
+#include "support/ParamTableChecks.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-using namespace quenz::test::table;
+using namespace quenz::test;
 using quenz::dsp::CongaParams;
 
 const char* const ohms = "\xce\xa9"; // U+03A9
@@ -19,31 +18,32 @@ std::vector<Row> congaRows (float toneDefault, const char* toneText)
         percentRow ("bite", " slap", 0.0f, "0%"),
         percentRow ("tone", " tone", toneDefault, toneText),
         percentRow ("pulse_cutoff", " pulse cutoff", 0.0f, "0%"),
-        { "pulse_rp", " pulse res", Kind::metric, 1000.0f, 3000.0f, linear, 2000.0f, std::string ("2.0 k") + ohms },
-        { "pitch_low", " pitch low", Kind::tweakFreq, 220.0f, 1000.0f, 500.0f, 250.01f, "250 Hz" },
-        { "pitch_high", " pitch high", Kind::tweakFreq, 1000.0f, 4000.0f, 2000.0f, 2000.0f, "2.00k" },
-        { "res_rfb", " resonator res fb", Kind::plain, 100000.0f, 850000.0f, 400000.0f, 850000.0f, std::string ("850 k") + ohms },
-        { "attack", " pulse attack", Kind::tweakTimeMs, 0.0f, 5.0f, 1.0f, 0.0f, "0 ms" },
+        { "pulse_rp", " pulse res", Kind::Metric, 1000.0f, 3000.0f, linear(), 2000.0f, std::string ("2.0 k") + ohms },
+        { "pitch_low", " pitch low", Kind::TweakFreq, 220.0f, 1000.0f, centredOn (500.0f), 250.01f, "250 Hz" },
+        { "pitch_high", " pitch high", Kind::TweakFreq, 1000.0f, 4000.0f, centredOn (2000.0f), 2000.0f, "2.00k" },
+        { "res_rfb", " resonator res fb", Kind::Plain, 100000.0f, 850000.0f, centredOn (400000.0f), 850000.0f, std::string ("850 k") + ohms },
+        { "attack", " pulse attack", Kind::TweakTimeMs, 0.0f, 5.0f, centredOn (1.0f), 0.0f, "0 ms" },
 
         percentRow ("exciter_mix", " exciter", 0.3f, "30%"),
-        { "exciter_tone", " exciter tone", Kind::tweakFreq, 20.0f, 20000.0f, 2000.0f, 1100.0f, "1.10k" },
+        { "exciter_tone", " exciter tone", Kind::TweakFreq, 20.0f, 20000.0f, centredOn (2000.0f), 1100.0f, "1.10k" },
         percentRow ("exciter_drive", " exciter drive", 0.5f, "50%"),
         percentRow ("exciter_depth", " exciter depth", 0.3f, "30%"),
         percentRow ("sat_amount", " drive", 0.05f, "5%"),
         percentRow ("sat_saturation", " saturation", 0.0f, "0%"),
-        { "sat_bassboost", " saturation bass", Kind::tweakGain, 0.0f, 12.0f, linear, 0.0f, "0.0 dB" },
-        { "sat_bias", " saturation bias", Kind::plain, 0.01f, 1.0f, linear, 0.01f, "1%" },
+        { "sat_bassboost", " saturation bass", Kind::TweakGain, 0.0f, 12.0f, linear(), 0.0f, "0.0 dB" },
+        { "sat_bias", " saturation bias", Kind::Plain, 0.01f, 1.0f, linear(), 0.01f, "1%" },
         percentRow ("compressor_amount", " compression", 0.4f, "40%"),
-        { "compressor_speed", " compression env", Kind::tweakTimeMs, 1.0f, 100.0f, 25.0f, 18.0f, "18 ms" },
-        { "compressor_ratio", " compression ratio", Kind::tweakRatio, 1.0f, 20.0f, 4.0f, 4.5f, "4.5 : 1" },
+        { "compressor_speed", " compression env", Kind::TweakTimeMs, 1.0f, 100.0f, centredOn (25.0f), 18.0f, "18 ms" },
+        { "compressor_ratio", " compression ratio", Kind::TweakRatio, 1.0f, 20.0f, centredOn (4.0f), 4.5f, "4.5 : 1" },
         percentRow ("transients_trans", " transient shaper transients", 0.0f, "0%"),
         percentRow ("transients_pump", " transient shaper pump", 0.0f, "0%"),
         percentRow ("transients_speed", " transient shaper env", 0.0f, "0%"),
-        { "filter_lpf_freq_hz", " filter hi-cut", Kind::plain, 20.0f, 20000.0f, 4000.0f, 20000.0f, "20.00k" },
-        { "filter_hpf_freq_hz", " filter lo-cut", Kind::plain, 20.0f, 20000.0f, 4000.0f, 20.0f, "20 Hz" },
+        { "filter_lpf_freq_hz", " filter hi-cut", Kind::Plain, 20.0f, 20000.0f, centredOn (4000.0f), 20000.0f, "20.00k" },
+        { "filter_hpf_freq_hz", " filter lo-cut", Kind::Plain, 20.0f, 20000.0f, centredOn (4000.0f), 20.0f, "20 Hz" },
         percentRow ("filter_resonance", " filter resonance", 0.5f, "50%"),
     };
-    appendMixerRows (rows);
+    const auto mixer = mixerRows();
+    rows.insert (rows.end(), mixer.begin(), mixer.end());
     return rows;
 }
 
@@ -61,12 +61,12 @@ struct CongaParamsTest : ::testing::Test
 
 TEST_F (CongaParamsTest, CongaLowTableInHostOrder)
 {
-    expectGroupMatches (congaLow, "cong_low_", "conga low", congaLowFirstIndex, congaRows (0.3f, "30%"));
+    expectTable (congaLow, withPrefix (congaRows (0.3f, "30%"), "cong_low_", "conga low"));
 }
 
 TEST_F (CongaParamsTest, CongaHighTableInHostOrder)
 {
-    expectGroupMatches (congaHigh, "cong_hi_", "conga high", congaHighFirstIndex, congaRows (0.55f, "55%"));
+    expectTable (congaHigh, withPrefix (congaRows (0.55f, "55%"), "cong_hi_", "conga high"));
 }
 
 TEST_F (CongaParamsTest, CountsAndPlacesOfTheReorderedParameters)
@@ -91,7 +91,7 @@ TEST_F (CongaParamsTest, CountsAndPlacesOfTheReorderedParameters)
     EXPECT_EQ (hostIndexOf (congaHigh, congaHighFirstIndex, "cong_hi_compressor_amount"), 759);
     EXPECT_EQ (hostIndexOf (congaHigh, congaHighFirstIndex, "cong_hi_transients_trans"), 762);
 
-    const auto all = registeredParameters (voices);
+    const auto all = parametersOf (voices);
     ASSERT_EQ (all.size(), 104u);
     EXPECT_EQ (all[51]->paramID, "cong_low_mixer_dkCrash");
     EXPECT_EQ (all[52]->paramID, "cong_hi_pitch");

@@ -1,48 +1,48 @@
-#include "TomCongaRimCowbellTableCheck.h"
-
 #include "parameters/voices/CowbellParams.h"
+#include "support/ParamTableChecks.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-using namespace quenz::test::table;
+using namespace quenz::test;
 using quenz::dsp::CowbellParams;
 
 std::vector<Row> cowbellRows()
 {
     std::vector<Row> rows {
         percentRow ("snappy", " snappy", 0.18f, "18%"),
-        { "pitch", " pitch", Kind::percent, -1.0f, 1.0f, linear, 0.0f, "0%" },
-        { "cutoff", " cutoff", Kind::freq, 650.0f, 2000.0f, 1250.0f, 1250.0f, "1.2 kHz" },
-        { "pitch_osc1", " pitch osc 1", Kind::tweakFreq, 100.0f, 4000.0f, 630.0f, 800.0f, "800 Hz" },
-        { "pitch_osc2", " pitch osc 2", Kind::tweakFreq, 100.0f, 4000.0f, 630.0f, 540.0f, "540 Hz" },
-        { "gain_osc1", " osc 1", Kind::gain, -12.0f, 12.0f, linear, 0.0f, "0.0dB" },
-        { "gain_osc2", " osc 2", Kind::gain, -12.0f, 12.0f, linear, 0.0f, "0.0dB" },
-        { "bpf_q", " balance bpf q", Kind::plain, 0.5f, 5.0f, 1.0f, 0.7071f, "0.71" },
+        { "pitch", " pitch", Kind::Percent, -1.0f, 1.0f, linear(), 0.0f, "0%" },
+        { "cutoff", " cutoff", Kind::Freq, 650.0f, 2000.0f, centredOn (1250.0f), 1250.0f, "1.2 kHz" },
+        { "pitch_osc1", " pitch osc 1", Kind::TweakFreq, 100.0f, 4000.0f, centredOn (630.0f), 800.0f, "800 Hz" },
+        { "pitch_osc2", " pitch osc 2", Kind::TweakFreq, 100.0f, 4000.0f, centredOn (630.0f), 540.0f, "540 Hz" },
+        { "gain_osc1", " osc 1", Kind::Gain, -12.0f, 12.0f, linear(), 0.0f, "0.0dB" },
+        { "gain_osc2", " osc 2", Kind::Gain, -12.0f, 12.0f, linear(), 0.0f, "0.0dB" },
+        { "bpf_q", " balance bpf q", Kind::Plain, 0.5f, 5.0f, centredOn (1.0f), 0.7071f, "0.71" },
 
         percentRow ("ring_mod_ringmod", " ring mod", 0.0f, "0%"),
-        { "ring_mod_rate", " ring mod rate", Kind::tweakFreq, 1.0f, 150.0f, linear, 25.0f, "25 Hz" },
-        { "ring_mod_delay", " ring mod delay", Kind::tweakTimeMs, 0.1f, 10.0f, 1.0f, 1.0f, "1.0 ms" },
-        { "ring_mod_lowcut", " ring mod low cut", Kind::tweakFreq, 100.0f, 10000.0f, 1000.0f, 1000.01f, "1.00k" },
-        { "tilt_tilt", " tilt", Kind::percent, -1.0f, 1.0f, linear, 0.2f, "20%" },
-        { "tilt_gain", " tilt gain", Kind::tweakGain, 0.0f, 16.0f, linear, 6.0f, "6.0 dB" },
-        { "tilt_tone", " tilt freq", Kind::tweakFreq, 100.0f, 10000.0f, 1000.0f, 4000.0f, "4.00k" },
+        { "ring_mod_rate", " ring mod rate", Kind::TweakFreq, 1.0f, 150.0f, linear(), 25.0f, "25 Hz" },
+        { "ring_mod_delay", " ring mod delay", Kind::TweakTimeMs, 0.1f, 10.0f, centredOn (1.0f), 1.0f, "1.0 ms" },
+        { "ring_mod_lowcut", " ring mod low cut", Kind::TweakFreq, 100.0f, 10000.0f, centredOn (1000.0f), 1000.01f, "1.00k" },
+        { "tilt_tilt", " tilt", Kind::Percent, -1.0f, 1.0f, linear(), 0.2f, "20%" },
+        { "tilt_gain", " tilt gain", Kind::TweakGain, 0.0f, 16.0f, linear(), 6.0f, "6.0 dB" },
+        { "tilt_tone", " tilt freq", Kind::TweakFreq, 100.0f, 10000.0f, centredOn (1000.0f), 4000.0f, "4.00k" },
         percentRow ("sat_saturation", " saturation", 0.0f, "0%"),
-        { "sat_bassboost", " saturation bass", Kind::tweakGain, 0.0f, 12.0f, linear, 0.0f, "0.0 dB" },
-        { "sat_bias", " saturation bias", Kind::plain, 0.01f, 1.0f, linear, 0.5f, "50%" },
+        { "sat_bassboost", " saturation bass", Kind::TweakGain, 0.0f, 12.0f, linear(), 0.0f, "0.0 dB" },
+        { "sat_bias", " saturation bias", Kind::Plain, 0.01f, 1.0f, linear(), 0.5f, "50%" },
         percentRow ("cymbal_eq_amount", " shape", 0.0f, "0%"),
-        { "cymbal_eq_body", " shape body", Kind::tweakGain, -9.0f, 9.0f, linear, 5.5f, "5.5 dB" },
-        { "cymbal_eq_hard", " shape hard", Kind::tweakGain, -9.0f, 9.0f, linear, -7.0f, "-7.0 dB" },
-        { "cymbal_eq_bright", " shape bright", Kind::tweakGain, -9.0f, 9.0f, linear, 1.5f, "1.5 dB" },
+        { "cymbal_eq_body", " shape body", Kind::TweakGain, -9.0f, 9.0f, linear(), 5.5f, "5.5 dB" },
+        { "cymbal_eq_hard", " shape hard", Kind::TweakGain, -9.0f, 9.0f, linear(), -7.0f, "-7.0 dB" },
+        { "cymbal_eq_bright", " shape bright", Kind::TweakGain, -9.0f, 9.0f, linear(), 1.5f, "1.5 dB" },
         percentRow ("transients_trans", " transient shaper transients", 0.0f, "0%"),
         percentRow ("transients_pump", " transient shaper pump", 0.5f, "50%"),
         percentRow ("transients_speed", " transient shaper env", 0.5f, "50%"),
-        { "filter_lpf_freq_hz", " filter hi-cut", Kind::plain, 20.0f, 20000.0f, 4000.0f, 20000.0f, "20.00k" },
-        { "filter_hpf_freq_hz", " filter lo-cut", Kind::plain, 20.0f, 20000.0f, 4000.0f, 20.0f, "20 Hz" },
+        { "filter_lpf_freq_hz", " filter hi-cut", Kind::Plain, 20.0f, 20000.0f, centredOn (4000.0f), 20000.0f, "20.00k" },
+        { "filter_hpf_freq_hz", " filter lo-cut", Kind::Plain, 20.0f, 20000.0f, centredOn (4000.0f), 20.0f, "20 Hz" },
         percentRow ("filter_resonance", " filter resonance", 0.5f, "50%"),
     };
-    appendMixerRows (rows);
+    const auto mixer = mixerRows();
+    rows.insert (rows.end(), mixer.begin(), mixer.end());
     return rows;
 }
 
@@ -58,7 +58,7 @@ struct CowbellParamsTest : ::testing::Test
 
 TEST_F (CowbellParamsTest, TableInHostOrder)
 {
-    expectGroupMatches (cowbell, "cowbell_", "cowbell", cowbellFirstIndex, cowbellRows());
+    expectTable (cowbell, withPrefix (cowbellRows(), "cowbell_", "cowbell"));
 }
 
 TEST_F (CowbellParamsTest, CountsAndPlacesOfTheReorderedParameters)

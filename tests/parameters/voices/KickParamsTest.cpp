@@ -1,7 +1,6 @@
 #include "parameters/voices/KickParams.h"
 
-#include "parameters/voices/ParamTableChecks.h"
-#include "parameters/voices/VoiceGroupIds.h"
+#include "support/ParamTableChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +10,6 @@ namespace
 {
 using namespace quenz;
 using namespace quenz::test;
-using namespace quenz::test::voice_ids;
 
 std::vector<std::string> kickBlockIds (const std::string& prefix)
 {

@@ -1,6 +1,6 @@
 #include "parameters/voices/RideCrashParams.h"
 
-#include "ParamTableChecks.h"
+#include "support/ParamTableChecks.h"
 #include "processor/ParamsState.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +36,7 @@ TEST_F (RideCrashParamsTest, RideHostOrder)
                                   "ride_transients_trans", "ride_transients_pump", "ride_transients_speed",
                                   "ride_filter_lpf_freq_hz", "ride_filter_hpf_freq_hz", "ride_filter_resonance",
                               },
-                              "ride_mixer_");
+                              "ride_");
     EXPECT_EQ (ride.count(), 55);
     EXPECT_EQ (ride.repitchParams.getName(), "");
     EXPECT_EQ (ride.repitchParams.count(), 1);
@@ -56,7 +56,7 @@ TEST_F (RideCrashParamsTest, CrashHostOrder)
                                   "crash_transients_trans", "crash_transients_pump", "crash_transients_speed",
                                   "crash_filter_lpf_freq_hz", "crash_filter_hpf_freq_hz", "crash_filter_resonance",
                               },
-                              "crash_mixer_");
+                              "crash_");
     EXPECT_EQ (crash.count(), 54);
     EXPECT_EQ (crash.mixerParams.getName(), "crash");
 }

@@ -1,12 +1,11 @@
-#include "TomCongaRimCowbellTableCheck.h"
-
 #include "parameters/voices/RimParams.h"
+#include "support/ParamTableChecks.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-using namespace quenz::test::table;
+using namespace quenz::test;
 using quenz::dsp::RimParams;
 
 const std::string ohms = "\xce\xa9"; // U+03A9
@@ -18,41 +17,42 @@ std::vector<Row> rimRows()
         percentRow ("pitch2", " pitch 2", 0.7f, "70%"),
         percentRow ("decay", " decay", 0.4f, "40%"),
         percentRow ("snappy", " snappy", 0.5f, "50%"),
-        { "low_cut", " cutoff", Kind::freq, 500.0f, 5000.0f, 1500.0f, 2000.0f, "2.0 kHz" },
-        { "res_fb0", " resonator 1 res fb", Kind::plain, 100000.0f, 1000000.0f, 330000.0f, 500010.0f, "500 k" + ohms },
-        { "res_fb1", " resonator 2 res fb", Kind::plain, 100000.0f, 1000000.0f, 330000.0f, 300000.0f, "300 k" + ohms },
-        { "res_rg0", " resonator 1 res gain", Kind::plain, 500.0f, 10000.0f, 2200.0f, 5000.0f, "5.0 k" + ohms },
-        { "res_rg1", " resonator 2 res gain", Kind::plain, 500.0f, 10000.0f, 2200.0f, 880.0f, "880 " + ohms },
-        { "res_c580", " resonator 1 cap 58", Kind::metric, 1.0e-9f, 9.0e-9f, 4.0e-9f, 4.7e-9f, "4.70 nF" },
-        { "res_c581", " resonator 2 cap 58", Kind::metric, 1.0e-9f, 9.0e-9f, 4.0e-9f, 2.2e-9f, "2.20 nF" },
-        { "res_c590", " resonator 1 cap 59", Kind::metric, 1.0e-9f, 9.0e-9f, 4.0e-9f, 4.7e-9f, "4.70 nF" },
-        { "res_c591", " resonator 2 cap 59", Kind::metric, 1.0e-9f, 9.0e-9f, 4.0e-9f, 4.0e-9f, "4.00 nF" },
-        { "fb_cut0", " feedback cutoff 1", Kind::tweakFreq, 100.0f, 10000.0f, 1000.0f, 4000.1f, "4.00k" },
-        { "fb_cut1", " feedback cutoff 2", Kind::tweakFreq, 100.0f, 10000.0f, 1000.0f, 4000.1f, "4.00k" },
-        { "osc_gain0", " balance res 1", Kind::tweakGain, -12.0f, 12.0f, linear, 3.0f, "3.0 dB" },
-        { "osc_gain1", " balance res 2", Kind::tweakGain, -12.0f, 12.0f, linear, 3.0f, "3.0 dB" },
+        { "low_cut", " cutoff", Kind::Freq, 500.0f, 5000.0f, centredOn (1500.0f), 2000.0f, "2.0 kHz" },
+        { "res_fb0", " resonator 1 res fb", Kind::Plain, 100000.0f, 1000000.0f, centredOn (330000.0f), 500010.0f, "500 k" + ohms },
+        { "res_fb1", " resonator 2 res fb", Kind::Plain, 100000.0f, 1000000.0f, centredOn (330000.0f), 300000.0f, "300 k" + ohms },
+        { "res_rg0", " resonator 1 res gain", Kind::Plain, 500.0f, 10000.0f, centredOn (2200.0f), 5000.0f, "5.0 k" + ohms },
+        { "res_rg1", " resonator 2 res gain", Kind::Plain, 500.0f, 10000.0f, centredOn (2200.0f), 880.0f, "880 " + ohms },
+        { "res_c580", " resonator 1 cap 58", Kind::Metric, 1.0e-9f, 9.0e-9f, centredOn (4.0e-9f), 4.7e-9f, "4.70 nF" },
+        { "res_c581", " resonator 2 cap 58", Kind::Metric, 1.0e-9f, 9.0e-9f, centredOn (4.0e-9f), 2.2e-9f, "2.20 nF" },
+        { "res_c590", " resonator 1 cap 59", Kind::Metric, 1.0e-9f, 9.0e-9f, centredOn (4.0e-9f), 4.7e-9f, "4.70 nF" },
+        { "res_c591", " resonator 2 cap 59", Kind::Metric, 1.0e-9f, 9.0e-9f, centredOn (4.0e-9f), 4.0e-9f, "4.00 nF" },
+        { "fb_cut0", " feedback cutoff 1", Kind::TweakFreq, 100.0f, 10000.0f, centredOn (1000.0f), 4000.1f, "4.00k" },
+        { "fb_cut1", " feedback cutoff 2", Kind::TweakFreq, 100.0f, 10000.0f, centredOn (1000.0f), 4000.1f, "4.00k" },
+        { "osc_gain0", " balance res 1", Kind::TweakGain, -12.0f, 12.0f, linear(), 3.0f, "3.0 dB" },
+        { "osc_gain1", " balance res 2", Kind::TweakGain, -12.0f, 12.0f, linear(), 3.0f, "3.0 dB" },
 
         percentRow ("disperser_dispersion", " dispersion", 0.0f, "0%"),
-        { "disperser_freq", " dispersion freq", Kind::tweakFreq, 100.0f, 1000.0f, 400.0f, 400.01f, "400 Hz" },
-        { "disperser_q", " dispersion q", Kind::plain, 0.1f, 2.0f, 0.2f, 0.2f, "0.200" },
+        { "disperser_freq", " dispersion freq", Kind::TweakFreq, 100.0f, 1000.0f, centredOn (400.0f), 400.01f, "400 Hz" },
+        { "disperser_q", " dispersion q", Kind::Plain, 0.1f, 2.0f, centredOn (0.2f), 0.2f, "0.200" },
         percentRow ("exciter_mix", " exciter", 0.5f, "50%"),
-        { "exciter_tone", " exciter tone", Kind::tweakFreq, 20.0f, 20000.0f, 2000.0f, 1000.0f, "1.00k" },
+        { "exciter_tone", " exciter tone", Kind::TweakFreq, 20.0f, 20000.0f, centredOn (2000.0f), 1000.0f, "1.00k" },
         percentRow ("exciter_drive", " exciter drive", 0.5f, "50%"),
         percentRow ("exciter_depth", " exciter depth", 0.33f, "33%"),
         percentRow ("sat_saturation", " saturation", 0.0f, "0%"),
-        { "sat_bassboost", " saturation bass", Kind::tweakGain, 0.0f, 12.0f, linear, 0.0f, "0.0 dB" },
-        { "sat_bias", " saturation bias", Kind::plain, 0.01f, 1.0f, linear, 0.75f, "75%" },
+        { "sat_bassboost", " saturation bass", Kind::TweakGain, 0.0f, 12.0f, linear(), 0.0f, "0.0 dB" },
+        { "sat_bias", " saturation bias", Kind::Plain, 0.01f, 1.0f, linear(), 0.75f, "75%" },
         percentRow ("compressor_amount", " compression", 0.5f, "50%"),
-        { "compressor_speed", " compression env", Kind::tweakTimeMs, 1.0f, 100.0f, 25.0f, 20.0f, "20 ms" },
-        { "compressor_ratio", " compression ratio", Kind::tweakRatio, 1.0f, 20.0f, 4.0f, 4.5f, "4.5 : 1" },
+        { "compressor_speed", " compression env", Kind::TweakTimeMs, 1.0f, 100.0f, centredOn (25.0f), 20.0f, "20 ms" },
+        { "compressor_ratio", " compression ratio", Kind::TweakRatio, 1.0f, 20.0f, centredOn (4.0f), 4.5f, "4.5 : 1" },
         percentRow ("transients_trans", " transient shaper transients", 0.0f, "0%"),
         percentRow ("transients_pump", " transient shaper pump", 0.5f, "50%"),
         percentRow ("transients_speed", " transient shaper env", 0.5f, "50%"),
-        { "filter_lpf_freq_hz", " filter hi-cut", Kind::plain, 20.0f, 20000.0f, 4000.0f, 20000.0f, "20.00k" },
-        { "filter_hpf_freq_hz", " filter lo-cut", Kind::plain, 20.0f, 20000.0f, 4000.0f, 20.0f, "20 Hz" },
+        { "filter_lpf_freq_hz", " filter hi-cut", Kind::Plain, 20.0f, 20000.0f, centredOn (4000.0f), 20000.0f, "20.00k" },
+        { "filter_hpf_freq_hz", " filter lo-cut", Kind::Plain, 20.0f, 20000.0f, centredOn (4000.0f), 20.0f, "20 Hz" },
         percentRow ("filter_resonance", " filter resonance", 0.5f, "50%"),
     };
-    appendMixerRows (rows);
+    const auto mixer = mixerRows();
+    rows.insert (rows.end(), mixer.begin(), mixer.end());
     return rows;
 }
 
@@ -75,7 +75,7 @@ struct RimParamsTest : ::testing::Test
 
 TEST_F (RimParamsTest, TableInHostOrder)
 {
-    expectGroupMatches (rim, "rim_", "rim", rimFirstIndex, rimRows());
+    expectTable (rim, withPrefix (rimRows(), "rim_", "rim"));
 }
 
 TEST_F (RimParamsTest, CountsAndPlacesOfTheReorderedParameters)

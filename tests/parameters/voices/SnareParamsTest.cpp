@@ -1,7 +1,6 @@
 #include "parameters/voices/SnareParams.h"
 
-#include "parameters/voices/ParamTableChecks.h"
-#include "parameters/voices/VoiceGroupIds.h"
+#include "support/ParamTableChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +11,6 @@ namespace
 {
 using namespace quenz;
 using namespace quenz::test;
-using namespace quenz::test::voice_ids;
 
 /** The blocks in host order: the compressor comes before the transient shaper, unlike the chain. */
 std::vector<std::string> snareBlockIds (const std::string& prefix)

@@ -1,6 +1,5 @@
-#include "TomCongaRimCowbellTableCheck.h"
-
 #include "parameters/voices/TomParams.h"
+#include "support/ParamTableChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +7,7 @@
 
 namespace
 {
-using namespace quenz::test::table;
+using namespace quenz::test;
 using quenz::dsp::TomParams;
 
 // The pitch mapping captures the structure's address.
@@ -37,38 +36,39 @@ std::vector<Row> tomRows (const TomDefaults& d)
     std::vector<Row> rows {
         percentRow ("rumble", " rumble", 0.65f, "65%"),
         percentRow ("pitch", " frequency", 0.65f, "65%"),
-        { "q", " length", Kind::plain, 0.1f, 2.0f, 0.7071068f, 0.3f, "0.30" },
+        { "q", " length", Kind::Plain, 0.1f, 2.0f, centredOn (0.7071068f), 0.3f, "0.30" },
         percentRow ("sustain", " sustain", 0.5f, "50%"),
-        { "pulse_cutoff", " pulse cutoff", Kind::freq, 100.0f, 10000.0f, 1000.0f, 3800.0f, "3.8 kHz" },
-        { "pulse_width", " pulse width", Kind::tweakTimeMs, 0.1f, 10.0f, 1.0f, 1.8f, "1.8 ms" },
-        { "pulse_gain", " pulse gain", Kind::tweakGain, -12.0f, 12.0f, linear, -4.0f, "-4.0 dB" },
-        { "rumble_low_cut", " rumble cutoff 1", Kind::tweakFreq, 50.0f, 5000.0f, 500.0f, d.rumbleLowCut, d.rumbleLowCutText },
-        { "rumble_high_cut", " rumble cutoff 2", Kind::tweakFreq, 100.0f, 10000.0f, 1000.0f, d.rumbleHighCut, d.rumbleHighCutText },
-        { "rumble_gain", " rumble gain", Kind::tweakGain, -24.0f, 24.0f, linear, d.rumbleGain, d.rumbleGainText },
-        { "pitch_low", " pitch low", Kind::tweakFreq, 50.0f, 800.0f, 200.0f, d.pitchLow, d.pitchLowText },
-        { "pitch_high", " pitch high", Kind::tweakFreq, 60.0f, 1000.0f, 330.0f, d.pitchHigh, d.pitchHighText },
-        { "makeup_cutoff", " makeup cutoff", Kind::tweakFreq, 500.0f, 10000.0f, 2200.0f, 1000.0f, "1.00k" },
-        { "makeup_gain", " makeup gain", Kind::tweakGain, -12.0f, 12.0f, linear, d.makeupGain, d.makeupGainText },
+        { "pulse_cutoff", " pulse cutoff", Kind::Freq, 100.0f, 10000.0f, centredOn (1000.0f), 3800.0f, "3.8 kHz" },
+        { "pulse_width", " pulse width", Kind::TweakTimeMs, 0.1f, 10.0f, centredOn (1.0f), 1.8f, "1.8 ms" },
+        { "pulse_gain", " pulse gain", Kind::TweakGain, -12.0f, 12.0f, linear(), -4.0f, "-4.0 dB" },
+        { "rumble_low_cut", " rumble cutoff 1", Kind::TweakFreq, 50.0f, 5000.0f, centredOn (500.0f), d.rumbleLowCut, d.rumbleLowCutText },
+        { "rumble_high_cut", " rumble cutoff 2", Kind::TweakFreq, 100.0f, 10000.0f, centredOn (1000.0f), d.rumbleHighCut, d.rumbleHighCutText },
+        { "rumble_gain", " rumble gain", Kind::TweakGain, -24.0f, 24.0f, linear(), d.rumbleGain, d.rumbleGainText },
+        { "pitch_low", " pitch low", Kind::TweakFreq, 50.0f, 800.0f, centredOn (200.0f), d.pitchLow, d.pitchLowText },
+        { "pitch_high", " pitch high", Kind::TweakFreq, 60.0f, 1000.0f, centredOn (330.0f), d.pitchHigh, d.pitchHighText },
+        { "makeup_cutoff", " makeup cutoff", Kind::TweakFreq, 500.0f, 10000.0f, centredOn (2200.0f), 1000.0f, "1.00k" },
+        { "makeup_gain", " makeup gain", Kind::TweakGain, -12.0f, 12.0f, linear(), d.makeupGain, d.makeupGainText },
 
         percentRow ("exciter_mix", " exciter", 0.25f, "25%"),
-        { "exciter_tone", " exciter tone", Kind::tweakFreq, 20.0f, 20000.0f, 2000.0f, 1100.0f, "1.10k" },
+        { "exciter_tone", " exciter tone", Kind::TweakFreq, 20.0f, 20000.0f, centredOn (2000.0f), 1100.0f, "1.10k" },
         percentRow ("exciter_drive", " exciter drive", 0.5f, "50%"),
         percentRow ("exciter_depth", " exciter depth", 0.35f, "35%"),
         percentRow ("sat_amount", " drive", 0.1f, "10%"),
         percentRow ("sat_saturation", " saturation", 0.4f, "40%"),
-        { "sat_bassboost", " saturation bass", Kind::tweakGain, 0.0f, 12.0f, linear, 0.0f, "0.0 dB" },
-        { "sat_bias", " saturation bias", Kind::plain, 0.01f, 1.0f, linear, 0.01f, "1%" },
+        { "sat_bassboost", " saturation bass", Kind::TweakGain, 0.0f, 12.0f, linear(), 0.0f, "0.0 dB" },
+        { "sat_bias", " saturation bias", Kind::Plain, 0.01f, 1.0f, linear(), 0.01f, "1%" },
         percentRow ("compressor_amount", " compression", 0.35f, "35%"),
-        { "compressor_speed", " compression env", Kind::tweakTimeMs, 1.0f, 100.0f, 25.0f, 14.0f, "14 ms" },
-        { "compressor_ratio", " compression ratio", Kind::tweakRatio, 1.0f, 20.0f, 4.0f, 4.5f, "4.5 : 1" },
+        { "compressor_speed", " compression env", Kind::TweakTimeMs, 1.0f, 100.0f, centredOn (25.0f), 14.0f, "14 ms" },
+        { "compressor_ratio", " compression ratio", Kind::TweakRatio, 1.0f, 20.0f, centredOn (4.0f), 4.5f, "4.5 : 1" },
         percentRow ("transients_trans", " transient shaper transients", 1.0f, "100%"),
         percentRow ("transients_pump", " transient shaper pump", 0.0f, "0%"),
         percentRow ("transients_speed", " transient shaper env", 0.3f, "30%"),
-        { "filter_lpf_freq_hz", " filter hi-cut", Kind::plain, 20.0f, 20000.0f, 4000.0f, 20000.0f, "20.00k" },
-        { "filter_hpf_freq_hz", " filter lo-cut", Kind::plain, 20.0f, 20000.0f, 4000.0f, 20.0f, "20 Hz" },
+        { "filter_lpf_freq_hz", " filter hi-cut", Kind::Plain, 20.0f, 20000.0f, centredOn (4000.0f), 20000.0f, "20.00k" },
+        { "filter_hpf_freq_hz", " filter lo-cut", Kind::Plain, 20.0f, 20000.0f, centredOn (4000.0f), 20.0f, "20 Hz" },
         percentRow ("filter_resonance", " filter resonance", 0.5f, "50%"),
     };
-    appendMixerRows (rows);
+    const auto mixer = mixerRows();
+    rows.insert (rows.end(), mixer.begin(), mixer.end());
     return rows;
 }
 
@@ -95,12 +95,12 @@ struct TomParamsTest : ::testing::Test
 
 TEST_F (TomParamsTest, TomLowTableInHostOrder)
 {
-    expectGroupMatches (tomLow, "tom_low_", "tom low", tomLowFirstIndex, tomRows (tomLowDefaults));
+    expectTable (tomLow, withPrefix (tomRows (tomLowDefaults), "tom_low_", "tom low"));
 }
 
 TEST_F (TomParamsTest, TomHighTableInHostOrder)
 {
-    expectGroupMatches (tomHigh, "tom_high_", "tom high", tomHighFirstIndex, tomRows (tomHighDefaults));
+    expectTable (tomHigh, withPrefix (tomRows (tomHighDefaults), "tom_high_", "tom high"));
 }
 
 TEST_F (TomParamsTest, CountsAndPlacesOfTheReorderedParameters)
@@ -122,7 +122,7 @@ TEST_F (TomParamsTest, CountsAndPlacesOfTheReorderedParameters)
     EXPECT_EQ (hostIndexOf (tomHigh, tomHighFirstIndex, "tom_high_mixer_dkCrash"), 688);
 
     // The two toms follow each other with nothing in between.
-    const auto all = registeredParameters (voices);
+    const auto all = parametersOf (voices);
     EXPECT_EQ (all[55]->paramID, "tom_low_mixer_dkCrash");
     EXPECT_EQ (all[56]->paramID, "tom_high_rumble");
 }

@@ -1,6 +1,6 @@
 #include "parameters/voices/TonalParams.h"
 
-#include "ParamTableChecks.h"
+#include "support/ParamTableChecks.h"
 #include "processor/ParamsState.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +33,7 @@ TEST_F (TonalParamsTest, HostOrder)
                                   "tonal_transients_trans", "tonal_transients_pump", "tonal_transients_speed",
                                   "tonal_filter_lpf_freq_hz", "tonal_filter_hpf_freq_hz", "tonal_filter_resonance",
                               },
-                              "tonal_mixer_");
+                              "tonal_");
     EXPECT_EQ (tonal.count(), 51);
     EXPECT_EQ (tonal.mixerParams.getName(), "tonal");
 }
