@@ -14,8 +14,8 @@ namespace quenz::dsp
  * by the Box-Muller transform from two draws of a VoiceRandom:
  *     u1, u2 uniform in [0, 1),  r = sqrt(-2 ln(1 - u1)),  theta = 2 pi u2 - pi,
  *     pair = (r cos theta, r sin theta).
- * The logarithm and the sine are polynomials (no library calls); their small errors are part of
- * the voices' sound, so they are written out here with their evaluation order.
+ * The logarithm and the sine are polynomials; their small errors are part of the voices' sound,
+ * so they are written out here with their evaluation order.
  *
  * The polynomial logarithm is not exactly 0 at 1: for two of the 2^24 values of u1 (u1 = 2^-24
  * and 3 * 2^-24) it comes out slightly positive, which would make the radius the square root of
@@ -44,9 +44,9 @@ public:
     }
 
     /**
-     * Writes n samples, two per pair. With an odd n the last pair's second value is dropped (the
-     * voices once wrote it into the padding behind their blocks), so the next call starts with a
-     * new pair either way.
+     * Writes n samples, two per pair. With an odd n the last pair's second value is dropped, as if
+     * it had gone into the padding behind the block: the next call starts with a new pair either
+     * way.
      */
     void process (float* out, int n) noexcept
     {
@@ -78,7 +78,7 @@ public:
         return (log2m + e) * 0.6931472f;
     }
 
-    /** sin y for |y| <= pi: an odd polynomial exact at 0 and +-pi, within 7.5e-4. */
+    /** sin y for |y| <= pi: an odd polynomial, within 7.5e-4. */
     static float sinApprox (float y) noexcept
     {
         const float y2 = y * y;

@@ -13,8 +13,8 @@ namespace quenz::dsp
  *
  * An 8-bit counter steps once per sample; row k draws a new uniform value whenever bit k of the
  * counter flips, that is every 2^k samples. Each row is white noise held over its own length, and
- * holds of doubling length put equal energy into each octave: about -3 dB per octave from a few
- * tens of hertz up to a fifth of the sample rate.
+ * holds of doubling length put about equal energy into each octave: -3 dB per octave within a dB
+ * from 100 Hz to 10 kHz at 48 kHz. Below that the longest hold (128 samples) flattens the slope.
  *
  * reset() restarts the counter and clears the rows, so the first sample after it draws all eight
  * rows afresh; the random state continues, so a reset never replays earlier noise.
