@@ -1,0 +1,105 @@
+#include <dsp/voices/envelopes/AttackRamp.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+using quenz::dsp::AttackRamp;
+
+std::vector<float> run (AttackRamp& ramp, int n, bool pulse)
+{
+    std::vector<float> out ((std::size_t) n, -1.0f);
+    ramp.process (out.data(), n, pulse);
+    return out;
+}
+
+bool allOnes (const std::vector<float>& block)
+{
+    return std::all_of (block.begin(), block.end(), [] (float v) { return v == 1.0f; });
+}
+
+TEST (AttackRamp, LengthZeroGivesOnes)
+{
+    AttackRamp ramp;
+    EXPECT_TRUE (allOnes (run (ramp, 64, false)));
+    EXPECT_TRUE (allOnes (run (ramp, 64, true)));
+
+    ramp.setLengthSamples (0);
+    EXPECT_TRUE (allOnes (run (ramp, 64, true)));
+}
+
+TEST (AttackRamp, RisesLinearlyAcrossBlocksThenHoldsOne)
+{
+    AttackRamp ramp;
+    ramp.setLengthSamples (100);
+
+    std::vector<float> out = run (ramp, 32, true);
+    for (int block = 0; block < 4; ++block)
+    {
+        const auto next = run (ramp, 32, false);
+        out.insert (out.end(), next.begin(), next.end());
+    }
+
+    for (int i = 0; i < 100; ++i)
+        ASSERT_NEAR (out[(std::size_t) i], (float) (i + 1) / 100.0f, 1e-5f) << i;
+    for (std::size_t i = 100; i < out.size(); ++i)
+        ASSERT_EQ (out[i], 1.0f) << i;
+    EXPECT_FALSE (ramp.isRamping());
+}
+
+TEST (AttackRamp, APulseRestartsItAtTheBlocksFirstSample)
+{
+    AttackRamp ramp;
+    ramp.setLengthSamples (200);
+    run (ramp, 64, true);
+    ASSERT_TRUE (ramp.isRamping());
+
+    // Wherever the pulse falls in the block, the ramp starts again from its first sample.
+    const auto restarted = run (ramp, 64, true);
+    EXPECT_FLOAT_EQ (restarted[0], 1.0f / 200.0f);
+    EXPECT_NEAR (restarted[63], 64.0f / 200.0f, 1e-5f); // summed steps round a little
+
+    // And a finished ramp restarts the same way.
+    run (ramp, 512, false);
+    EXPECT_TRUE (allOnes (run (ramp, 16, false)));
+    EXPECT_FLOAT_EQ (run (ramp, 16, true)[0], 1.0f / 200.0f);
+}
+
+TEST (AttackRamp, ANewLengthEndsIt)
+{
+    AttackRamp ramp;
+    ramp.setLengthSamples (200);
+    run (ramp, 64, true);
+
+    ramp.setLengthSamples (200); // unchanged: the ramp goes on
+    EXPECT_NEAR (run (ramp, 8, false)[0], 65.0f / 200.0f, 1e-5f);
+
+    ramp.setLengthSamples (300);
+    EXPECT_FALSE (ramp.isRamping());
+    EXPECT_TRUE (allOnes (run (ramp, 64, false)));
+
+    // The next hit uses the new length.
+    EXPECT_FLOAT_EQ (run (ramp, 8, true)[0], 1.0f / 300.0f);
+}
+
+TEST (AttackRamp, LengthInMillisecondsIsTruncatedToWholeSamples)
+{
+    struct Case
+    {
+        float ms;
+        float sampleRate;
+        int samples;
+    };
+    for (const auto c : { Case { 0.5f, 48000.0f, 24 }, Case { 1.0f, 44100.0f, 44 }, Case { 25.0f, 48000.0f, 1200 },
+                          Case { 100.0f, 192000.0f, 19200 }, Case { 0.01f, 48000.0f, 0 }, Case { 0.0f, 96000.0f, 0 } })
+    {
+        AttackRamp ramp;
+        ramp.setSampleRate (c.sampleRate);
+        ramp.setLengthMs (c.ms);
+        EXPECT_EQ (ramp.getLengthSamples(), c.samples) << c.ms << " ms at " << c.sampleRate;
+    }
+}
+} // namespace
