@@ -3,7 +3,7 @@
 #include <dsp/voices/noise/PinkNoise.h>
 #include <dsp/voices/noise/WhiteNoise.h>
 
-#include <juce_dsp/juce_dsp.h>
+#include "support/AudioAnalysis.h"
 
 #include <gtest/gtest.h>
 
@@ -46,46 +46,6 @@ Moments moments (const std::vector<float>& x)
     m.deviation = std::sqrt (squares / (double) x.size());
     m.lagOneCorrelation = lagged / squares;
     return m;
-}
-
-/**
- * Energy of x in octave bands centred on the given frequencies ([fc / sqrt 2, fc sqrt 2)), in dB:
- * Hann-windowed 8192-point spectra averaged over half-overlapping segments.
- */
-std::vector<double> octaveBandEnergiesDb (const std::vector<float>& x, double sampleRate, const std::vector<double>& centres)
-{
-    constexpr int order = 13;
-    constexpr int size = 1 << order;
-    juce::dsp::FFT fft { order };
-    std::vector<double> power (size / 2 + 1, 0.0);
-    std::vector<float> frame (2 * size);
-
-    for (std::size_t start = 0; start + size <= x.size(); start += size / 2)
-    {
-        std::fill (frame.begin(), frame.end(), 0.0f);
-        for (int n = 0; n < size; ++n)
-        {
-            const double window = 0.5 - 0.5 * std::cos (2.0 * std::numbers::pi * n / size);
-            frame[(std::size_t) n] = (float) (window * x[start + (std::size_t) n]);
-        }
-        fft.performFrequencyOnlyForwardTransform (frame.data(), true);
-        for (std::size_t k = 0; k < power.size(); ++k)
-            power[k] += (double) frame[k] * frame[k];
-    }
-
-    std::vector<double> bands;
-    for (const double centre : centres)
-    {
-        double energy = 0.0;
-        for (std::size_t k = 0; k < power.size(); ++k)
-        {
-            const double f = (double) k * sampleRate / size;
-            if (f >= centre / std::numbers::sqrt2 && f < centre * std::numbers::sqrt2)
-                energy += power[k];
-        }
-        bands.push_back (10.0 * std::log10 (energy));
-    }
-    return bands;
 }
 
 template <typename Source>
@@ -149,7 +109,9 @@ TEST (PinkNoise, FallsThreeDecibelsPerOctave)
     PinkNoise pink;
     const auto x = render (pink, 1 << 18);
     const std::vector<double> centres { 125.0, 250.0, 500.0, 1000.0, 2000.0, 4000.0, 8000.0 };
-    const auto bands = octaveBandEnergiesDb (x, sampleRate, centres);
+    std::vector<double> bands;
+    for (const double centre : centres)
+        bands.push_back (10.0 * std::log10 (quenz::test::bandEnergy (x, sampleRate, centre / std::numbers::sqrt2, centre * std::numbers::sqrt2)));
 
     double mean = 0.0;
     for (const double band : bands)
