@@ -71,15 +71,20 @@ public:
     /** Applies a document now, on the calling thread (the message thread). */
     void applyDocument (const void* data, std::size_t numBytes);
 
+    /**
+     * Ends the state's message-thread work for good: waits for a deferred action (a load) and
+     * a parameter-listener call that are running, drops queued actions, and starts no more.
+     * Any thread. An owner that is torn down on a host's thread calls it before anything the
+     * listeners or a load reach goes away; the derived state calls it in its destructor.
+     */
+    void shutDown() noexcept;
+
     juce::AudioProcessor& processor;
     juce::UndoManager* const undoManager;
 
 protected:
     /** Called by the derived state once its parameters belong to the processor. */
     void createParameterListeners();
-
-    /** Stops deferred work and listeners; the derived state calls it first in its destructor. */
-    void shutDown() noexcept;
 
 private:
     void applyJson (const nlohmann::json& document);

@@ -63,6 +63,12 @@ Quenz::Quenz()
 
 Quenz::~Quenz()
 {
+    // A host may delete the instance on its own thread while JUCE's messages run on another:
+    // first stop everything the message thread could still start here, waiting for what runs.
+    state.shutDown();
+    triggerCounters.shutDown();
+    logger.stopFlushTimer();
+
     // Every instance writes the machine-wide settings as it goes, before anything is torn down.
     if (state.global_state != nullptr)
         state::save_global_state (*state.global_state);
