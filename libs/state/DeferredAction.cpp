@@ -23,7 +23,11 @@ void DeferredAction::call (std::function<void()> action)
 
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
-        timer.runGuarded ([&action] { run (action); });
+        // Queued actions were handed over earlier: they go first.
+        timer.runGuarded ([this, &action] {
+            runQueued();
+            run (action);
+        });
         return;
     }
 

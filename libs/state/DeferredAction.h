@@ -9,8 +9,9 @@ namespace qlib::state
 {
 /**
  * Runs actions on the message thread. An action handed over on the message thread runs at
- * once, inside the call; one handed over on any other thread is queued (lock-free) and runs
- * at the next tick of a 10 ms message-thread timer (in the order each thread queued them).
+ * once, inside the call, after the actions still queued; one handed over on any other thread
+ * is queued (lock-free) and runs at the next tick of a 10 ms message-thread timer (in the
+ * order each thread queued them).
  *
  * cancel (any thread) ends it for good: it waits for an action that is running, drops the
  * queued ones, and nothing runs afterwards. Destroying the object cancels it. Queuing

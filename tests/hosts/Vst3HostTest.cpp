@@ -13,8 +13,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
-#include <thread>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -269,20 +267,13 @@ TEST (Vst3Host, ShowsTheParametersAndRoundTripsItsState)
     ASSERT_EQ (first->getState (&saved), kResultOk);
     ASSERT_FALSE (saved.bytes.empty());
 
+    // On Linux the wrapper runs its own message thread, so a load arriving on this (host) thread
+    // is applied there a little later; a save straight after it must still give the loaded state.
     auto* second = makeComponent();
     saved.position = 0;
     ASSERT_EQ (second->setState (&saved), kResultOk);
-    // On Linux the wrapper runs its own message thread, so a load arriving on this (host) thread
-    // is applied there at the next deferred-action tick: wait for it, within reason.
     MemoryStream savedAgain;
-    for (int attempt = 0; attempt < 200; ++attempt)
-    {
-        savedAgain = {};
-        ASSERT_EQ (second->getState (&savedAgain), kResultOk);
-        if (savedAgain.bytes == saved.bytes)
-            break;
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
-    }
+    ASSERT_EQ (second->getState (&savedAgain), kResultOk);
     if (savedAgain.bytes != saved.bytes)
     {
         // Show where they part, as text (the document is UTF-16: keep the ASCII bytes).

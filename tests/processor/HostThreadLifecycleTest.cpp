@@ -62,6 +62,7 @@ TEST (HostThreadLifecycle, DeletingAnInstanceWhileItsLoadIsAppliedOnTheMessageTh
         plugin->setStateInformation (document.getData(), (int) document.getSize());
         juce::MemoryBlock saved;
         plugin->getStateInformation (saved);
+        ASSERT_EQ (saved, document) << "cycle " << cycle;
 
         // Every third instance goes while its load is still queued, the others while the
         // message thread is in the middle of applying it.

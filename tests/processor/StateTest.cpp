@@ -184,7 +184,7 @@ TEST (State, MalformedDocumentsResetEveryValue)
     }
 }
 
-TEST (State, AHostLoadOnTheMessageThreadAppliesAtOnceInsideTheLoadingBracket)
+TEST (State, EveryHostLoadIsAppliedInsideTheLoadingBracket)
 {
     TestProcessor processor;
     State state { processor };
@@ -197,12 +197,21 @@ TEST (State, AHostLoadOnTheMessageThreadAppliesAtOnceInsideTheLoadingBracket)
     EXPECT_EQ (loadingSeen, (std::vector<bool> { true }));
     EXPECT_FALSE (state.nonParams.loading);
 
-    // From another thread: applied at the next tick, outside the bracket.
+    // From another thread: applied at the next tick, in a bracket of its own on the message thread.
     std::thread host ([&] { state.deserialize (utf8Block (R"({"non-params": {"preset_dirty_state": false}, "params": {}})")); });
     host.join();
     EXPECT_EQ (loadingSeen.size(), 1u);
     ASSERT_TRUE (pumpMessagesUntil ([&] { return loadingSeen.size() == 2; }));
-    EXPECT_FALSE (loadingSeen[1]);
+    EXPECT_TRUE (loadingSeen[1]);
+    EXPECT_FALSE (state.nonParams.loading);
+
+    // Applied early by a save on the message thread: the same.
+    std::thread again ([&] { state.deserialize (utf8Block (R"({"non-params": {"preset_dirty_state": true}, "params": {}})")); });
+    again.join();
+    juce::MemoryBlock saved;
+    state.save (saved);
+    ASSERT_EQ (loadingSeen.size(), 3u);
+    EXPECT_TRUE (loadingSeen[2]);
     EXPECT_FALSE (state.nonParams.loading);
 }
 
