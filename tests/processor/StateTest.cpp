@@ -184,6 +184,65 @@ TEST (State, MalformedDocumentsResetEveryValue)
     }
 }
 
+/** One saved value as the document holds it. */
+json savedValue (const State& state, std::string_view key)
+{
+    auto object = json::object();
+    for (const auto* value : state.nonParams.getValues())
+        if (value->key == key)
+            value->serialize (object);
+    return object;
+}
+
+struct DamagedValueCase
+{
+    const char* member; // "non-params" or "params"
+    const char* key;
+    const char* jsonText;
+    bool known; // false: a member no value or parameter has, which is ignored
+};
+
+TEST (State, AValueOutOfItsRangeOrAnUnknownMemberCostsNothingElse)
+{
+    TestProcessor processorA, processorDefaults;
+    State a { processorA };
+    changeEverything (a, 21);
+    const State defaults { processorDefaults };
+    const auto saved = json::parse (text (save (a)));
+
+    for (const auto& c : { DamagedValueCase { "non-params", "editor_size", "0.16465422612513722", true },
+                           DamagedValueCase { "non-params", "editor_size", "1.097694840834248", true },
+                           DamagedValueCase { "non-params", "editor_size", "1e300", true },
+                           DamagedValueCase { "non-params", "edit_voice", "18", true },
+                           DamagedValueCase { "non-params", "edit_voice", "-3", true },
+                           DamagedValueCase { "non-params", "voice_pitch_states", "262144", true },
+                           DamagedValueCase { "non-params", "a_future_value", "[1, 2]", false },
+                           DamagedValueCase { "params", "a_future_parameter", "0.5", false } })
+    {
+        SCOPED_TRACE (std::string (c.member) + " " + c.key + " = " + c.jsonText);
+        auto document = saved;
+        document[c.member][c.key] = json::parse (c.jsonText);
+
+        TestProcessor processorB;
+        State b { processorB };
+        const ScopedLogCapture log;
+        b.deserialize (utf8Block (document.dump()));
+
+        EXPECT_EQ (parameterValues (b), parameterValues (a));
+        for (const auto* value : b.nonParams.getValues())
+            EXPECT_EQ (savedValue (b, value->key), savedValue (value->key == c.key ? defaults : a, value->key)) << value->key;
+
+        const auto lines = log.lines();
+        if (! c.known)
+        {
+            EXPECT_TRUE (lines.empty());
+            continue;
+        }
+        ASSERT_EQ (lines.size(), 1u);
+        EXPECT_EQ (lines[0].rfind ("Resetting state value \"" + std::string (c.key) + "\" to its default: expected ", 0), 0u) << lines[0];
+    }
+}
+
 TEST (State, EveryHostLoadIsAppliedInsideTheLoadingBracket)
 {
     TestProcessor processor;
