@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 #include <thread>
 
@@ -240,6 +241,50 @@ TEST (State, AValueOutOfItsRangeOrAnUnknownMemberCostsNothingElse)
         }
         ASSERT_EQ (lines.size(), 1u);
         EXPECT_EQ (lines[0].rfind ("Resetting state value \"" + std::string (c.key) + "\" to its default: expected ", 0), 0u) << lines[0];
+    }
+}
+
+TEST (State, ANonFiniteParameterNeverCostsTheProject)
+{
+    TestProcessor processorA, processorDefaults;
+    State a { processorA };
+    changeEverything (a, 33);
+    const State defaults { processorDefaults };
+
+    // A host's NaN or infinity is refused, so the saved document never holds null.
+    auto& frequency = *a.params.drumVoices.kickA.frequency;
+    const auto before = frequency.get();
+    frequency.setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+    static_cast<juce::AudioProcessorParameter&> (frequency).setValue (std::numeric_limits<float>::infinity());
+    EXPECT_EQ (frequency.get(), before);
+    const auto saved = json::parse (text (save (a)));
+    EXPECT_EQ (saved["params"].dump().find ("null"), std::string::npos);
+
+    // A null stored all the same (float, choice and switch) loads as that parameter's default.
+    for (const auto* identifier : { "kick_a_frequency", "velocity_mode", "kick_a_mixer_mute" })
+    {
+        SCOPED_TRACE (identifier);
+        auto document = saved;
+        document["params"][identifier] = nullptr;
+
+        TestProcessor processorB;
+        State b { processorB };
+        const ScopedLogCapture log;
+        b.deserialize (utf8Block (document.dump()));
+
+        const auto expected = [&] {
+            auto values = parameterValues (a);
+            for (auto& [id, value] : values)
+                if (id == identifier)
+                    for (const auto& [defaultId, defaultValue] : parameterValues (defaults))
+                        if (defaultId == id)
+                            value = defaultValue;
+            return values;
+        }();
+        EXPECT_EQ (parameterValues (b), expected);
+        expectSameNonParameters (a, b);
+        EXPECT_EQ (log.lines(), std::vector<std::string> { "Resetting parameter \"" + std::string (identifier)
+                                                           + "\" to its default: the saved value is null" });
     }
 }
 
