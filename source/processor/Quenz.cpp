@@ -79,6 +79,11 @@ void Quenz::prepareToPlay (double sampleRate, int samplesPerBlock)
     audioBlock.prepare (sampleRate, samplesPerBlock);
 }
 
+void Quenz::reset()
+{
+    audioBlock.reset();
+}
+
 bool Quenz::isBusesLayoutSupported (const BusesLayout& layout) const
 {
     const auto isStereo = [] (const juce::AudioChannelSet& set) { return set == juce::AudioChannelSet::stereo(); };
