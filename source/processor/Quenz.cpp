@@ -1,7 +1,5 @@
 #include "Quenz.h"
 
-#include <chrono>
-
 #include <plugin/PluginDiagnosticInfo.h>
 
 #include "NoteNames.h"
@@ -149,13 +147,3 @@ void Quenz::processSynth (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
     audioBlock.process (buffer, midi, getPlayHead());
 }
 } // namespace quenz
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    const auto start = std::chrono::steady_clock::now();
-    auto* plugin = new quenz::Quenz();
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    qlib::plugin::log ("Loaded plugin in {:.3f} milliseconds",
-                       (double) std::chrono::duration_cast<std::chrono::nanoseconds> (elapsed).count() / 1.0e6);
-    return plugin;
-}
