@@ -82,6 +82,11 @@ void Quenz::reset()
     audioBlock.reset();
 }
 
+juce::AudioProcessorParameter* Quenz::getBypassParameter() const
+{
+    return state.params.mixer.bypass.get();
+}
+
 bool Quenz::isBusesLayoutSupported (const BusesLayout& layout) const
 {
     const auto isStereo = [] (const juce::AudioChannelSet& set) { return set == juce::AudioChannelSet::stereo(); };
