@@ -28,7 +28,7 @@ FloatParameter::FloatParameter (const juce::ParameterID& parameterID,
 
 FloatParameter& FloatParameter::operator= (float newValue)
 {
-    if (get() != newValue)
+    if (std::isfinite (newValue) && get() != newValue)
         setValueNotifyingHost (convertTo0to1 (newValue));
     return *this;
 }
@@ -55,7 +55,8 @@ float FloatParameter::getValue() const
 
 void FloatParameter::setValue (float newValue)
 {
-    value = convertFrom0to1 (newValue);
+    if (std::isfinite (newValue))
+        value = convertFrom0to1 (newValue);
 }
 
 int FloatParameter::getNumSteps() const

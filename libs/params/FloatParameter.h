@@ -57,7 +57,7 @@ public:
 
     /**
      * Sets a plain value the way a host or an editor does: through its normalised value,
-     * notifying the host, when it differs from the stored one.
+     * notifying the host, when it differs from the stored one. A non-finite value is refused.
      */
     FloatParameter& operator= (float newValue);
 
@@ -73,7 +73,11 @@ public:
     /** The normalised plain value. */
     [[nodiscard]] float getValue() const override;
 
-    /** Stores the plain value of a normalised one, as the host sets it. */
+    /**
+     * Stores the plain value of a normalised one, as the host sets it. A non-finite normalised
+     * value leaves the parameter as it was: one NaN from a host would otherwise reach the
+     * audio code and be saved into the project.
+     */
     void setValue (float newValue) override;
 
     /** The host's default: a continuous parameter, whatever the range's interval. */

@@ -123,12 +123,12 @@ Logger::Logger (const LogFileParams& params, CrashHandler crashHandler)
         juce::Logger::writeToLog (startLine + logFile.getFullPathName());
 
     if (params.flushPeriodMilliseconds > 0)
-        startTimer (params.flushPeriodMilliseconds);
+        flushTimer.startTimer (params.flushPeriodMilliseconds);
 }
 
 Logger::~Logger()
 {
-    stopTimer();
+    stopFlushTimer();
     // Written to this instance's own file, even when a newer instance receives the process's lines.
     write (exitLine);
     ProcessLogger::get().remove (*this);

@@ -3,6 +3,8 @@
 #include <functional>
 #include <memory>
 
+#include "GuardedTimer.h"
+
 #include <fmt/format.h>
 #include <juce_events/juce_events.h>
 
@@ -34,13 +36,13 @@ struct LogFileParams
  * Nothing here installs a signal handler: the crash check only reads older log files for the
  * crash marker that a crash reporter leaves in them, and reports each such file once.
  */
-class Logger : private juce::Timer
+class Logger
 {
 public:
     using CrashHandler = std::function<void (const juce::File& crashedLogFile)>;
 
     explicit Logger (const LogFileParams& params, CrashHandler crashHandler = {});
-    ~Logger() override;
+    ~Logger();
 
     Logger (const Logger&) = delete;
     Logger& operator= (const Logger&) = delete;
@@ -49,6 +51,12 @@ public:
     const juce::File& getLogFile() const noexcept { return logFile; }
 
     void flush();
+
+    /**
+     * Stops the periodic flush for good, waiting for one that is running (any thread). The
+     * file is still written, and flushed when the logger goes.
+     */
+    void stopFlushTimer() noexcept { flushTimer.shutDown(); }
 
     /** The line a crash reporter writes into a log file; the check looks for it in older files. */
     static constexpr const char* crashMarker = "Crash detected!";
@@ -61,7 +69,6 @@ public:
 private:
     friend class ProcessLogger;
     void write (const juce::String& message);
-    void timerCallback() override { flush(); }
 
     juce::File createLogFile (const LogFileParams& params) const;
     static void deleteOldestLogFiles (const LogFileParams& params, const juce::File& folder);
@@ -69,6 +76,7 @@ private:
 
     juce::File logFile;
     std::shared_ptr<spdlog::logger> fileLogger;
+    GuardedTimer flushTimer { [this] { flush(); } };
 };
 
 /** Formats with "{}" placeholders and writes the line to the process-wide logger. */

@@ -11,9 +11,9 @@ namespace qlib::plugin
  * The CLAP bases let a CLAP wrapper reach the processor's CLAP hooks; a processor may be deleted
  * through any of its three bases.
  *
- * StateType is built from the processor and saves and restores itself:
+ * StateType is built from the processor and saves and restores itself as the host asks:
  *   StateType (juce::AudioProcessor&);
- *   void serialize (juce::MemoryBlock&);
+ *   void save (juce::MemoryBlock&);
  *   void deserialize (juce::MemoryBlock&&);
  * and, when it has parameter listeners (getParameterListeners()), their audio-thread callbacks
  * run at the start of every block.
@@ -46,7 +46,7 @@ public:
     double getTailLengthSeconds() const override { return 0.0; }
     void releaseResources() override {}
 
-    void getStateInformation (juce::MemoryBlock& data) override { state.serialize (data); }
+    void getStateInformation (juce::MemoryBlock& data) override { state.save (data); }
     void setStateInformation (const void* data, int sizeInBytes) override
     {
         state.deserialize (juce::MemoryBlock { data, (size_t) juce::jmax (0, sizeInBytes) });

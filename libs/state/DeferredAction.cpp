@@ -8,7 +8,7 @@ namespace qlib::state
 {
 DeferredAction::DeferredAction (int intervalMilliseconds)
 {
-    startTimer (intervalMilliseconds);
+    timer.startTimer (intervalMilliseconds);
 }
 
 DeferredAction::~DeferredAction()
@@ -23,29 +23,35 @@ void DeferredAction::call (std::function<void()> action)
 
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
-        run (action);
+        // Queued actions were handed over earlier: they go first.
+        timer.runGuarded ([this, &action] {
+            runQueued();
+            run (action);
+        });
         return;
     }
 
     queue.enqueue (std::move (action));
 }
 
-void DeferredAction::cancel()
+void DeferredAction::runQueued()
 {
-    stopTimer();
+    timer.runGuarded ([this] {
+        std::function<void()> action;
+        while (queue.try_dequeue (action))
+        {
+            run (action);
+            action = nullptr;
+        }
+    });
+}
+
+void DeferredAction::cancel() noexcept
+{
+    timer.shutDown();
     std::function<void()> dropped;
     while (queue.try_dequeue (dropped))
         dropped = nullptr;
-}
-
-void DeferredAction::timerCallback()
-{
-    std::function<void()> action;
-    while (queue.try_dequeue (action))
-    {
-        run (action);
-        action = nullptr;
-    }
 }
 
 void DeferredAction::run (const std::function<void()>& action)

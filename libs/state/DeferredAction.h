@@ -1,7 +1,7 @@
 #pragma once
 
 #include <concurrentqueue/concurrentqueue.h>
-#include <juce_events/juce_events.h>
+#include <plugin/GuardedTimer.h>
 
 #include <functional>
 
@@ -9,32 +9,40 @@ namespace qlib::state
 {
 /**
  * Runs actions on the message thread. An action handed over on the message thread runs at
- * once, inside the call; one handed over on any other thread is queued (lock-free) and runs
- * at the next tick of a 10 ms message-thread timer (in the order each thread queued them).
+ * once, inside the call, after the actions still queued; one handed over on any other thread
+ * is queued (lock-free) and runs at the next tick of a 10 ms message-thread timer (in the
+ * order each thread queued them).
  *
- * Destroying the object drops queued actions without running them. Queuing allocates, so the
- * audio thread must not hand over actions.
+ * cancel (any thread) ends it for good: it waits for an action that is running, drops the
+ * queued ones, and nothing runs afterwards. Destroying the object cancels it. Queuing
+ * allocates, so the audio thread must not hand over actions.
  */
-class DeferredAction : private juce::Timer
+class DeferredAction
 {
 public:
     static constexpr int timerIntervalMilliseconds = 10;
 
     explicit DeferredAction (int intervalMilliseconds = timerIntervalMilliseconds);
-    ~DeferredAction() override;
+    ~DeferredAction();
 
     DeferredAction (const DeferredAction&) = delete;
     DeferredAction& operator= (const DeferredAction&) = delete;
 
     void call (std::function<void()> action);
 
-    /** Stops the timer and drops every queued action. */
-    void cancel();
+    /**
+     * Message thread: runs every queued action now, in order, as the next tick would. Does
+     * nothing once cancelled.
+     */
+    void runQueued();
+
+    /** Stops for good: waits for a running action, drops the queued ones. Any thread. */
+    void cancel() noexcept;
 
 private:
-    void timerCallback() override;
     static void run (const std::function<void()>& action);
 
     moodycamel::ConcurrentQueue<std::function<void()>> queue;
+    plugin::GuardedTimer timer { [this] { runQueued(); } };
 };
 } // namespace qlib::state

@@ -1,10 +1,32 @@
 #include "NonParamState.h"
 
+#include <plugin/Logger.h>
+
 #include <stdexcept>
 #include <string>
 
 namespace qlib::state
 {
+namespace
+{
+    /**
+     * One value out of its range (an editor size a host set beyond the editor's limits, say)
+     * must not cost the rest of the project: it goes back to its default on its own.
+     */
+    void read (StateValueBase& value, const nlohmann::json& json)
+    {
+        try
+        {
+            value.deserialize (json);
+        }
+        catch (const std::out_of_range& e)
+        {
+            plugin::log ("Resetting state value \"{}\" to its default: {}", value.key, e.what());
+            value.reset();
+        }
+    }
+} // namespace
+
 void NonParamState::addStateValues (std::initializer_list<StateValueBase*> newValues)
 {
     for (auto* value : newValues)
@@ -32,7 +54,7 @@ void NonParamState::deserialize (const nlohmann::json& json)
     {
         const auto member = json.find (std::string { value->key });
         if (member != json.end())
-            value->deserialize (*member);
+            read (*value, *member);
         else
             value->reset();
     }
@@ -54,7 +76,7 @@ void NonParamState::deserializeFlat (const nlohmann::json& pairs)
         {
             if (values[v]->key == keyText)
             {
-                values[v]->deserialize (pairs[i + 1]);
+                read (*values[v], pairs[i + 1]);
                 named[v] = true;
                 anyMatched = true;
             }

@@ -36,16 +36,19 @@ public:
 
     /**
      * Object form: from an object, each listed value whose key is present is read from it and
-     * every other one is reset; anything that is not an object resets every value. Throws on
-     * the first value that rejects its JSON (values read before it keep what they read).
+     * every other one is reset; anything that is not an object resets every value. A value
+     * whose JSON is of its kind but out of its range is reset alone, with a log line. Throws
+     * on the first value that rejects the type of its JSON (values read before it keep what
+     * they read).
      */
     void deserialize (const nlohmann::json& json);
 
     /**
      * Old flat form [key, value, key, value, ...]: values are read from the pairs whose key
      * matches theirs; when at least one pair matched, every value named by no pair is reset.
-     * Throws for a key that is not a string and for a value that rejects its JSON. The caller
-     * checks the list is an array of even length.
+     * Out-of-range values as in the object form. Throws for a key that is not a string and for
+     * a value that rejects the type of its JSON. The caller checks the list is an array of
+     * even length.
      */
     void deserializeFlat (const nlohmann::json& pairs);
 

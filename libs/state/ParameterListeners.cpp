@@ -28,12 +28,12 @@ ParameterListeners::ParameterListeners (const params::ParamHolder& root, int int
     for (auto& entry : entries)
         entry->parameter->addListener (this);
 
-    startTimer (intervalMilliseconds);
+    timer.startTimer (intervalMilliseconds);
 }
 
 ParameterListeners::~ParameterListeners()
 {
-    stopTimer();
+    shutDown();
     for (auto& entry : entries)
         entry->parameter->removeListener (this);
 }
@@ -65,6 +65,11 @@ void ParameterListeners::callAudioThreadBroadcasters() noexcept
 
 void ParameterListeners::updateBroadcastersFromMessageThread()
 {
+    timer.runGuarded ([this] { compareAll(); });
+}
+
+void ParameterListeners::compareAll()
+{
     for (std::size_t i = 0; i < entries.size(); ++i)
     {
         const auto value = entries[i]->parameter->getValue();
@@ -80,17 +85,19 @@ void ParameterListeners::parameterValueChanged (int parameterIndex, float)
     if (! juce::MessageManager::existsAndIsCurrentThread())
         return;
 
-    const auto found = indexOfProcessorIndex.find (parameterIndex);
-    if (found == indexOfProcessorIndex.end())
-    {
-        // A parameter no processor has registered: find it by comparing them all.
-        updateBroadcastersFromMessageThread();
-        return;
-    }
+    timer.runGuarded ([this, parameterIndex] {
+        const auto found = indexOfProcessorIndex.find (parameterIndex);
+        if (found == indexOfProcessorIndex.end())
+        {
+            // A parameter no processor has registered: find it by comparing them all.
+            compareAll();
+            return;
+        }
 
-    const auto value = entries[found->second]->parameter->getValue();
-    if (! sameValue (value, entries[found->second]->lastValue))
-        handleChange (found->second, value);
+        const auto value = entries[found->second]->parameter->getValue();
+        if (! sameValue (value, entries[found->second]->lastValue))
+            handleChange (found->second, value);
+    });
 }
 
 void ParameterListeners::handleChange (std::size_t index, float newValue)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <params/ParamHolder.h>
+#include <plugin/GuardedTimer.h>
 #include <signals/Signals.h>
 
 #include <readerwriterqueue/readerwriterqueue.h>
@@ -37,9 +38,11 @@ enum class ParameterListenerThread
  *
  * Connect audio-thread listeners before audio processing starts: a signal is not safe to
  * connect to while it is being emitted on another thread.
+ *
+ * shutDown (any thread, final) waits for message-thread work that is running (the timer, a
+ * change being handled) and stops all of it; the audio-thread queue still drains.
  */
-class ParameterListeners : private juce::Timer,
-                           private juce::AudioProcessorParameter::Listener
+class ParameterListeners : private juce::AudioProcessorParameter::Listener
 {
 public:
     static constexpr int timerIntervalMilliseconds = 20;
@@ -62,6 +65,9 @@ public:
     /** Message thread: handles every parameter whose value differs from the one remembered. */
     void updateBroadcastersFromMessageThread();
 
+    /** Stops every message-thread call for good, waiting for one that is running. Any thread. */
+    void shutDown() noexcept { timer.shutDown(); }
+
     [[nodiscard]] std::size_t size() const noexcept { return entries.size(); }
 
 private:
@@ -74,8 +80,8 @@ private:
         std::atomic<bool> audioCallPending { false };
     };
 
-    void timerCallback() override { updateBroadcastersFromMessageThread(); }
     void parameterValueChanged (int, float) override;
+    void compareAll();
     void parameterGestureChanged (int, bool) override {}
 
     void handleChange (std::size_t index, float newValue);
@@ -84,5 +90,6 @@ private:
     std::unordered_map<const juce::AudioProcessorParameter*, std::size_t> indexOfParameter;
     std::unordered_map<int, std::size_t> indexOfProcessorIndex; // the processor's index to ours
     moodycamel::ReaderWriterQueue<std::size_t> audioThreadQueue;
+    plugin::GuardedTimer timer { [this] { compareAll(); } };
 };
 } // namespace qlib::state

@@ -1,5 +1,7 @@
 #include "ParameterValues.h"
 
+#include <plugin/Logger.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -174,6 +176,16 @@ void deserializeParameters (const params::ParamHolder& root, const nlohmann::jso
         }
 
         const auto& value = *member;
+        if (value.is_null() || (value.is_number_float() && ! std::isfinite (value.get<double>())))
+        {
+            // One value lost (a NaN is saved as null) must not cost the rest of the project.
+            plugin::log ("Resetting parameter \"{}\" to its default: the saved value is {}",
+                         identifierOf (ref).toStdString(),
+                         value.is_null() ? "null" : "not a finite number");
+            resetToDefault (ref);
+            continue;
+        }
+
         std::visit (
             [&value] (auto* parameter) {
                 using P = std::remove_pointer_t<decltype (parameter)>;

@@ -46,8 +46,10 @@ void setBoolValue (params::BoolParameter& parameter, bool value);
  * Sets every parameter of the tree from an object keyed by identifier; a parameter without a
  * member goes back to its default. Members naming no parameter are ignored. Accepted:
  * float, any number or true/false (as 1/0); choice, any number (a fraction truncated toward
- * zero) or true/false; bool, true or false. Throws std::invalid_argument for anything else and
- * when `json` is not an object; parameters set before the error keep their new values.
+ * zero) or true/false; bool, true or false. A member that is null (what a non-finite value is
+ * saved as) or a non-finite number sets its parameter to the default, with a log line.
+ * Throws std::invalid_argument for anything else and when `json` is not an object;
+ * parameters set before the error keep their new values.
  */
 void deserializeParameters (const params::ParamHolder& root, const nlohmann::json& json);
 

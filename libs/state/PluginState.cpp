@@ -93,7 +93,39 @@ void PluginState::serialize (juce::MemoryBlock& data) const
 
 void PluginState::deserialize (juce::MemoryBlock&& data)
 {
-    deferredAction.call ([this, block = std::move (data)] { applyDocument (block.getData(), block.getSize()); });
+    auto load = std::make_shared<const juce::MemoryBlock> (std::move (data));
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        const std::scoped_lock lock { pendingLoadMutex };
+        pendingLoad = load;
+    }
+    deferredAction.call ([this, load] { applyHostLoad (load); });
+}
+
+void PluginState::applyHostLoad (const std::shared_ptr<const juce::MemoryBlock>& load)
+{
+    applyHostDocument (*load);
+
+    // Cleared only now: a save meanwhile still answers with the bytes being applied.
+    const std::scoped_lock lock { pendingLoadMutex };
+    if (pendingLoad == load)
+        pendingLoad.reset();
+}
+
+void PluginState::save (juce::MemoryBlock& data)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        deferredAction.runQueued();
+
+    {
+        const std::scoped_lock lock { pendingLoadMutex };
+        if (pendingLoad != nullptr)
+        {
+            data.append (pendingLoad->getData(), pendingLoad->getSize());
+            return;
+        }
+    }
+    serialize (data);
 }
 
 void PluginState::applyDocument (const void* data, std::size_t numBytes)

@@ -10,6 +10,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <mutex>
 
 namespace qlib::state
 {
@@ -37,14 +38,23 @@ public:
     PluginState (const PluginState&) = delete;
     PluginState& operator= (const PluginState&) = delete;
 
-    /** Appends the document to the block. Any thread. */
+    /** Appends the document of the current values to the block. Any thread. */
     virtual void serialize (juce::MemoryBlock& data) const;
 
     /**
-     * Takes the bytes and applies them on the message thread: at once when called there,
-     * otherwise at the next tick of the deferred action.
+     * The host's load: takes the bytes and applies them on the message thread, at once when
+     * called there (after any load still queued), otherwise at the next tick of the deferred
+     * action. Each load is applied through applyHostDocument.
      */
     virtual void deserialize (juce::MemoryBlock&& data);
+
+    /**
+     * The host's save: appends the document of the state as the host last set it. A load
+     * handed over from another thread and not applied yet counts: on the message thread it is
+     * applied first; on any other thread its bytes are saved as they came, so that a host
+     * saving right after a load never stores the state from before it.
+     */
+    void save (juce::MemoryBlock& data);
 
     [[nodiscard]] virtual params::ParamHolder& getParameters() = 0;
     [[nodiscard]] virtual const params::ParamHolder& getParameters() const = 0;
@@ -71,6 +81,14 @@ public:
     /** Applies a document now, on the calling thread (the message thread). */
     void applyDocument (const void* data, std::size_t numBytes);
 
+    /**
+     * Ends the state's message-thread work for good: waits for a deferred action (a load) and
+     * a parameter-listener call that are running, drops queued actions, and starts no more.
+     * Any thread. An owner that is torn down on a host's thread calls it before anything the
+     * listeners or a load reach goes away; the derived state calls it in its destructor.
+     */
+    void shutDown() noexcept;
+
     juce::AudioProcessor& processor;
     juce::UndoManager* const undoManager;
 
@@ -78,16 +96,22 @@ protected:
     /** Called by the derived state once its parameters belong to the processor. */
     void createParameterListeners();
 
-    /** Stops deferred work and listeners; the derived state calls it first in its destructor. */
-    void shutDown() noexcept;
+    /** Applies one of the host's loads (message thread); a derived state may bracket it. */
+    virtual void applyHostDocument (const juce::MemoryBlock& data) { applyDocument (data.getData(), data.getSize()); }
 
 private:
     void applyJson (const nlohmann::json& document);
     void applyLegacyJson (const nlohmann::json& document);
+    void applyHostLoad (const std::shared_ptr<const juce::MemoryBlock>& load);
 
     const core::Version currentVersion;
     core::Version loadedVersion {};
     std::unique_ptr<ParameterListeners> listeners;
+
+    /** The last load handed over off the message thread, until it has been applied. */
+    std::shared_ptr<const juce::MemoryBlock> pendingLoad;
+    std::mutex pendingLoadMutex;
+
     DeferredAction deferredAction;
 };
 

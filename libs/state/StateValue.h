@@ -23,8 +23,10 @@ namespace qlib::state
  * current value and a change signal.
  *
  * serialize writes the value as one member of a JSON object, deserialize reads it back from
- * that member's JSON value and throws (std::exception) when the JSON has the wrong type or is
- * out of range. The lists of values (NonParamState) only deal with this interface.
+ * that member's JSON value and throws when the JSON does not fit: std::out_of_range for a
+ * value of the right kind outside what the value holds (a number too large, say), any other
+ * std::exception for JSON of the wrong type. The lists of values (NonParamState) only deal
+ * with this interface.
  */
 class StateValueBase
 {
@@ -54,7 +56,8 @@ public:
 /**
  * How a value type is written to and read from JSON. Specialise it, or pass a converter of
  * one's own to StateValue, for other types or stricter reading rules. fromJson throws
- * std::exception (derived) on JSON it does not accept.
+ * std::out_of_range on JSON of the right type whose value is out of range, and another
+ * std::exception (derived) on JSON of a type it does not accept.
  */
 template <typename T>
 struct JsonConverter;
@@ -67,6 +70,12 @@ namespace detail
         if (json.is_primitive())
             message += " " + json.dump (-1, ' ', false, nlohmann::json::error_handler_t::replace).substr (0, 64);
         throw std::invalid_argument (message);
+    }
+
+    [[noreturn]] inline void rejectRange (std::string_view what, const nlohmann::json& json)
+    {
+        throw std::out_of_range ("expected " + std::string (what) + ", got "
+                                 + json.dump (-1, ' ', false, nlohmann::json::error_handler_t::replace).substr (0, 64));
     }
 
     /** A JSON number as a double; true and false are not numbers here. */
@@ -119,12 +128,12 @@ struct JsonConverter<T>
         {
             const auto u = json.get<std::uint64_t>();
             if (u > static_cast<std::uint64_t> (std::numeric_limits<std::int64_t>::max()))
-                detail::rejectJson ("a number in range", json);
+                detail::rejectRange ("a number in range", json);
             return fromWhole (static_cast<std::int64_t> (u), json);
         }
         const auto d = std::trunc (detail::requireNumber (json));
         if (! (d >= -9.0e18 && d <= 9.0e18))
-            detail::rejectJson ("a number in range", json);
+            detail::rejectRange ("a number in range", json);
         return fromWhole (static_cast<std::int64_t> (d), json);
     }
 
@@ -132,7 +141,7 @@ private:
     static T fromWhole (std::int64_t v, const nlohmann::json& json)
     {
         if (! std::in_range<Integer> (v))
-            detail::rejectJson ("a number in range", json);
+            detail::rejectRange ("a number in range", json);
         return static_cast<T> (static_cast<Integer> (v));
     }
 };

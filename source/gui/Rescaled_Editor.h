@@ -54,7 +54,10 @@ public:
         const auto scale = (double) getWidth() / (double) EditorType::designWidth;
         if (editor != nullptr)
             editor->setTransform (juce::AffineTransform::scale ((float) scale));
-        plugin.getState().nonParams.editor_size.set (scale);
+        // A host may size the window past the constrainer (JUCE 7's VST3 wrapper applies a
+        // host's size as it comes): only a size the editor can open at again is stored.
+        using SizeLimits = state::EditorSizeConverter;
+        plugin.getState().nonParams.editor_size.set (juce::jlimit (SizeLimits::smallest, SizeLimits::largest, scale));
 
         if (corner != nullptr)
         {

@@ -45,6 +45,11 @@ void AudioBlock::prepare (double sampleRate, int maxBlockSize)
     mixer.prepare (sampleRate, maxBlockSize);
 }
 
+void AudioBlock::reset() noexcept
+{
+    midiSwing.reset();
+}
+
 namespace
 {
     /** The bar step (0 to 15, negative before the song start) on which the block's end falls. */
@@ -77,11 +82,12 @@ void AudioBlock::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
     const auto beatsPerSecond = tempo.hasValue() ? *tempo * (1.0 / 60.0) : 2.0;
     const auto ppq = position.has_value() ? position->getPpqPosition().orFallback (0.0) : 0.0;
     const auto barStart = position.has_value() ? position->getPpqPositionOfLastBarStart().orFallback (0.0) : 0.0;
+    const auto isPlaying = position.has_value() && position->getIsPlaying();
 
     if (playHead != nullptr)
     {
         hostTempo.store (tempo.hasValue() ? *tempo : defaultTempo, std::memory_order_relaxed);
-        midiSwing.process (midi, numSamples, beatsPerSecond, ppq);
+        midiSwing.process (midi, numSamples, beatsPerSecond, ppq, isPlaying);
     }
 
     // 3.-6.
@@ -96,7 +102,6 @@ void AudioBlock::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
     const auto minLevel = settings.velocityLowTrigger.getHumanizedValue();
 
     // 9.
-    const auto isPlaying = position.has_value() && position->getIsPlaying();
     const auto stepIndex = isPlaying ? getStepIndex (ppq, barStart, numSamples, voiceBank.sampleRate, beatsPerSecond) : 0;
 
     // 10.

@@ -78,6 +78,9 @@ public:
      */
     void prepare (double sampleRate, int maxBlockSize);
 
+    /** The processor's reset: drops the MIDI events the swing carries. Allocates nothing. */
+    void reset() noexcept;
+
     /**
      * The processor's synth callback: one block of buffer (every output bus back to back) from
      * the MIDI in midi, which is re-timed by the swing and left empty. playHead may be null.

@@ -22,6 +22,12 @@ namespace
         throw std::invalid_argument (message);
     }
 
+    /** A number of the wrong size: only the value it was meant for is lost. */
+    [[noreturn]] void rejectNumber (const char* expected, const nlohmann::json& json)
+    {
+        throw std::out_of_range (std::string ("expected ") + expected + ", got " + json.dump());
+    }
+
     /** A whole JSON number in [0, limit), or none. */
     std::optional<std::uint64_t> wholeNumberBelow (const nlohmann::json& json, std::uint64_t limit)
     {
@@ -72,29 +78,32 @@ const double EditorSizeConverter::smallest = std::min (364.0 / 1822.0, static_ca
 
 double EditorSizeConverter::fromJson (const nlohmann::json& json)
 {
-    if (json.is_number())
-    {
-        const auto size = json.get<double>();
-        if (std::isfinite (size) && size >= smallest && size <= 1.0)
-            return size;
-    }
-    reject ("editor_size", "a number from 364/1822 to 1", json);
+    if (! json.is_number())
+        reject ("editor_size", "a number", json);
+    const auto size = json.get<double>();
+    if (! (size >= smallest && size <= largest))
+        rejectNumber ("a number from 364/1822 to 1", json);
+    return size;
 }
 
 Voice EditVoiceConverter::fromJson (const nlohmann::json& json)
 {
+    if (! json.is_number())
+        reject ("edit_voice", "a number", json);
     if (const auto index = wholeNumberBelow (json, numVoices))
         return static_cast<Voice> (*index);
-    reject ("edit_voice", "a whole number from 0 to 17", json);
+    rejectNumber ("a whole number from 0 to 17", json);
 }
 
 std::uint32_t VoicePitchStatesConverter::fromJson (const nlohmann::json& json)
 {
     if (json.is_boolean())
         return json.get<bool>() ? 1u : 0u;
+    if (! json.is_number())
+        reject ("voice_pitch_states", "a number", json);
     if (const auto mask = wholeNumberBelow (json, std::uint64_t { 1 } << numVoices))
         return static_cast<std::uint32_t> (*mask);
-    reject ("voice_pitch_states", "a whole number below 2^18", json);
+    rejectNumber ("a whole number below 2^18", json);
 }
 
 ExtraState::ExtraState()

@@ -13,24 +13,31 @@
 
 namespace quenz::state
 {
-/** "editor_size": the editor's width over its design width; a number the editor can actually take. */
+/**
+ * "editor_size": the editor's width over its design width; a number the editor can actually
+ * take. Numbers outside [smallest, 1] are out of range (std::out_of_range).
+ */
 struct EditorSizeConverter
 {
     /** The smallest width the editor allows, 364 of 1822, computed in double and in float. */
     static const double smallest;
+    static constexpr double largest = 1.0;
 
     static nlohmann::json toJson (double value) { return value; }
     static double fromJson (const nlohmann::json& json);
 };
 
-/** "edit_voice": a whole number from 0 to 17. */
+/** "edit_voice": a whole number from 0 to 17; other numbers are out of range. */
 struct EditVoiceConverter
 {
     static nlohmann::json toJson (Voice voice) { return static_cast<int> (voice); }
     static Voice fromJson (const nlohmann::json& json);
 };
 
-/** "voice_pitch_states": a bit per voice, so a whole number below 2^18 (true and false read as 1 and 0). */
+/**
+ * "voice_pitch_states": a bit per voice, so a whole number below 2^18 (true and false read as
+ * 1 and 0); other numbers are out of range.
+ */
 struct VoicePitchStatesConverter
 {
     static nlohmann::json toJson (std::uint32_t mask) { return mask; }

@@ -46,10 +46,25 @@ void MidiSwing::prepare (double newSampleRate)
     sampleRate = newSampleRate;
     pending.ensureSize (reservedBytes);
     next.ensureSize (reservedBytes);
+    reset();
 }
 
-void MidiSwing::process (juce::MidiBuffer& midi, int numSamples, double beatsPerSecond, double ppq)
+void MidiSwing::reset() noexcept
 {
+    // clear keeps the storage: the audio thread may call this.
+    pending.clear();
+    next.clear();
+}
+
+void MidiSwing::process (juce::MidiBuffer& midi, int numSamples, double beatsPerSecond, double ppq, bool isPlaying)
+{
+    // A note carried from before a loop jump or a restart would fire at a place in the song
+    // it was never played at.
+    if (ppq < lastPpq || (isPlaying && ! wasPlaying))
+        reset();
+    lastPpq = ppq;
+    wasPlaying = isPlaying;
+
     const auto amount = params.swing_amount->getHumanizedValue();
     const auto stepsPerBeat = params.swing_rhythm->getIndex() == 1 ? 2.0 : 1.0;
     const auto exponent = (double) (1.0f + amount * swingDepth);

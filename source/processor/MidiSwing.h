@@ -16,6 +16,10 @@ struct SwingParams;
  * start of the song (a host's pre-roll), and every event while the tempo is not a positive
  * finite number or before preparation.
  *
+ * Carried events belong to the place in the song they were played at, so they are dropped
+ * where the song does not continue from there: at preparation and reset, when the host's
+ * position jumps backwards (a loop, a relocation) and when playback starts.
+ *
  * Audio thread only, apart from prepare. Nothing allocates while the block's events fit the
  * room prepare reserves.
  */
@@ -28,14 +32,19 @@ public:
     /** Reads swing_amount and swing_rhythm of params, which must outlive this object. */
     explicit MidiSwing (const SwingParams& params);
 
-    /** Stores the sample rate and reserves the carry buffers; events already carried stay. */
+    /** Stores the sample rate, reserves the carry buffers and drops the events carried. */
     void prepare (double newSampleRate);
+
+    /** Drops the events carried (the processor's reset); allocates nothing. */
+    void reset() noexcept;
 
     /**
      * Re-times the block's events in place. beatsPerSecond and ppq (quarter notes) are the
-     * host's tempo and position at the start of the block.
+     * host's tempo and position at the start of the block, isPlaying whether its transport
+     * runs. Carried events are dropped first when ppq lies before the previous block's or
+     * playback has just started.
      */
-    void process (juce::MidiBuffer& midi, int numSamples, double beatsPerSecond, double ppq);
+    void process (juce::MidiBuffer& midi, int numSamples, double beatsPerSecond, double ppq, bool isPlaying);
 
     /** Events carried beyond the current block, at their positions counted from the next block's start. */
     [[nodiscard]] const juce::MidiBuffer& getPending() const noexcept { return pending; }
@@ -47,5 +56,8 @@ private:
     juce::MidiBuffer pending;
     juce::MidiBuffer next;
     double sampleRate = 0.0;
+    /** The previous block's host position and transport state. */
+    double lastPpq = 0.0;
+    bool wasPlaying = false;
 };
 } // namespace quenz

@@ -1,7 +1,5 @@
 #include "Quenz.h"
 
-#include <chrono>
-
 #include <plugin/PluginDiagnosticInfo.h>
 
 #include "NoteNames.h"
@@ -63,6 +61,12 @@ Quenz::Quenz()
 
 Quenz::~Quenz()
 {
+    // A host may delete the instance on its own thread while JUCE's messages run on another:
+    // first stop everything the message thread could still start here, waiting for what runs.
+    state.shutDown();
+    triggerCounters.shutDown();
+    logger.stopFlushTimer();
+
     // Every instance writes the machine-wide settings as it goes, before anything is torn down.
     if (state.global_state != nullptr)
         state::save_global_state (*state.global_state);
@@ -71,6 +75,16 @@ Quenz::~Quenz()
 void Quenz::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     audioBlock.prepare (sampleRate, samplesPerBlock);
+}
+
+void Quenz::reset()
+{
+    audioBlock.reset();
+}
+
+juce::AudioProcessorParameter* Quenz::getBypassParameter() const
+{
+    return state.params.mixer.bypass.get();
 }
 
 bool Quenz::isBusesLayoutSupported (const BusesLayout& layout) const
@@ -138,13 +152,3 @@ void Quenz::processSynth (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
     audioBlock.process (buffer, midi, getPlayHead());
 }
 } // namespace quenz
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    const auto start = std::chrono::steady_clock::now();
-    auto* plugin = new quenz::Quenz();
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    qlib::plugin::log ("Loaded plugin in {:.3f} milliseconds",
-                       (double) std::chrono::duration_cast<std::chrono::nanoseconds> (elapsed).count() / 1.0e6);
-    return plugin;
-}

@@ -30,9 +30,16 @@ public:
     ~Quenz() override;
 
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void reset() override;
     void processSynth (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
     double getTailLengthSeconds() const override { return 2.0; }
+    /**
+     * Our `bypass` (the last of the 1041 parameters) is the host's bypass switch: the
+     * wrappers then add no bypass parameter of their own and keep calling processBlock, where
+     * the mixer's master gain honours it.
+     */
+    juce::AudioProcessorParameter* getBypassParameter() const override;
     bool isBusesLayoutSupported (const BusesLayout& layout) const override;
     /** The name of a note that triggers a voice. (JUCE 7's wrappers do not ask for note names
         yet; hosts reach them through the CLAP hooks below.) */

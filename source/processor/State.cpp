@@ -15,14 +15,9 @@ State::~State()
     global_state.reset();
 }
 
-void State::deserialize (juce::MemoryBlock&& data)
+void State::applyHostDocument (const juce::MemoryBlock& data)
 {
-    if (juce::MessageManager::existsAndIsCurrentThread())
-    {
-        const ExtraState::ScopedLoading bracket { nonParams };
-        PluginStateImpl::deserialize (std::move (data));
-        return;
-    }
-    PluginStateImpl::deserialize (std::move (data));
+    const ExtraState::ScopedLoading bracket { nonParams };
+    PluginStateImpl::applyHostDocument (data);
 }
 } // namespace quenz::state

@@ -19,8 +19,8 @@ namespace quenz::state
  * construction, in the host's order), the non-parameter values, the parameter listeners and
  * deferred actions, and a share of the process-wide global settings.
  *
- * serialize and deserialize are the host's save and load (see qlib::state::PluginState for
- * the document). A load is applied with the version pass that migrates old values.
+ * save and deserialize are the host's save and load (see qlib::state::PluginState for the
+ * document). A load is applied with the version pass that migrates old values.
  */
 class State : public qlib::state::PluginStateImpl<ParamsState, ExtraState>
 {
@@ -28,12 +28,6 @@ public:
     explicit State (juce::AudioProcessor& processor);
     ~State() override;
 
-    /**
-     * The host's load. Called on the message thread it applies the document at once, inside
-     * the loading bracket; from any other thread it is applied at the next deferred-action
-     * tick, outside it (so the flag is never touched off the message thread).
-     */
-    void deserialize (juce::MemoryBlock&& data) override;
 
     /** Identifiers of the parameters whose display follows a voice's pitch-snap bit. */
     static constexpr std::array<std::string_view, 9> pitch_param_ids {
@@ -43,5 +37,13 @@ public:
 
     /** Shared with every live instance; loaded by the processor (load_global_state). */
     std::shared_ptr<Global_State> global_state;
+
+protected:
+    /**
+     * Every host load is applied inside the loading bracket, on the message thread, whether it
+     * arrived there or was queued from another thread: the listeners that mark the preset as
+     * edited ignore it either way.
+     */
+    void applyHostDocument (const juce::MemoryBlock& data) override;
 };
 } // namespace quenz::state

@@ -4,6 +4,10 @@
 #include <gui/Rescaled_Editor.h>
 #include <processor/Quenz.h>
 
+#include "libs/state/StateTestSupport.h"
+
+#include <tuple>
+
 using Editor = quenz::gui::Rescaled_Editor<quenz::gui::Quenz_Editor>;
 
 TEST (RescaledEditor, OpensAtTheStoredSizeAndRaisesTheEditorFlagWhileItLives)
@@ -56,4 +60,28 @@ TEST (RescaledEditor, ResizingStaysWithinTheLimitsAtTheDesignAspectRatio)
     // A resize stores the new scale for the next time the window opens.
     editor->setSize (911, 549);
     EXPECT_NEAR (plugin.getState().nonParams.editor_size.get(), 0.5, 1.0e-12);
+}
+
+TEST (RescaledEditor, AHostSizeBeyondTheLimitsStoresTheNearestSizeTheEditorCanOpenAt)
+{
+    // JUCE 7's VST3 wrapper applies a host's size as it comes, past the constrainer.
+    for (const auto& [w, h, expected] : std::initializer_list<std::tuple<int, int, double>> {
+             { 300, 181, quenz::state::EditorSizeConverter::smallest }, { 2000, 1205, 1.0 } })
+    {
+        quenz::Quenz plugin;
+        {
+            std::unique_ptr<juce::AudioProcessorEditor> editor { plugin.createEditor() };
+            editor->setSize (w, h);
+            EXPECT_EQ (plugin.getState().nonParams.editor_size.get(), expected) << w << "x" << h;
+        }
+
+        // The project saved with it loads whole, with nothing reset.
+        juce::MemoryBlock saved;
+        plugin.getStateInformation (saved);
+        quenz::Quenz reloaded;
+        const qlib::state::test::ScopedLogCapture log;
+        reloaded.setStateInformation (saved.getData(), (int) saved.getSize());
+        EXPECT_TRUE (log.lines().empty()) << log.lines().front();
+        EXPECT_EQ (reloaded.getState().nonParams.editor_size.get(), expected);
+    }
 }

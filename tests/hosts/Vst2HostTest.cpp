@@ -51,9 +51,14 @@ TEST (Vst2Host, LoadsAnInstrumentThatRendersSilence)
     ASSERT_EQ (effect->numOutputs, 34);
     EXPECT_NE (effect->flags & effFlagsIsSynth, 0);
     EXPECT_NE (effect->flags & effFlagsProgramChunks, 0);
+    // Exactly our parameters, `bypass` last.
+    EXPECT_EQ (effect->numParams, 1041);
 
     effect->dispatcher (effect, effOpen, 0, 0, nullptr, 0.0f);
     EXPECT_EQ (dispatchString (effect, effGetEffectName), "Quenz");
+    std::array<char, 256> name {};
+    effect->dispatcher (effect, effGetParamName, 1040, 0, name.data(), 0.0f);
+    EXPECT_STREQ (name.data(), "bypass");
     EXPECT_EQ (dispatchString (effect, effGetVendorString), "VESK Audio");
 
     constexpr int blockSize = 256;

@@ -15,8 +15,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
-#include <thread>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -218,18 +216,22 @@ TEST (Vst3Host, ShowsTheParametersAndRoundTripsItsState)
     componentPoint->connect (controllerPoint);
     controllerPoint->connect (componentPoint);
 
-    // The plug-in's 1041 parameters come first, in their host order; the wrapper adds its own after them.
-    ASSERT_GE (controller->getParameterCount(), 1041);
-    const auto titleOf = [&] (int index) {
+    // Exactly the plug-in's 1041 parameters, in their host order: our `bypass` is the host's
+    // bypass switch (no second "Bypass" from the wrapper) and no MIDI CC stand-ins follow.
+    EXPECT_EQ (controller->getParameterCount(), 1041);
+    const auto infoOf = [&] (int index) {
         Vst::ParameterInfo info {};
         EXPECT_EQ (controller->getParameterInfo (index, info), kResultOk);
-        return toU16 (info.title);
+        return info;
     };
+    const auto titleOf = [&] (int index) { return toU16 (infoOf (index).title); };
     EXPECT_EQ (titleOf (0), u"kick a frequency");
     EXPECT_EQ (titleOf (1008), u"velocity mode");
     EXPECT_EQ (titleOf (1014), u"swing amount");
     EXPECT_EQ (titleOf (1015), u"swing_rhythm");
     EXPECT_EQ (titleOf (1040), u"bypass");
+    for (int i = 0; i < controller->getParameterCount(); ++i)
+        EXPECT_EQ ((infoOf (i).flags & Vst::ParameterInfo::kIsBypass) != 0, i == 1040) << i;
 
     // Change a parameter as a host would, save, restore into a fresh instance, save again.
     Vst::ParameterInfo firstParameter {};
@@ -240,20 +242,13 @@ TEST (Vst3Host, ShowsTheParametersAndRoundTripsItsState)
     ASSERT_EQ (first->getState (&saved), kResultOk);
     ASSERT_FALSE (saved.bytes.empty());
 
+    // On Linux the wrapper runs its own message thread, so a load arriving on this (host) thread
+    // is applied there a little later; a save straight after it must still give the loaded state.
     auto* second = makeComponent();
     saved.position = 0;
     ASSERT_EQ (second->setState (&saved), kResultOk);
-    // On Linux the wrapper runs its own message thread, so a load arriving on this (host) thread
-    // is applied there at the next deferred-action tick: wait for it, within reason.
     MemoryStream savedAgain;
-    for (int attempt = 0; attempt < 200; ++attempt)
-    {
-        savedAgain = {};
-        ASSERT_EQ (second->getState (&savedAgain), kResultOk);
-        if (savedAgain.bytes == saved.bytes)
-            break;
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
-    }
+    ASSERT_EQ (second->getState (&savedAgain), kResultOk);
     if (savedAgain.bytes != saved.bytes)
     {
         // Show where they part, as text (the document is UTF-16: keep the ASCII bytes).

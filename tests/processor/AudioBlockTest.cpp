@@ -317,6 +317,34 @@ TEST (AudioBlock, SwingDelaysNotesOnTheWayToTheVoices)
     EXPECT_EQ (first - left.begin(), 18188);
 }
 
+TEST (AudioBlock, ALoopJumpOrAResetDropsTheNoteTheSwingCarries)
+{
+    // As above, the offbeat at 12000 is carried towards 18188; the host loops back to the song
+    // start at sample 12288, or resets the processor there.
+    for (const bool loop : { true, false })
+    {
+        AudioPathRig rig;
+        setParam (*rig.swing.swing_amount, 1.0f);
+        setParam (*rig.swing.swing_rhythm, 0); // "1/8"
+        rig.prepare();
+
+        TestPlayHead playHead;
+        auto heard = 0.0f;
+        for (int start = 0; start < 24576; start += 512)
+        {
+            const auto songPosition = loop && start >= 12288 ? start - 12288 : start;
+            playHead.set (120.0, songPosition / 24000.0, true);
+            if (start == 11776)
+                rig.hit (0, 12000 - start);
+            if (! loop && start == 12288)
+                rig.audioBlock.reset();
+            rig.render (512, &playHead);
+            heard = std::max (heard, rig.busLevel (0));
+        }
+        EXPECT_EQ (heard, 0.0f) << (loop ? "loop" : "reset");
+    }
+}
+
 TEST (AudioBlock, StepMasksRecordTheStepOfEachHit)
 {
     AudioPathRig rig;

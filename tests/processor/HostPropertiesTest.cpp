@@ -54,6 +54,16 @@ TEST (HostProperties, TailAndMidiNoteNames)
             EXPECT_EQ (plugin.getNameForMidiNoteNumber (note, channel), name) << note;
 }
 
+TEST (HostProperties, TheHostsBypassIsTheLastOfOurOwnParameters)
+{
+    quenz::Quenz plugin;
+    const auto& parameters = plugin.getParameters();
+    ASSERT_EQ (parameters.size(), 1041);
+    auto* bypass = plugin.getBypassParameter();
+    ASSERT_EQ (bypass, parameters[1040]);
+    EXPECT_EQ (dynamic_cast<juce::AudioProcessorParameterWithID&> (*bypass).paramID, "bypass");
+}
+
 TEST (HostProperties, ClapNoteNamesPairTheUpperAndLowerNoteOfEachVoice)
 {
     quenz::Quenz plugin;

@@ -40,7 +40,7 @@ struct SwingRig
                 if (p >= start && p < start + blockSize)
                     midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), p - start);
             const auto ppq = startPpq + (double) start / 48000.0 * beatsPerSecond;
-            midiSwing.process (midi, blockSize, beatsPerSecond, ppq);
+            midiSwing.process (midi, blockSize, beatsPerSecond, ppq, true);
             for (const auto event : midi)
             {
                 EXPECT_LT (event.samplePosition, blockSize);
@@ -104,9 +104,55 @@ TEST (MidiSwing, EventsThatCannotBePlacedOnTheGridPassUnchanged)
     quenz::MidiSwing unprepared { swing };
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 12);
-    unprepared.process (midi, 64, 2.0, 0.5);
+    unprepared.process (midi, 64, 2.0, 0.5, true);
     ASSERT_EQ (midi.getNumEvents(), 1);
     EXPECT_EQ (midi.getFirstEventTime(), 12);
+}
+
+enum class Between
+{
+    nothing,
+    prepare,
+    reset,
+    jumpBack,
+    playbackStarts,
+};
+
+TEST (MidiSwing, CarriedEventsOnlyComeOutWhereTheSongContinues)
+{
+    // 120 bpm, 48 kHz, "1/8", swing 1: an offbeat at 12000 moves to 18188, past the end of the
+    // block 8192..12287, and is carried 5900 samples into the next block (8192 samples long).
+    constexpr int blockSize = 4096;
+    constexpr double beatsPerSecond = 2.0;
+    const auto ppqAt = [] (int sample) { return (double) sample / 48000.0 * beatsPerSecond; };
+
+    for (const auto& [between, comesOut] : { std::pair { Between::nothing, true }, std::pair { Between::prepare, false },
+                                             std::pair { Between::reset, false }, std::pair { Between::jumpBack, false },
+                                             std::pair { Between::playbackStarts, false } })
+    {
+        SwingRig rig { 1.0f, quenz::SwingRhythm::Eighth };
+        const bool playingBefore = between != Between::playbackStarts; // played live while stopped
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 12000 - 8192);
+        rig.midiSwing.process (midi, blockSize, beatsPerSecond, ppqAt (8192), playingBefore);
+        ASSERT_TRUE (midi.isEmpty());
+        ASSERT_EQ (rig.midiSwing.getPending().getNumEvents(), 1);
+
+        if (between == Between::prepare)
+            rig.midiSwing.prepare (48000.0);
+        if (between == Between::reset)
+            rig.midiSwing.reset();
+
+        midi.clear();
+        const auto nextPpq = between == Between::jumpBack ? 0.0 : ppqAt (8192 + blockSize);
+        rig.midiSwing.process (midi, 2 * blockSize, beatsPerSecond, nextPpq, true);
+        EXPECT_EQ (midi.getNumEvents(), comesOut ? 1 : 0) << (int) between;
+        if (comesOut && ! midi.isEmpty())
+        {
+            EXPECT_EQ (midi.getFirstEventTime(), 18188 - 12288);
+        }
+        EXPECT_EQ (rig.midiSwing.getPending().getNumEvents(), 0) << (int) between;
+    }
 }
 
 TEST (MidiSwing, EventsKeepTheirBytesAndOrder)
@@ -116,7 +162,7 @@ TEST (MidiSwing, EventsKeepTheirBytesAndOrder)
     midi.addEvent (juce::MidiMessage::noteOn (1, 61, (juce::uint8) 90), 100);
     midi.addEvent (juce::MidiMessage::noteOff (1, 61), 100);
     midi.addEvent (juce::MidiMessage::controllerEvent (2, 7, 64), 100);
-    rig.midiSwing.process (midi, 24000, 2.0, 0.0);
+    rig.midiSwing.process (midi, 24000, 2.0, 0.0, true);
 
     std::vector<juce::MidiMessage> out;
     for (const auto event : midi)
@@ -140,6 +186,6 @@ TEST (MidiSwing, ReTimingAllocatesNothingOncePrepared)
         for (int i = 0; i < 8; ++i)
             midi.addEvent (juce::MidiMessage::noteOn (1, 60 + i, (juce::uint8) 100), 60 * i + 7);
         const quenz::test::AllocationGuard guard;
-        rig.midiSwing.process (midi, 512, 2.0, block * 512 / 24000.0);
+        rig.midiSwing.process (midi, 512, 2.0, block * 512 / 24000.0, true);
     }
 }

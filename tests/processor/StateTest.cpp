@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 #include <thread>
 
@@ -184,7 +185,110 @@ TEST (State, MalformedDocumentsResetEveryValue)
     }
 }
 
-TEST (State, AHostLoadOnTheMessageThreadAppliesAtOnceInsideTheLoadingBracket)
+/** One saved value as the document holds it. */
+json savedValue (const State& state, std::string_view key)
+{
+    auto object = json::object();
+    for (const auto* value : state.nonParams.getValues())
+        if (value->key == key)
+            value->serialize (object);
+    return object;
+}
+
+struct DamagedValueCase
+{
+    const char* member; // "non-params" or "params"
+    const char* key;
+    const char* jsonText;
+    bool known; // false: a member no value or parameter has, which is ignored
+};
+
+TEST (State, AValueOutOfItsRangeOrAnUnknownMemberCostsNothingElse)
+{
+    TestProcessor processorA, processorDefaults;
+    State a { processorA };
+    changeEverything (a, 21);
+    const State defaults { processorDefaults };
+    const auto saved = json::parse (text (save (a)));
+
+    for (const auto& c : { DamagedValueCase { "non-params", "editor_size", "0.16465422612513722", true },
+                           DamagedValueCase { "non-params", "editor_size", "1.097694840834248", true },
+                           DamagedValueCase { "non-params", "editor_size", "1e300", true },
+                           DamagedValueCase { "non-params", "edit_voice", "18", true },
+                           DamagedValueCase { "non-params", "edit_voice", "-3", true },
+                           DamagedValueCase { "non-params", "voice_pitch_states", "262144", true },
+                           DamagedValueCase { "non-params", "a_future_value", "[1, 2]", false },
+                           DamagedValueCase { "params", "a_future_parameter", "0.5", false } })
+    {
+        SCOPED_TRACE (std::string (c.member) + " " + c.key + " = " + c.jsonText);
+        auto document = saved;
+        document[c.member][c.key] = json::parse (c.jsonText);
+
+        TestProcessor processorB;
+        State b { processorB };
+        const ScopedLogCapture log;
+        b.deserialize (utf8Block (document.dump()));
+
+        EXPECT_EQ (parameterValues (b), parameterValues (a));
+        for (const auto* value : b.nonParams.getValues())
+            EXPECT_EQ (savedValue (b, value->key), savedValue (value->key == c.key ? defaults : a, value->key)) << value->key;
+
+        const auto lines = log.lines();
+        if (! c.known)
+        {
+            EXPECT_TRUE (lines.empty());
+            continue;
+        }
+        ASSERT_EQ (lines.size(), 1u);
+        EXPECT_EQ (lines[0].rfind ("Resetting state value \"" + std::string (c.key) + "\" to its default: expected ", 0), 0u) << lines[0];
+    }
+}
+
+TEST (State, ANonFiniteParameterNeverCostsTheProject)
+{
+    TestProcessor processorA, processorDefaults;
+    State a { processorA };
+    changeEverything (a, 33);
+    const State defaults { processorDefaults };
+
+    // A host's NaN or infinity is refused, so the saved document never holds null.
+    auto& frequency = *a.params.drumVoices.kickA.frequency;
+    const auto before = frequency.get();
+    frequency.setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+    static_cast<juce::AudioProcessorParameter&> (frequency).setValue (std::numeric_limits<float>::infinity());
+    EXPECT_EQ (frequency.get(), before);
+    const auto saved = json::parse (text (save (a)));
+    EXPECT_EQ (saved["params"].dump().find ("null"), std::string::npos);
+
+    // A null stored all the same (float, choice and switch) loads as that parameter's default.
+    for (const auto* identifier : { "kick_a_frequency", "velocity_mode", "kick_a_mixer_mute" })
+    {
+        SCOPED_TRACE (identifier);
+        auto document = saved;
+        document["params"][identifier] = nullptr;
+
+        TestProcessor processorB;
+        State b { processorB };
+        const ScopedLogCapture log;
+        b.deserialize (utf8Block (document.dump()));
+
+        const auto expected = [&] {
+            auto values = parameterValues (a);
+            for (auto& [id, value] : values)
+                if (id == identifier)
+                    for (const auto& [defaultId, defaultValue] : parameterValues (defaults))
+                        if (defaultId == id)
+                            value = defaultValue;
+            return values;
+        }();
+        EXPECT_EQ (parameterValues (b), expected);
+        expectSameNonParameters (a, b);
+        EXPECT_EQ (log.lines(), std::vector<std::string> { "Resetting parameter \"" + std::string (identifier)
+                                                           + "\" to its default: the saved value is null" });
+    }
+}
+
+TEST (State, EveryHostLoadIsAppliedInsideTheLoadingBracket)
 {
     TestProcessor processor;
     State state { processor };
@@ -197,12 +301,21 @@ TEST (State, AHostLoadOnTheMessageThreadAppliesAtOnceInsideTheLoadingBracket)
     EXPECT_EQ (loadingSeen, (std::vector<bool> { true }));
     EXPECT_FALSE (state.nonParams.loading);
 
-    // From another thread: applied at the next tick, outside the bracket.
+    // From another thread: applied at the next tick, in a bracket of its own on the message thread.
     std::thread host ([&] { state.deserialize (utf8Block (R"({"non-params": {"preset_dirty_state": false}, "params": {}})")); });
     host.join();
     EXPECT_EQ (loadingSeen.size(), 1u);
     ASSERT_TRUE (pumpMessagesUntil ([&] { return loadingSeen.size() == 2; }));
-    EXPECT_FALSE (loadingSeen[1]);
+    EXPECT_TRUE (loadingSeen[1]);
+    EXPECT_FALSE (state.nonParams.loading);
+
+    // Applied early by a save on the message thread: the same.
+    std::thread again ([&] { state.deserialize (utf8Block (R"({"non-params": {"preset_dirty_state": true}, "params": {}})")); });
+    again.join();
+    juce::MemoryBlock saved;
+    state.save (saved);
+    ASSERT_EQ (loadingSeen.size(), 3u);
+    EXPECT_TRUE (loadingSeen[2]);
     EXPECT_FALSE (state.nonParams.loading);
 }
 

@@ -4,8 +4,13 @@
 
 namespace quenz::test
 {
-ScopedTestDataFolders::ScopedTestDataFolders()
-    : root (juce::File::createTempFile ("quenz-test"))
+ScopedTestDataFolders::ScopedTestDataFolders() : ScopedTestDataFolders (juce::File {}) {}
+
+ScopedTestDataFolders::ScopedTestDataFolders (const juce::File& parent)
+    : previousUserFolder (qlib::plugin::paths::getUserApplicationDataDirectory()),
+      previousCommonFolder (qlib::plugin::paths::getCommonApplicationDataDirectory()),
+      root (parent.isDirectory() ? parent.getNonexistentChildFile ("quenz-test", {}, false)
+                                 : juce::File::createTempFile ("quenz-test"))
 {
     root.createDirectory();
     getUserFolder().createDirectory();
@@ -16,8 +21,8 @@ ScopedTestDataFolders::ScopedTestDataFolders()
 
 ScopedTestDataFolders::~ScopedTestDataFolders()
 {
-    qlib::plugin::paths::setUserApplicationDataDirectoryOverride ({});
-    qlib::plugin::paths::setCommonApplicationDataDirectoryOverride ({});
+    qlib::plugin::paths::setUserApplicationDataDirectoryOverride (previousUserFolder);
+    qlib::plugin::paths::setCommonApplicationDataDirectoryOverride (previousCommonFolder);
     root.deleteRecursively();
 }
 } // namespace quenz::test

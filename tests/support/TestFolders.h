@@ -4,11 +4,16 @@
 
 namespace quenz::test
 {
-/** Points the per-user and machine-wide application-data folders into a new temporary folder. */
+/**
+ * Points the per-user and machine-wide application-data folders into a new temporary folder,
+ * and back to where they pointed before when it goes.
+ */
 class ScopedTestDataFolders
 {
 public:
     ScopedTestDataFolders();
+    /** The new folder goes inside parent when that is a folder, else into the temporary folder. */
+    explicit ScopedTestDataFolders (const juce::File& parent);
     ~ScopedTestDataFolders();
 
     const juce::File& getRoot() const noexcept { return root; }
@@ -16,6 +21,7 @@ public:
     juce::File getCommonFolder() const { return root.getChildFile ("common"); }
 
 private:
+    juce::File previousUserFolder, previousCommonFolder;
     juce::File root;
 };
 } // namespace quenz::test

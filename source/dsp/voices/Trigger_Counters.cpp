@@ -5,12 +5,12 @@ namespace quenz
 Trigger_Counters::Trigger_Counters (const std::array<dsp::DrumVoice*, numVoices>& voiceList)
     : voices (&voiceList)
 {
-    startTimer (intervalMilliseconds);
+    timer.startTimer (intervalMilliseconds);
 }
 
 Trigger_Counters::~Trigger_Counters()
 {
-    stopTimer();
+    shutDown();
     changed.disconnect_all();
 }
 

@@ -91,6 +91,22 @@ TEST_F (FloatParameterExactValue, ClampsToTheRangeAndRefusesNonFiniteValues)
     EXPECT_EQ (stepped.get(), 6.0f);
 }
 
+TEST_F (FloatParameterExactValue, ANonFiniteValueFromAHostLeavesTheParameterAsItWas)
+{
+    asHost.setValueNotifyingHost (0.3f);
+    const auto before = tone.get();
+    const auto normalisedBefore = asHost.getValue();
+    for (const float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity() })
+    {
+        asHost.setValue (bad);
+        asHost.setValueNotifyingHost (bad);
+        tone = bad;
+        EXPECT_EQ (tone.get(), before) << bad;
+        EXPECT_EQ (asHost.getValue(), normalisedBefore) << bad;
+    }
+}
+
 TEST_F (FloatParameterExactValue, TheHostStillSetsAndReadsNormalisedValues)
 {
     asHost.setValueNotifyingHost (0.5f);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 namespace
@@ -92,8 +93,29 @@ TEST_F (ParameterValuesTest, ObjectFormSetsMembersAndDefaultsTheRest)
 
 TEST_F (ParameterValuesTest, ObjectFormRejectsWrongTypes)
 {
-    for (const char* bad : { R"({"linear": "0.5"})", R"({"linear": null})", R"({"choice": "b"})", R"({"toggle": 1})", R"([])", R"(3)" })
+    for (const char* bad : { R"({"linear": "0.5"})", R"({"choice": "b"})", R"({"toggle": 1})", R"([])", R"(3)" })
         EXPECT_THROW (deserializeParameters (params, json::parse (bad)), std::invalid_argument) << bad;
+}
+
+TEST_F (ParameterValuesTest, NullOrANonFiniteNumberGivesThatParameterItsDefault)
+{
+    // A tree built in memory (not parsed) can hold infinity.
+    auto values = json::parse (R"({"linear": null, "skewed": 1000, "choice": null, "toggle": true, "portamento": 0})");
+    values["portamento"] = std::numeric_limits<double>::infinity();
+    setPlainValue (*params.linear, 0.9f);
+    setChoiceIndex (*params.choice, 3);
+    setPlainValue (*params.portamento, 120.0f);
+
+    const ScopedLogCapture log;
+    deserializeParameters (params, values);
+    EXPECT_EQ (params.linear->get(), 0.41f);
+    EXPECT_EQ (params.choice->getIndex(), 1);
+    EXPECT_EQ (params.portamento->get(), 50.1f);
+    EXPECT_EQ (params.skewed->get(), 1000.0f);
+    EXPECT_TRUE (params.toggle->get());
+    EXPECT_EQ (log.lines(), (std::vector<std::string> { "Resetting parameter \"linear\" to its default: the saved value is null",
+                                                        "Resetting parameter \"choice\" to its default: the saved value is null",
+                                                        "Resetting parameter \"portamento\" to its default: the saved value is not a finite number" }));
 }
 
 TEST_F (ParameterValuesTest, FlatFormSetsNamedParametersAndDefaultsTheRestOnlyWhenOneMatched)

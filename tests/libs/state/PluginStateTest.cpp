@@ -263,6 +263,40 @@ TEST_F (PluginStateTest, ALoadFromAnotherThreadIsAppliedAtTheNextTick)
     EXPECT_EQ (save (state), document);
 }
 
+TEST_F (PluginStateTest, ASaveRightAfterALoadFromAnotherThreadGivesTheLoadedState)
+{
+    TestProcessor sourceProcessor;
+    TestState source { sourceProcessor, qlib::core::Version { 1, 0, 0 } };
+    changeEverything (source);
+    const auto document = save (source);
+    const auto before = save (state);
+
+    // Saved on the host's thread before the message thread has applied the load: its bytes.
+    juce::MemoryBlock savedThere;
+    std::thread host ([&] {
+        state.deserialize (juce::MemoryBlock { document });
+        state.save (savedThere);
+    });
+    host.join();
+    EXPECT_EQ (savedThere, document);
+    EXPECT_EQ (state.params.linear->get(), 0.41f); // still queued
+
+    // Saved on the message thread: the queued load is applied first.
+    juce::MemoryBlock savedHere;
+    state.save (savedHere);
+    EXPECT_EQ (savedHere, document);
+    EXPECT_EQ (state.params.linear->get(), source.params.linear->get());
+
+    // A load made on the message thread comes after one still queued from another thread.
+    std::thread older ([&] { state.deserialize (juce::MemoryBlock { document }); });
+    older.join();
+    state.deserialize (juce::MemoryBlock { before });
+    pumpMessagesFor (30);
+    juce::MemoryBlock latest;
+    state.save (latest);
+    EXPECT_EQ (latest, before);
+}
+
 TEST_F (PluginStateTest, ListenersLearnOfLoadedValuesAtOnce)
 {
     int calls = 0;

@@ -1,0 +1,48 @@
+#include "PluginFactory.h"
+
+#include "Quenz.h"
+
+#include <chrono>
+#include <exception>
+
+namespace quenz
+{
+namespace
+{
+    void logFailedConstruction (const char* error)
+    {
+        const qlib::plugin::Logger failureLog { Quenz::getLogFileParams() };
+        qlib::plugin::log ("Unable to load plugin: {}", error);
+    }
+} // namespace
+
+juce::AudioProcessor* createProcessorForHost (const std::function<juce::AudioProcessor*()>& construct)
+{
+    const auto start = std::chrono::steady_clock::now();
+    juce::AudioProcessor* plugin = nullptr;
+    try
+    {
+        plugin = construct();
+    }
+    catch (const std::exception& e)
+    {
+        logFailedConstruction (e.what());
+        throw;
+    }
+    catch (...)
+    {
+        logFailedConstruction ("unknown error");
+        throw;
+    }
+
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    qlib::plugin::log ("Loaded plugin in {:.3f} milliseconds",
+                       (double) std::chrono::duration_cast<std::chrono::nanoseconds> (elapsed).count() / 1.0e6);
+    return plugin;
+}
+} // namespace quenz
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return quenz::createProcessorForHost ([] { return new quenz::Quenz(); });
+}
