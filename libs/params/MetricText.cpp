@@ -35,7 +35,7 @@ namespace
     {
         // Cut toward zero. Every float at or beyond 2^63 is already whole, and none of the
         // scaled values reach that for finite inputs, but keep the cast defined regardless.
-        const auto truncated = std::trunc (value);
+        const auto truncated = cutTowardZero (value);
         constexpr auto limit = 9.2e18f;
         if (! (std::abs (truncated) < limit))
             return juce::String (truncated, 0, false);
@@ -57,8 +57,10 @@ namespace
     }
 } // namespace
 
-juce::String metricToText (float x, int numDecimals)
+juce::String metricToText (float raw, int numDecimals)
 {
+    // Float error must neither move a value across a prefix's limit nor cut a digit.
+    const auto x = withoutFloatError (raw);
     const auto magnitude = std::abs (x);
 
     auto row = lastRow;

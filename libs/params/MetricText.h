@@ -15,7 +15,8 @@ namespace qlib::params
  * The scaling and the comparisons are done in single precision, like the value
  * itself: that is what makes 1000000 read "1 M" and not "0 M".
  * With numDecimals > 0 the number has exactly that many decimals (fixed notation);
- * with 0 it is cut toward zero to an integer.
+ * with 0 it is cut toward zero to an integer. The float error of x is taken away first
+ * (withoutFloatError): a value a float step below 47 nF shows "47 n".
  */
 [[nodiscard]] juce::String metricToText (float x, int numDecimals);
 

@@ -23,11 +23,14 @@ namespace
         return juce::String (static_cast<juce::int64> (integral));
     }
 
-    /** int(x): cut toward zero. */
+    /** int(x) of a cleaned value: cut toward zero. */
     juce::String truncatedText (float x)
     {
-        return integralText (std::trunc (x));
+        return integralText (qlib::params::cutTowardZero (x));
     }
+
+    /** The value a text is made from: without the float error a host's normalised form adds. */
+    float clean (float x, float fullScale = 0.0f) { return qlib::params::withoutFloatError (x, fullScale); }
 
     juce::String withDecimals (float x, int numDecimals)
     {
@@ -41,22 +44,25 @@ namespace
     }
 } // namespace
 
-juce::String freqToText (float x)
+juce::String freqToText (float raw)
 {
+    const auto x = clean (raw);
     if (x <= 1000.0f)
         return truncatedText (x) + " Hz";
     return withDecimals (x / 1000.0f, 1) + " kHz";
 }
 
-juce::String tweakFreqToText (float x)
+juce::String tweakFreqToText (float raw)
 {
+    const auto x = clean (raw);
     if (x < 1000.0f)
         return truncatedText (x) + " Hz";
     return withDecimals (x / 1000.0f, 2) + "k";
 }
 
-juce::String gainToText (float x)
+juce::String gainToText (float raw)
 {
+    const auto x = clean (raw);
     if (std::abs (x) >= 10.0f)
         return truncatedText (x) + "dB";
     return withDecimals (x, 1) + "dB";
@@ -67,15 +73,17 @@ juce::String tweakGainToText (float x)
     return withDecimals (x, 1) + " dB";
 }
 
-juce::String mixerGainToText (float x, float minusInfinityDb)
+juce::String mixerGainToText (float raw, float minusInfinityDb)
 {
+    const auto x = clean (raw);
     if (x <= minusInfinityDb)
         return "-inf";
     return gainToText (x);
 }
 
-juce::String timeMsToText (float x)
+juce::String timeMsToText (float raw)
 {
+    const auto x = clean (raw);
     if (x < 0.1f)
         return ".0" + truncatedText (x * 100.0f) + " ms";
     if (x <= 0.99f)
@@ -99,8 +107,11 @@ juce::String ratioToText (float x)
     return withDecimals (x, 1) + " : 1";
 }
 
-juce::String percentToText (float x)
+juce::String percentToText (float raw)
 {
+    // Percentages live on a unit range: their float error is relative to it, not to the value
+    // (a bipolar -1 % comes back from the host as -0.99998 %).
+    const auto x = clean (raw, 1.0f);
     return truncatedText (x * 100.0f) + "%";
 }
 

@@ -8,7 +8,10 @@
  *
  * Conventions: "int(x)" cuts toward zero; "n decimals" is fixed notation with trailing zeros
  * kept; arithmetic on the value (x × 100, x / 1000) is done in single precision, like the
- * value itself, so 0.41 shows "41%" and not "40%".
+ * value itself, so 0.41 shows "41%" and not "40%". Texts that cut digits or compare with
+ * limits first take away the float error a host's normalised form adds (withoutFloatError in
+ * params/NumberText.h), so that typing a shown text back shows it again: a value a float step
+ * below 61 shows "61 Hz".
  *
  * The parses read the text's leading number the way juce::String reads a float (blanks and
  * a sign allowed; 0 when there is no number). Text whose number is not finite ("nan",
