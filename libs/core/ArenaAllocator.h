@@ -67,6 +67,23 @@ namespace detail
     }
 } // namespace detail
 
+/** The alignment of every scratch piece an effect or voice takes from its block arena. */
+inline constexpr std::size_t scratchAlignment = 16;
+
+/**
+ * The arena bytes a scratch piece of `count` T really takes: pieces start on 16-byte boundaries,
+ * so a report that sums unrounded sizes comes up short (17 floats take 80 bytes, not 68).
+ * Every prepare() that reports scratch needs sums these.
+ */
+template <typename T>
+constexpr std::size_t scratchBytes (std::size_t count) noexcept
+{
+    const auto bytes = detail::bytesFor<T> (count);
+    if (bytes > std::numeric_limits<std::size_t>::max() - (scratchAlignment - 1))
+        return std::numeric_limits<std::size_t>::max();
+    return (bytes + scratchAlignment - 1) / scratchAlignment * scratchAlignment;
+}
+
 /**
  * A bump allocator over one block of bytes with a fill level.
  *

@@ -99,6 +99,21 @@ TEST (ArenaAllocator, ARequestThatDoesNotFitLeavesTheFillLevel)
     EXPECT_EQ (arena.getBytesUsed(), 64u);
 }
 
+TEST (ArenaAllocator, RoundedScratchReportsFitEveryPiece)
+{
+    // Three pieces of 17 floats: the unrounded sum (204 bytes) leaves the third without room.
+    for (const auto count : { 1u, 3u, 4u, 17u, 255u })
+    {
+        const auto report = 3 * scratchBytes<float> (count);
+        ArenaAllocator arena { report };
+        for (int piece = 0; piece < 3; ++piece)
+            EXPECT_NE (arena.allocate<float> (count, scratchAlignment), nullptr) << count << " floats, piece " << piece;
+    }
+    EXPECT_EQ (scratchBytes<float> (0), 0u);
+    EXPECT_EQ (scratchBytes<float> (17), 80u);
+    EXPECT_EQ (scratchBytes<std::byte> (SIZE_MAX - 3), SIZE_MAX); // saturates instead of wrapping
+}
+
 TEST (ArenaAllocator, EmptyArenaGivesNothing)
 {
     ArenaAllocator arena;
