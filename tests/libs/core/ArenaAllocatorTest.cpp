@@ -16,6 +16,8 @@ namespace
 using qlib::core::ArenaAllocator;
 using qlib::core::ArenaAllocatorView;
 using qlib::core::ChainedArenaAllocator;
+using qlib::core::scratchAlignment;
+using qlib::core::scratchBytes;
 
 std::uintptr_t addressOf (const void* p) { return reinterpret_cast<std::uintptr_t> (p); }
 
@@ -105,7 +107,7 @@ TEST (ArenaAllocator, RoundedScratchReportsFitEveryPiece)
     for (const auto count : { 1u, 3u, 4u, 17u, 255u })
     {
         const auto report = 3 * scratchBytes<float> (count);
-        ArenaAllocator arena { report };
+        ArenaAllocator arena { std::size_t { report } };
         for (int piece = 0; piece < 3; ++piece)
             EXPECT_NE (arena.allocate<float> (count, scratchAlignment), nullptr) << count << " floats, piece " << piece;
     }
