@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "HeapCounter.h"
+#include "../support/AllocationGuard.h"
 #include "Vst3Module.h"
 
 using namespace Steinberg;
@@ -75,10 +75,10 @@ TEST (HostAllocations, NoneInTwoThousandVst3Blocks)
     Vst::IComponent* component = nullptr;
     {
         // The counter sees what the module allocates: building an instance does.
-        const quenz::test::HeapCounter counter;
+        const quenz::test::AllocationGuard counter { false };
         ASSERT_EQ (module.factory->createInstance (info.cid, Vst::IComponent_iid, (void**) &component), kResultOk);
         ASSERT_EQ (component->initialize (nullptr), kResultOk);
-        ASSERT_GT (counter.getCount(), 0u);
+        ASSERT_GT (counter.getNumAllocations(), 0u);
     }
     Vst::IAudioProcessor* processor = nullptr;
     ASSERT_EQ (component->queryInterface (Vst::IAudioProcessor_iid, (void**) &processor), kResultOk);
@@ -115,9 +115,9 @@ TEST (HostAllocations, NoneInTwoThousandVst3Blocks)
     {
         notes.hasNote = block % 8 == 0;
         notes.note = 60 + (block / 8) % 18;
-        const quenz::test::HeapCounter counter;
+        const quenz::test::AllocationGuard counter { false };
         ASSERT_EQ (processor->process (data), kResultOk);
-        allocations += counter.getCount();
+        allocations += counter.getNumAllocations();
     }
     EXPECT_EQ (allocations, 0u);
 
@@ -162,7 +162,7 @@ TEST (HostAllocations, NoneInTwoThousandVst2Blocks)
     std::size_t allocations = 0;
     for (int block = 0; block < numBlocks; ++block)
     {
-        const quenz::test::HeapCounter counter;
+        const quenz::test::AllocationGuard counter { false };
         if (block % 8 == 0)
         {
             noteOn.midiData[0] = 0x90;
@@ -171,7 +171,7 @@ TEST (HostAllocations, NoneInTwoThousandVst2Blocks)
             effect->dispatcher (effect, effProcessEvents, 0, 0, &events, 0.0f);
         }
         effect->processReplacing (effect, nullptr, outputs.data(), blockSize);
-        allocations += counter.getCount();
+        allocations += counter.getNumAllocations();
     }
     EXPECT_EQ (allocations, 0u);
 

@@ -91,6 +91,12 @@ extern "C"
         return __libc_realloc (p, size);
     }
 
+    void* memalign (std::size_t alignment, std::size_t size)
+    {
+        noteAllocation();
+        return __libc_memalign (alignment, size);
+    }
+
     void* aligned_alloc (std::size_t alignment, std::size_t size)
     {
         noteAllocation();
