@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 namespace
 {
@@ -14,6 +15,12 @@ struct SkewCase
     float end;
     float centre;
     const char* storedSkew; // as the definition writes it: 6 or 7 decimals
+
+    // Names a failing case by its range rather than by its bytes.
+    friend void PrintTo (const SkewCase& c, std::ostream* os)
+    {
+        *os << c.start << " to " << c.end << ", centre " << c.centre << ", skew " << c.storedSkew;
+    }
 };
 
 class StoredSkewTable : public ::testing::TestWithParam<SkewCase>
