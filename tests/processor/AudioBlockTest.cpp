@@ -210,7 +210,7 @@ TEST (AudioBlock, EachVoiceIsTrimmedByItsOwnGain)
         rig.prepare();
         rig.hit (v);
         rig.render (256);
-        EXPECT_EQ (rig.busChannel (0, 0).back(), 0.5f * quenz::dsp::voiceTrimGains[(std::size_t) v] * centre) << v;
+        EXPECT_EQ (rig.busChannel (0, 0).back(), 0.5f * quenz::voiceTable[(std::size_t) v].trimGain * centre) << v;
     }
 }
 

@@ -17,8 +17,8 @@ namespace quenz::test
 {
 namespace
 {
-    int upperNoteOf (const VoiceUnderTest& v) { return 60 + (int) toIndex (v.slot); }
-    int lowerNoteOf (const VoiceUnderTest& v) { return 36 + (int) toIndex (v.slot); }
+    int upperNoteOf (const VoiceUnderTest& v) { return getVoiceFacts (v.slot).upperNote; }
+    int lowerNoteOf (const VoiceUnderTest& v) { return getVoiceFacts (v.slot).lowerNote; }
 
     RigSettings settingsFor (const VoiceUnderTest& v, double sampleRate = 48000.0, int maxBlockSize = 512)
     {
@@ -276,7 +276,7 @@ void runVoiceCheck (const VoiceUnderTest& voice, VoiceCheck check)
     {
         if (row.check != check)
             continue;
-        SCOPED_TRACE (std::string (getName (voice.slot)) + ": " + std::string (row.name));
+        SCOPED_TRACE (std::string (getVoiceFacts (voice.slot).displayName) + ": " + std::string (row.name));
         row.run (voice);
     }
 }

@@ -14,7 +14,7 @@
 
 #include "VoiceRig.h"
 
-#include <dsp/voices/Voice.h>
+#include <parameters/blocks/VoiceTable.h>
 #include <params/ParamHolder.h>
 
 #include <array>

@@ -2,7 +2,6 @@
 
 #include "DrumVoice.h"
 #include "SilentVoice.h"
-#include "Voice.h"
 
 #include <core/ArenaAllocator.h>
 #include <dsp/effects/PlacedObjectBytes.h>

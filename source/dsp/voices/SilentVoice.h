@@ -1,7 +1,8 @@
 #pragma once
 
 #include "DrumVoice.h"
-#include "Voice.h"
+
+#include <parameters/blocks/VoiceTable.h>
 
 namespace quenz::dsp
 {
@@ -15,7 +16,7 @@ class SilentVoice final : public DrumVoice
 public:
     explicit SilentVoice (Voice slotVoice) noexcept : slot (slotVoice) {}
 
-    [[nodiscard]] std::string_view getName() const override { return quenz::getName (slot); }
+    [[nodiscard]] std::string_view getName() const override { return getVoiceFacts (slot).displayName; }
 
     void processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView) override { block.clear(); }
 

@@ -55,13 +55,12 @@ TEST (DrumVoices, EighteenSlotsInVoiceIndexOrderWiredToTheirOwner)
     for (std::size_t i = 0; i < drumVoices.voices.size(); ++i)
     {
         const auto& voice = *drumVoices.voices[i];
-        EXPECT_EQ (voice.getName(), quenz::getName ((quenz::Voice) i));
+        EXPECT_EQ (voice.getName(), quenz::voiceTable[i].displayName);
         EXPECT_EQ (voice.index, (int) i);
         EXPECT_EQ (voice.humanize, &context);
         EXPECT_TRUE (voice.getTrigger().midiEnabled);
     }
     EXPECT_EQ (&drumVoices[quenz::Voice::Rimshot], &drumVoices.rim);
-    EXPECT_EQ (quenz::getNoteName (quenz::Voice::Tom_Low), "tom l");
 }
 
 TEST (DrumVoices, PreparingLogsEveryVoiceAndSizesTheArenaForTheLargest)
