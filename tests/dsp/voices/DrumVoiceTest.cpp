@@ -288,6 +288,9 @@ TEST (DrumVoice, ProcessingAllocatesNothing)
     quenz::HumanizeContext context;
     context.params = { amount.get(), spread.get(), spread.get(), spread.get() };
     context.sampleRate = 48000.0f;
+    // Seeded as the processor seeds it, so the humanized hits fall the same way every run (some
+    // seeds pile the rings up past the bad-block limit, which would reset the voice twice).
+    context.random.setSeed (quenz::HumanizeContext::preparationSeed);
 
     VoiceRig<VoiceWithChain> rig;
     rig.voice.chainParams.bytesPerSample = 12;
