@@ -40,7 +40,7 @@ Quenz::Quenz()
       cpuFeatures (CPU_Features::get_shared_instance()),
       humanizeContext { juce::Random {}, humanizerParameters (state.params.humanizer) },
       midiSwing (state.params.swing),
-      drumVoices (&humanizeContext, &state.params.drumVoices),
+      drumVoices (state.params.drumVoices, &humanizeContext),
       mixer (*this, state.params.mixer, drumVoices, state, state.nonParams),
       triggerCounters (drumVoices.voices),
       audioBlock (hostTempo,

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <random>
 #include <sstream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -293,8 +294,16 @@ void runStandardVoiceChecks (const VoiceUnderTest& voice, std::initializer_list<
     }
 }
 
-VoiceFactory<> silentVoiceOf (Voice slot)
+VoiceFactory<> silentVoiceOf (Voice slot, DrumVoicesParams& params)
 {
-    return [slot] (VoiceArenas& arenas) -> dsp::DrumVoice* { return arenas.objects.construct<dsp::SilentVoice> (slot); };
+    return [slot, &params] (VoiceArenas& arenas) {
+        return [&]<std::size_t... I> (std::index_sequence<I...>) {
+            dsp::DrumVoice* made = nullptr;
+            ((slot == (Voice) I ? (void) (made = arenas.objects.construct<dsp::SilentVoice<(Voice) I>> (params.getGroup<(Voice) I>(), arenas.chains))
+                                : (void) 0),
+             ...);
+            return made;
+        }(std::make_index_sequence<numVoices> {});
+    };
 }
 } // namespace quenz::test
