@@ -78,7 +78,7 @@ struct AudioPath
     std::atomic<double> hostTempo { 120.0 };
     quenz::HumanizeContext humanize;
     quenz::MidiSwing midiSwing { params.swing };
-    quenz::dsp::DrumVoices drumVoices { &humanize };
+    quenz::dsp::DrumVoices drumVoices { params.drumVoices, &humanize };
     quenz::dsp::Mixer mixer { processor, params.mixer, drumVoices.voices, nullptr, editorOpen };
     quenz::AudioBlock audioBlock { hostTempo, humanize, midiSwing, quenz::VoiceBank::of (drumVoices), mixer,
                                    quenz::BlockSettings { *params.drumVoices.velocity_mode, *params.drumVoices.velocity_low_trigger, pitchStates } };

@@ -3,13 +3,17 @@
 #include <benchmark/benchmark.h>
 
 #include <dsp/voices/DrumVoices.h>
+#include <parameters/DrumVoicesParams.h>
+#include <params/ParamHolder.h>
 
 namespace
 {
 void drumVoicesBlock (benchmark::State& state)
 {
     const auto blockSize = (int) state.range (0);
-    quenz::dsp::DrumVoices voices;
+    qlib::params::ParamHolder root;
+    quenz::DrumVoicesParams params { root };
+    quenz::dsp::DrumVoices voices { params };
     voices.prepare (48000.0, blockSize);
     for (auto* voice : voices.voices)
         voice->velocityMode = 2;

@@ -36,7 +36,7 @@ void voiceBlock (benchmark::State& state)
     quenz::state::ParamsState params;
     quenz::HumanizeContext humanize;
     humanize.sampleRate = (float) sampleRate;
-    quenz::dsp::DrumVoices drumVoices { &humanize, &params.drumVoices };
+    quenz::dsp::DrumVoices drumVoices { params.drumVoices, &humanize };
     drumVoices.prepare (sampleRate, blockSize);
 
     auto& voice = *drumVoices.voices[index];

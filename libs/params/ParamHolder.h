@@ -129,6 +129,20 @@ public:
     }
 
     /**
+     * Calls fn (parameter, index) for the parameters added to this group itself, in insertion
+     * order, with index counting them from 0; nested groups are passed over, not entered. The
+     * parameter comes as in doForAllParameters.
+     */
+    template <typename Fn>
+    void doForOwnParameters (Fn&& fn) const
+    {
+        std::size_t index = 0;
+        for (auto* entry = first; entry != nullptr; entry = entry->next)
+            if (entry->kind != Kind::group)
+                visitParameter (*entry, fn, index);
+    }
+
+    /**
      * Registers every parameter reachable from this group with the processor, depth first in
      * insertion order; each gets as its index the number of parameters the processor had before
      * it, and the processor becomes its owner (the groups keep referring to it).
@@ -223,21 +237,30 @@ private:
     {
         for (auto* entry = first; entry != nullptr; entry = entry->next)
         {
-            switch (entry->kind)
-            {
-                case Kind::floatParameter:
-                    fn (*static_cast<FloatParameter*> (entry->object), index++);
-                    break;
-                case Kind::choiceParameter:
-                    fn (*static_cast<ChoiceParameter*> (entry->object), index++);
-                    break;
-                case Kind::boolParameter:
-                    fn (*static_cast<BoolParameter*> (entry->object), index++);
-                    break;
-                case Kind::group:
-                    static_cast<const ParamHolder*> (entry->object)->visitParameters (fn, index);
-                    break;
-            }
+            if (entry->kind == Kind::group)
+                static_cast<const ParamHolder*> (entry->object)->visitParameters (fn, index);
+            else
+                visitParameter (*entry, fn, index);
+        }
+    }
+
+    /** Calls fn with the parameter of a parameter entry, as its most specific class. */
+    template <typename Fn>
+    static void visitParameter (const Entry& entry, Fn& fn, std::size_t& index)
+    {
+        switch (entry.kind)
+        {
+            case Kind::floatParameter:
+                fn (*static_cast<FloatParameter*> (entry.object), index++);
+                break;
+            case Kind::choiceParameter:
+                fn (*static_cast<ChoiceParameter*> (entry.object), index++);
+                break;
+            case Kind::boolParameter:
+                fn (*static_cast<BoolParameter*> (entry.object), index++);
+                break;
+            case Kind::group:
+                break;
         }
     }
 

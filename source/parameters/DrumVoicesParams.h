@@ -18,7 +18,10 @@
 #include <params/EnumChoiceParameter.h>
 #include <params/ParamHolder.h>
 
+#include <cstddef>
 #include <functional>
+#include <type_traits>
+#include <utility>
 
 namespace quenz
 {
@@ -51,6 +54,10 @@ struct DrumVoicesParams : qlib::params::ParamHolder
     /** Builds every voice group and the velocity parameters; the caller adds this group to parent. */
     explicit DrumVoicesParams (qlib::params::ParamHolder& parent);
 
+    /** The group of a voice. */
+    template <Voice V>
+    [[nodiscard]] auto& getGroup() noexcept;
+
     // Declared, and so built, in the host's order.
     dsp::KickAParams kickA;
     dsp::KickBParams kickB;
@@ -82,4 +89,45 @@ struct DrumVoicesParams : qlib::params::ParamHolder
      */
     std::function<void (dsp::KickAParams&, const qlib::core::Version&)> legacyStateFixups;
 };
+
+template <Voice V>
+auto& DrumVoicesParams::getGroup() noexcept
+{
+    // clang-format off
+    if constexpr (V == Voice::Kick_A) return kickA;
+    else if constexpr (V == Voice::Kick_B) return kickB;
+    else if constexpr (V == Voice::Snare_A) return snareA;
+    else if constexpr (V == Voice::Snare_B) return snareB;
+    else if constexpr (V == Voice::High_Hat_Closed_A) return hatA;
+    else if constexpr (V == Voice::High_Hat_Closed_B) return hatB;
+    else if constexpr (V == Voice::High_Hat_Open) return hatOpen;
+    else if constexpr (V == Voice::Tom_Low) return tomLow;
+    else if constexpr (V == Voice::Tom_High) return tomHigh;
+    else if constexpr (V == Voice::Clap) return clap;
+    else if constexpr (V == Voice::Rimshot) return rim;
+    else if constexpr (V == Voice::Conga_Low) return congaLow;
+    else if constexpr (V == Voice::Conga_High) return congaHigh;
+    else if constexpr (V == Voice::Ride) return ride;
+    else if constexpr (V == Voice::Tonal) return tonal;
+    else if constexpr (V == Voice::Cowbell) return cowbell;
+    else if constexpr (V == Voice::Block) return block;
+    else return crash;
+    // clang-format on
+}
+
+/** The type of a voice's parameter group. */
+template <Voice V>
+using VoiceParamsOf = std::remove_reference_t<decltype (std::declval<DrumVoicesParams&>().getGroup<V>())>;
+
+namespace detail
+{
+    template <std::size_t... I>
+    constexpr bool groupsRunTheirTableChains (std::index_sequence<I...>) noexcept
+    {
+        return (std::is_same_v<decltype (VoiceParamsOf<(Voice) I>::chainParams), dsp::ChainParamsOf<voiceTable[I].chain>> && ...);
+    }
+} // namespace detail
+
+static_assert (detail::groupsRunTheirTableChains (std::make_index_sequence<numVoices> {}),
+               "every voice group holds the effect blocks of the chain the voice table gives it");
 } // namespace quenz

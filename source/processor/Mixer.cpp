@@ -7,6 +7,7 @@
 #include <state/PluginState.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace quenz::dsp
@@ -357,7 +358,7 @@ void Mixer::processVoice (int voiceIndex, bool active) noexcept
     // An idle voice's block is silent and goes nowhere: its trim would change nothing.
     if (active)
         for (int ch = 0; ch < block.getNumChannels(); ++ch)
-            juce::FloatVectorOperations::multiply (block.getWritePointer (ch), voiceTrimGains[i], block.getNumSamples());
+            juce::FloatVectorOperations::multiply (block.getWritePointer (ch), voiceTable[i].trimGain, block.getNumSamples());
 
     updatePanTargets (voiceIndex);
     auto& pan = panSmoothers[i];

@@ -9,7 +9,7 @@
 #include <dsp/effects/SilentSendRack.h>
 #include <dsp/voices/DrumVoices.h>
 #include <parameters/MixerParams.h>
-#include <parameters/blocks/VoiceIndex.h>
+#include <parameters/blocks/VoiceTable.h>
 #include <signals/Signals.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -34,32 +33,6 @@ class ExtraState;
 
 namespace quenz::dsp
 {
-/**
- * The fixed level trim of each voice, in voice index order, applied to its output before the
- * channel strip so that the voices sit together at equal fader settings. The bit patterns are
- * the values.
- */
-inline constexpr std::array<float, numVoices> voiceTrimGains {
-    std::bit_cast<float> (0x3F800000u), // kick a
-    std::bit_cast<float> (0x3EB5C91Bu), // kick b, about -8.99 dB
-    std::bit_cast<float> (0x3F800000u), // snare a
-    std::bit_cast<float> (0x3FA0DF71u), // snare b, about +1.99 dB
-    std::bit_cast<float> (0x3F0F9361u), // hat a, about -5.02 dB
-    std::bit_cast<float> (0x3F3558BAu), // hat b, about -2.99 dB
-    std::bit_cast<float> (0x3FCB5814u), // hat op, about +4.02 dB
-    std::bit_cast<float> (0x3F800000u), // tom low
-    std::bit_cast<float> (0x3F800000u), // tom high
-    std::bit_cast<float> (0x3EA1A6A1u), // clap, about -10.01 dB
-    std::bit_cast<float> (0x3F800000u), // rim
-    std::bit_cast<float> (0x3F800000u), // conga low
-    std::bit_cast<float> (0x3F800000u), // conga high
-    std::bit_cast<float> (0x3F0F9361u), // ride, about -5.02 dB
-    std::bit_cast<float> (0x3F800000u), // tonal
-    std::bit_cast<float> (0x3F2B0108u), // cowbell, about -3.50 dB
-    std::bit_cast<float> (0x3F8F3C92u), // block, about +0.98 dB
-    std::bit_cast<float> (0x3EE540F8u), // crash, about -6.98 dB
-};
-
 /**
  * Turns the eighteen mono voice blocks into the seventeen stereo output buses: per voice a trim,
  * a channel strip (gain, mute, solo, ducking by other voices), an equal-power pan, a send to the

@@ -40,7 +40,7 @@ Quenz::Quenz()
       cpuFeatures (CPU_Features::get_shared_instance()),
       humanizeContext { juce::Random {}, humanizerParameters (state.params.humanizer) },
       midiSwing (state.params.swing),
-      drumVoices (&humanizeContext, &state.params.drumVoices),
+      drumVoices (state.params.drumVoices, &humanizeContext),
       mixer (*this, state.params.mixer, drumVoices, state, state.nonParams),
       triggerCounters (drumVoices.voices),
       audioBlock (hostTempo,
@@ -128,12 +128,11 @@ bool Quenz::noteNameGet (int index, qlib::clap::clap_note_name* noteName) noexce
     if (noteName == nullptr || index < 0 || index >= noteNameCount())
         return false;
 
-    const auto voice = index / 2;
-    const auto name = voiceNoteNames[(size_t) voice];
+    const auto& facts = voiceTable[(std::size_t) (index / 2)];
     std::fill (std::begin (noteName->name), std::end (noteName->name), '\0');
-    std::copy (name.begin(), name.end(), noteName->name);
+    std::copy (facts.noteName.begin(), facts.noteName.end(), noteName->name);
     noteName->port = -1;
-    noteName->key = (std::int16_t) ((index % 2 == 0 ? upperFirstNote : lowerFirstNote) + voice);
+    noteName->key = (std::int16_t) (index % 2 == 0 ? facts.upperNote : facts.lowerNote);
     noteName->channel = -1;
     return true;
 }

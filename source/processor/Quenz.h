@@ -49,7 +49,7 @@ public:
 
     // CLAP hooks
     bool supportsNoteName() const noexcept override { return true; }
-    int noteNameCount() noexcept override { return 36; }
+    int noteNameCount() noexcept override { return 2 * (int) numVoices; } // both notes of every voice
     bool noteNameGet (int index, qlib::clap::clap_note_name* noteName) noexcept override;
     bool supportsPresetLoad() const noexcept override { return true; }
     bool presetLoadFromLocation (std::uint32_t locationKind, const char* location, const char* loadKey) noexcept override;

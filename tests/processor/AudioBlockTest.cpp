@@ -57,6 +57,7 @@ TEST (AudioBlock, SilenceRendersThroughTheWholePathOnEveryBus)
     ASSERT_EQ (processor.getTotalNumOutputChannels(), 34);
 
     qlib::params::ParamHolder root;
+    quenz::DrumVoicesParams voiceParams { root };
     quenz::dsp::MixerParams mixerParams { root };
     quenz::SwingParams swing { root };
     setParam (*swing.swing_amount, 0.5f);
@@ -67,7 +68,7 @@ TEST (AudioBlock, SilenceRendersThroughTheWholePathOnEveryBus)
     std::atomic<double> hostTempo { 120.0 };
     quenz::HumanizeContext humanize;
     quenz::MidiSwing midiSwing { swing };
-    quenz::dsp::DrumVoices drumVoices { &humanize };
+    quenz::dsp::DrumVoices drumVoices { voiceParams, &humanize };
     quenz::dsp::Mixer mixer { processor, mixerParams, drumVoices.voices, nullptr, editorOpen };
     quenz::AudioBlock block { hostTempo, humanize, midiSwing, quenz::VoiceBank::of (drumVoices), mixer,
                               quenz::BlockSettings { velocityMode, lowTrigger, pitchStates } };
@@ -210,7 +211,7 @@ TEST (AudioBlock, EachVoiceIsTrimmedByItsOwnGain)
         rig.prepare();
         rig.hit (v);
         rig.render (256);
-        EXPECT_EQ (rig.busChannel (0, 0).back(), 0.5f * quenz::dsp::voiceTrimGains[(std::size_t) v] * centre) << v;
+        EXPECT_EQ (rig.busChannel (0, 0).back(), 0.5f * quenz::voiceTable[(std::size_t) v].trimGain * centre) << v;
     }
 }
 

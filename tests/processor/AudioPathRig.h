@@ -4,7 +4,7 @@
 #include <processor/MidiSwing.h>
 #include <processor/Mixer.h>
 
-#include <dsp/voices/DrumVoice.h>
+#include <dsp/voices/VoiceModel.h>
 #include <parameters/FloatParameterKinds.h>
 #include <parameters/GlobalParams.h>
 #include <parameters/MixerParams.h>
@@ -47,11 +47,22 @@ public:
 
 };
 
+/** What a LevelVoice is built over: no parameters at all. */
+struct LevelParams
+{
+};
+
 /** A voice model that, once its trigger fires, holds a constant level from the first pulse sample on. */
-class LevelVoice final : public dsp::DrumVoice
+class LevelVoice final : public dsp::VoiceModel<Voice::Kick_A, LevelVoice, LevelParams>
 {
 public:
-    [[nodiscard]] std::string_view getName() const override { return "level"; }
+    using VoiceModel::VoiceModel;
+    LevelVoice() : VoiceModel (noParameters) {}
+
+    static MainParameters mainParametersOf (const LevelParams&) { return {}; }
+
+    std::size_t prepareVoice (double, int) override { return 0; }
+    void idleRefresh (int, qlib::core::ArenaAllocatorView) override {}
 
     void processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView) override
     {
@@ -68,6 +79,9 @@ public:
 
     float level = 0.5f;
     bool sounding = false;
+
+private:
+    static inline LevelParams noParameters;
 };
 
 /** A host position: tempo, quarter-note position, last bar start, playing or not. */

@@ -171,7 +171,7 @@ TEST (Mixer, TrimGainsAreTheTable)
         0x3EA1A6A1, 0x3F800000, 0x3F800000, 0x3F800000, 0x3F0F9361, 0x3F800000, 0x3F2B0108, 0x3F8F3C92, 0x3EE540F8,
     };
     for (std::size_t i = 0; i < quenz::numVoices; ++i)
-        EXPECT_EQ (std::bit_cast<std::uint32_t> (quenz::dsp::voiceTrimGains[i]), bits[i]) << i;
+        EXPECT_EQ (std::bit_cast<std::uint32_t> (quenz::voiceTable[i].trimGain), bits[i]) << i;
 }
 
 TEST (Mixer, PreparationSizesTheScratchArenaAndResetsTheMeter)

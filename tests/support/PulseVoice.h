@@ -1,18 +1,37 @@
 #pragma once
 
-#include <dsp/voices/DrumVoice.h>
+#include <dsp/voices/VoiceModel.h>
 
 namespace quenz::test
 {
+/** What a PulseVoice is built over: only the main parameters it hands the humanizer. */
+struct PulseParams
+{
+    MainParameters main {};
+};
+
 /**
  * The frame's own model: the trigger pulses pass through unchanged (scaled by gain), so a test
  * sees exactly what the trigger and the block procedure do. Counts the model hooks and can be
- * told to output a bad sample.
+ * told to output a bad sample. It sits in the kick a slot.
  */
-class PulseVoice : public dsp::DrumVoice
+class PulseVoice : public dsp::VoiceModel<Voice::Kick_A, PulseVoice, PulseParams>
 {
 public:
-    [[nodiscard]] std::string_view getName() const override { return "pulse"; }
+    using VoiceModel::VoiceModel;
+
+    /** Over parameters without main parameters. */
+    PulseVoice() : VoiceModel (noParameters) {}
+
+    static MainParameters mainParametersOf (const PulseParams& p) { return p.main; }
+
+    std::size_t prepareVoice (double, int maxBlockSize) override { return bytesPerSample * (std::size_t) maxBlockSize; }
+
+    void reset() override
+    {
+        ++numResets;
+        tail = 0.0f;
+    }
 
     void processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView) override
     {
@@ -31,16 +50,9 @@ public:
         }
     }
 
-    void softReset() override { ++numSoftResets; }
-    void reset() override
-    {
-        ++numResets;
-        tail = 0.0f;
-    }
     void idleRefresh (int, qlib::core::ArenaAllocatorView) override { ++numIdleRefreshes; }
-    std::size_t prepareVoice (double, int maxBlockSize) override { return bytesPerSample * (std::size_t) maxBlockSize; }
 
-    [[nodiscard]] MainParameters getMainParameters() const override { return mainParameters; }
+    void softReset() override { ++numSoftResets; }
 
     float gain = 1.0f;
     float decay = 0.0f; // > 0: each pulse rings on, tail × decay per sample
@@ -49,11 +61,13 @@ public:
     bool alwaysBad = false;
     float badValue = 0.0f;
     std::size_t bytesPerSample = 0;
-    MainParameters mainParameters {};
 
     int numProcessVoiceCalls = 0;
     int numSoftResets = 0;
     int numResets = 0;
     int numIdleRefreshes = 0;
+
+private:
+    static inline PulseParams noParameters;
 };
 } // namespace quenz::test

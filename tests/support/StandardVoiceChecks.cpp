@@ -10,6 +10,7 @@
 #include <cmath>
 #include <random>
 #include <sstream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,8 @@ namespace quenz::test
 {
 namespace
 {
-    int upperNoteOf (const VoiceUnderTest& v) { return 60 + (int) toIndex (v.slot); }
-    int lowerNoteOf (const VoiceUnderTest& v) { return 36 + (int) toIndex (v.slot); }
+    int upperNoteOf (const VoiceUnderTest& v) { return getVoiceFacts (v.slot).upperNote; }
+    int lowerNoteOf (const VoiceUnderTest& v) { return getVoiceFacts (v.slot).lowerNote; }
 
     RigSettings settingsFor (const VoiceUnderTest& v, double sampleRate = 48000.0, int maxBlockSize = 512)
     {
@@ -276,7 +277,7 @@ void runVoiceCheck (const VoiceUnderTest& voice, VoiceCheck check)
     {
         if (row.check != check)
             continue;
-        SCOPED_TRACE (std::string (getName (voice.slot)) + ": " + std::string (row.name));
+        SCOPED_TRACE (std::string (getVoiceFacts (voice.slot).displayName) + ": " + std::string (row.name));
         row.run (voice);
     }
 }
@@ -293,8 +294,16 @@ void runStandardVoiceChecks (const VoiceUnderTest& voice, std::initializer_list<
     }
 }
 
-VoiceFactory<> silentVoiceOf (Voice slot)
+VoiceFactory<> silentVoiceOf (Voice slot, DrumVoicesParams& params)
 {
-    return [slot] (VoiceArenas& arenas) -> dsp::DrumVoice* { return arenas.objects.construct<dsp::SilentVoice> (slot); };
+    return [slot, &params] (VoiceArenas& arenas) {
+        return [&]<std::size_t... I> (std::index_sequence<I...>) {
+            dsp::DrumVoice* made = nullptr;
+            ((slot == (Voice) I ? (void) (made = arenas.objects.construct<dsp::SilentVoice<(Voice) I>> (params.getGroup<(Voice) I>(), arenas.chains))
+                                : (void) 0),
+             ...);
+            return made;
+        }(std::make_index_sequence<numVoices> {});
+    };
 }
 } // namespace quenz::test

@@ -14,8 +14,9 @@
 
 #include "VoiceRig.h"
 
-#include <dsp/voices/Voice.h>
+#include <parameters/blocks/VoiceTable.h>
 #include <params/ParamHolder.h>
+#include <parameters/DrumVoicesParams.h>
 
 #include <array>
 #include <cstdint>
@@ -93,6 +94,6 @@ void runVoiceCheck (const VoiceUnderTest& voice, VoiceCheck check);
 /** Runs every check of the table that applies, each under a trace with the voice's and the check's name. */
 void runStandardVoiceChecks (const VoiceUnderTest& voice, std::initializer_list<VoiceCheck> leaveOut = {});
 
-/** Builds the silent placeholder of a slot. */
-[[nodiscard]] VoiceFactory<> silentVoiceOf (Voice slot);
+/** Builds the silent placeholder of a slot over its group of params. */
+[[nodiscard]] VoiceFactory<> silentVoiceOf (Voice slot, DrumVoicesParams& params);
 } // namespace quenz::test

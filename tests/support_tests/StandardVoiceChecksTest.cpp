@@ -1,6 +1,7 @@
 #include "support/AllocationGuard.h"
 #include "support/PulseVoice.h"
 #include "support/StandardVoiceChecks.h"
+#include "support/VoiceParamsTree.h"
 
 #include <core/OptionalPointer.h>
 
@@ -180,12 +181,13 @@ TEST (StandardVoiceChecks, AllocationInProcessIsCaught)
 
 TEST (StandardVoiceChecks, SilentPlaceholdersRunOnlyTheChecksThatNeedNoSound)
 {
-    const auto failures = failuresOf ([] {
-        runStandardVoiceChecks ({ .slot = quenz::Voice::Clap, .make = silentVoiceOf (quenz::Voice::Clap), .sounds = false });
+    VoiceParamsTree tree;
+    const auto failures = failuresOf ([&] {
+        runStandardVoiceChecks ({ .slot = quenz::Voice::Clap, .make = silentVoiceOf (quenz::Voice::Clap, tree.voices), .sounds = false });
     });
     EXPECT_TRUE (failures.empty()) << failures.front();
 
     // A silent voice that claims to sound fails the checks that listen for it.
-    const auto claimed = failuresOf ([] { runVoiceCheck ({ .slot = quenz::Voice::Clap, .make = silentVoiceOf (quenz::Voice::Clap) }, VoiceCheck::notes); });
+    const auto claimed = failuresOf ([&] { runVoiceCheck ({ .slot = quenz::Voice::Clap, .make = silentVoiceOf (quenz::Voice::Clap, tree.voices) }, VoiceCheck::notes); });
     EXPECT_TRUE (anyContains (claimed, "makes no sound"));
 }

@@ -1,7 +1,5 @@
 #include "DrumVoice.h"
 
-#include <parameters/blocks/VoiceMixerParams.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -225,7 +223,7 @@ void DrumVoice::resetAndSettle (qlib::core::ArenaAllocatorView arena)
 
 void DrumVoice::humanizeParameters (float amount)
 {
-    for (auto* parameter : getMainParameters())
+    for (auto* parameter : mainParameters)
     {
         if (parameter == nullptr)
             continue;
@@ -242,29 +240,14 @@ MainParameters DrumVoice::collectMainParameters (const qlib::params::ParamHolder
     std::size_t count = 0;
     const auto amounts = effects != nullptr ? effects->getAmountParameters() : AmountParameters {};
 
-    // The walk goes depth first; the mixer channel is the voice group's nested group, and with
-    // it the reverb send level, so its parameters are passed over.
-    const auto isInMixerChannel = [this] (const qlib::params::FloatParameter* candidate) {
-        if (mixerParams == nullptr)
-            return false;
-        auto found = false;
-        static_cast<const qlib::params::ParamHolder&> (*mixerParams).doForAllParameters ([&] (auto& parameter, std::size_t) {
-            if constexpr (std::is_base_of_v<qlib::params::FloatParameter, std::remove_cvref_t<decltype (parameter)>>)
-                found = found || &parameter == candidate;
-        });
-        return found;
-    };
-
-    group.doForAllParameters ([&] (auto& parameter, std::size_t) {
+    group.doForOwnParameters ([&] (auto& parameter, std::size_t) {
         using Parameter = std::remove_cvref_t<decltype (parameter)>;
         if constexpr (std::is_base_of_v<qlib::params::FloatParameter, Parameter>)
         {
             if (count >= result.size())
                 return;
             auto* candidate = dynamic_cast<FloatParameterBase*> (&parameter);
-            if (candidate == nullptr || isInMixerChannel (candidate))
-                return;
-            if (std::find (amounts.begin(), amounts.end(), candidate) != amounts.end())
+            if (candidate == nullptr || std::find (amounts.begin(), amounts.end(), candidate) != amounts.end())
                 return;
             result[count++] = candidate;
         }

@@ -101,37 +101,34 @@ public:
     DrumVoice& operator= (const DrumVoice&) = delete;
 
     //==============================================================================
-    // What the voice models fill in.
+    // What the voice models fill in. VoiceModel (VoiceModel.h) supplies the name, the clone and
+    // the main parameters from the voice table and the model's parameters; a model writes the
+    // four operations that make its sound.
 
-    [[nodiscard]] virtual std::string_view getName() const { return "BLANK"; }
-
-    /** Called once in the block in which the voice turns idle. */
-    virtual void softReset() {}
-
-    [[nodiscard]] virtual MainParameters getMainParameters() const { return {}; }
-
-    [[nodiscard]] virtual Array<TweakParams, 6> getParameterSections() const { return {}; }
+    /** The slot's display name ("kick a" ... "crash"). */
+    [[nodiscard]] virtual std::string_view getName() const = 0;
 
     /**
      * A fresh, independent voice of the same model over the same parameters: the voice object in
      * objectArena, its effect chain in chainArena. The copy is destroyed in place by its owner.
      */
-    [[nodiscard]] virtual DrumVoice* clone (qlib::core::ChainedArenaAllocator& /*objectArena*/,
-                                            qlib::core::ArenaAllocator* /*chainArena*/) const
-    {
-        return nullptr;
-    }
+    [[nodiscard]] virtual DrumVoice* clone (qlib::core::ChainedArenaAllocator& objectArena, qlib::core::ArenaAllocator& chainArena) const = 0;
 
     /** Prepares the model; returns the scratch bytes one block of processVoice needs. */
-    virtual std::size_t prepareVoice (double /*sampleRate*/, int /*maxBlockSize*/) { return 0; }
+    virtual std::size_t prepareVoice (double sampleRate, int maxBlockSize) = 0;
 
-    virtual void reset() {}
+    virtual void reset() = 0;
 
     /** Renders the voice into channel 0 of block, which holds the trigger pulses on entry. */
-    virtual void processVoice (const qlib::dsp::BufferView<float>& /*block*/, qlib::core::ArenaAllocatorView /*arena*/) {}
+    virtual void processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) = 0;
 
     /** Keeps parameter-derived state current while the voice is idle. */
-    virtual void idleRefresh (int /*numSamples*/, qlib::core::ArenaAllocatorView /*arena*/) {}
+    virtual void idleRefresh (int numSamples, qlib::core::ArenaAllocatorView arena) = 0;
+
+    /** Called once in the block in which the voice turns idle. */
+    virtual void softReset() {}
+
+    [[nodiscard]] virtual Array<TweakParams, 6> getParameterSections() const { return {}; }
 
     /** Runs the trigger over the block; a hit makes the voice active. Returns whether pulses were written. */
     virtual bool processTrigger (const qlib::dsp::BufferView<float>& block, int barStep, const juce::MidiBuffer& midi);
@@ -153,16 +150,25 @@ public:
      */
     void process (StepReport& report, const juce::MidiBuffer& midi, int numSamples, int barStep, qlib::core::ArenaAllocatorView arena, bool runEffects);
 
-    /** Writes a fresh jitter offset, (2u - 1) × amount, into every main parameter (0 without a humanizer). */
+    /**
+     * The voice's five headline parameters (null where it has fewer), fixed when the voice was
+     * built: the humanizer jitters them, the randomiser and the voice presets use them.
+     */
+    [[nodiscard]] const MainParameters& getMainParameters() const noexcept { return mainParameters; }
+
+    /**
+     * Writes a fresh jitter offset, (2u - 1) × amount, into every main parameter (0 without a
+     * humanizer). Runs on the audio thread: it only reads the stored list.
+     */
     void humanizeParameters (float amount);
 
     /** Resets trigger, model and chain, then renders silent blocks until the hold time is covered. */
     void resetAndSettle (qlib::core::ArenaAllocatorView arena);
 
     /**
-     * The first five float parameters registered in the voice's group, in registration order,
-     * leaving out the effect chain's amount parameters and the voice's mixer channel (whose send
-     * group holds the reverb send level). Allocation-free.
+     * The first five float parameters registered directly in the voice's group, in registration
+     * order, leaving out the effect chain's amount parameters. Nested groups are not entered, so
+     * the mixer channel, and with it the reverb send level, never counts. Message thread.
      */
     [[nodiscard]] MainParameters collectMainParameters (const qlib::params::ParamHolder& group) const;
 
@@ -207,11 +213,16 @@ public:
     std::int32_t maxBlockSize = 0;
     std::int32_t lastHitStep = -1;
 
+protected:
+    /** Called once, when the voice is built. */
+    void setMainParameters (const MainParameters& parameters) noexcept { mainParameters = parameters; }
+
 private:
     void destroyTrigger() noexcept;
     void resetTriggerVoiceAndChain();
     [[nodiscard]] bool isBadBlock() const noexcept;
 
     bool settling = false;
+    MainParameters mainParameters {};
 };
 } // namespace quenz::dsp

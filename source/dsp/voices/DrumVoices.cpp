@@ -1,33 +1,17 @@
 #include "DrumVoices.h"
 
-#include "parameters/DrumVoicesParams.h"
-
 #include <plugin/Logger.h>
 
 #include <algorithm>
 
 namespace quenz::dsp
 {
-namespace
-{
-    /** Each voice's mixer channel, in voice index order. */
-    std::array<VoiceMixerParams*, numVoices> mixerChannelsOf (DrumVoicesParams& p)
-    {
-        return { &p.kickA.mixerParams, &p.kickB.mixerParams, &p.snareA.mixerParams, &p.snareB.mixerParams,
-                 &p.hatA.mixerParams, &p.hatB.mixerParams, &p.hatOpen.mixerParams, &p.tomLow.mixerParams,
-                 &p.tomHigh.mixerParams, &p.clap.mixerParams, &p.rim.mixerParams, &p.congaLow.mixerParams,
-                 &p.congaHigh.mixerParams, &p.ride.mixerParams, &p.tonal.mixerParams, &p.cowbell.mixerParams,
-                 &p.block.mixerParams, &p.crash.mixerParams };
-    }
-} // namespace
-
-DrumVoices::DrumVoices (HumanizeContext* humanizeContext, DrumVoicesParams* params)
+DrumVoices::DrumVoices (DrumVoicesParams& voiceParams, HumanizeContext* humanizeContext)
+    : params (voiceParams)
 {
     for (std::size_t i = 0; i < voices.size(); ++i)
     {
         auto& voice = *voices[i];
-        if (params != nullptr)
-            voice.mixerParams = mixerChannelsOf (*params)[i];
         voice.humanize = humanizeContext;
         voice.index = (std::int32_t) i;
         voice.getTrigger().midiEnabled = true;

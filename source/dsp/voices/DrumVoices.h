@@ -2,15 +2,10 @@
 
 #include "DrumVoice.h"
 #include "SilentVoice.h"
-#include "Voice.h"
 
 #include <core/ArenaAllocator.h>
 #include <dsp/effects/PlacedObjectBytes.h>
-
-namespace quenz
-{
-struct DrumVoicesParams;
-}
+#include <parameters/DrumVoicesParams.h>
 
 #include <algorithm>
 #include <array>
@@ -37,8 +32,9 @@ inline constexpr std::size_t objectArenaBytesFor = std::max (defaultVoiceObjectA
  * The object arena is sized from the voice models it holds (objectArenaBytesFor), so placing the
  * chains cannot run out of room: nothing throws out of the host's call that creates the plug-in.
  *
- * The voices are members in construction order; `voices` lists them in voice index order.
- * Members are destroyed in reverse: the voices (tonal first, kick a last) before the arenas.
+ * Each voice is built over its group of the voice parameters, which must outlive it. The voices
+ * are members in construction order; `voices` lists them in voice index order. Members are
+ * destroyed in reverse: the voices (tonal first, kick a last) before the arenas.
  * A slot whose model is not built yet holds a SilentVoice.
  */
 class DrumVoices
@@ -49,10 +45,10 @@ public:
     static constexpr std::size_t voiceArenaSlackBytes = 64;
 
     /**
-     * Builds the voices and wires each to the humanizer context (may be null), its index, MIDI
-     * input and, when the parameter tree is given, its mixer channel; logs the object arena's use.
+     * Builds the voices over their parameter groups and wires each to the humanizer context
+     * (may be null), its index and MIDI input; logs the object arena's use.
      */
-    explicit DrumVoices (HumanizeContext* humanizeContext = nullptr, DrumVoicesParams* params = nullptr);
+    explicit DrumVoices (DrumVoicesParams& voiceParams, HumanizeContext* humanizeContext = nullptr);
 
     DrumVoices (const DrumVoices&) = delete;
     DrumVoices& operator= (const DrumVoices&) = delete;
@@ -68,28 +64,29 @@ public:
     std::array<std::int32_t, 16> stepMasks {};
     double sampleRate = 0.0;
 
+    DrumVoicesParams& params;
     qlib::core::ArenaAllocator objectArena { getObjectArenaBytes() };
     qlib::core::ArenaAllocator voiceArena;
 
     // In construction order.
-    SilentVoice kickA { Voice::Kick_A };
-    SilentVoice kickB { Voice::Kick_B };
-    SilentVoice snareA { Voice::Snare_A };
-    SilentVoice snareB { Voice::Snare_B };
-    SilentVoice clap { Voice::Clap };
-    SilentVoice hatA { Voice::High_Hat_Closed_A };
-    SilentVoice hatB { Voice::High_Hat_Closed_B };
-    SilentVoice hatOpen { Voice::High_Hat_Open };
-    SilentVoice ride { Voice::Ride };
-    SilentVoice crash { Voice::Crash };
-    SilentVoice tomLow { Voice::Tom_Low };
-    SilentVoice tomHigh { Voice::Tom_High };
-    SilentVoice congaLow { Voice::Conga_Low };
-    SilentVoice congaHigh { Voice::Conga_High };
-    SilentVoice rim { Voice::Rimshot };
-    SilentVoice block { Voice::Block };
-    SilentVoice cowbell { Voice::Cowbell };
-    SilentVoice tonal { Voice::Tonal };
+    SilentVoice<Voice::Kick_A> kickA { params.kickA, objectArena };
+    SilentVoice<Voice::Kick_B> kickB { params.kickB, objectArena };
+    SilentVoice<Voice::Snare_A> snareA { params.snareA, objectArena };
+    SilentVoice<Voice::Snare_B> snareB { params.snareB, objectArena };
+    SilentVoice<Voice::Clap> clap { params.clap, objectArena };
+    SilentVoice<Voice::High_Hat_Closed_A> hatA { params.hatA, objectArena };
+    SilentVoice<Voice::High_Hat_Closed_B> hatB { params.hatB, objectArena };
+    SilentVoice<Voice::High_Hat_Open> hatOpen { params.hatOpen, objectArena };
+    SilentVoice<Voice::Ride> ride { params.ride, objectArena };
+    SilentVoice<Voice::Crash> crash { params.crash, objectArena };
+    SilentVoice<Voice::Tom_Low> tomLow { params.tomLow, objectArena };
+    SilentVoice<Voice::Tom_High> tomHigh { params.tomHigh, objectArena };
+    SilentVoice<Voice::Conga_Low> congaLow { params.congaLow, objectArena };
+    SilentVoice<Voice::Conga_High> congaHigh { params.congaHigh, objectArena };
+    SilentVoice<Voice::Rimshot> rim { params.rim, objectArena };
+    SilentVoice<Voice::Block> block { params.block, objectArena };
+    SilentVoice<Voice::Cowbell> cowbell { params.cowbell, objectArena };
+    SilentVoice<Voice::Tonal> tonal { params.tonal, objectArena };
 
     /** In voice index order. */
     const std::array<DrumVoice*, numVoices> voices {

@@ -1,32 +1,25 @@
 #pragma once
 
-#include "DrumVoice.h"
-#include "Voice.h"
+#include "VoiceModel.h"
+
+#include <parameters/DrumVoicesParams.h>
 
 namespace quenz::dsp
 {
 /**
- * Holds a voice slot whose model is not built yet: the whole voice frame (trigger, hold time,
- * peak, step report) around a model that renders silence. It carries the slot's display name, so
- * logs and the editor name the slot as they will once the model is there.
+ * Holds a voice slot whose model is not built yet: a voice model like the real one will be (over
+ * the slot's parameter group and mixer channel, named from the voice table, cloned the same
+ * way), minus the sound and the effect chain. Its main parameters are collected from its group.
  */
-class SilentVoice final : public DrumVoice
+template <Voice Slot>
+class SilentVoice final : public VoiceModel<Slot, SilentVoice<Slot>, VoiceParamsOf<Slot>>
 {
 public:
-    explicit SilentVoice (Voice slotVoice) noexcept : slot (slotVoice) {}
+    using VoiceModel<Slot, SilentVoice<Slot>, VoiceParamsOf<Slot>>::VoiceModel;
 
-    [[nodiscard]] std::string_view getName() const override { return quenz::getName (slot); }
-
+    std::size_t prepareVoice (double, int) override { return 0; }
+    void reset() override {}
     void processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView) override { block.clear(); }
-
-    [[nodiscard]] DrumVoice* clone (qlib::core::ChainedArenaAllocator& objectArena, qlib::core::ArenaAllocator*) const override
-    {
-        return objectArena.construct<SilentVoice> (slot);
-    }
-
-    [[nodiscard]] Voice getSlot() const noexcept { return slot; }
-
-private:
-    Voice slot;
+    void idleRefresh (int, qlib::core::ArenaAllocatorView) override {}
 };
 } // namespace quenz::dsp

@@ -1,9 +1,9 @@
 #include "Trigger.h"
 
 #include "DrumVoice.h"
-#include "Voice.h"
 
 #include <parameters/FloatParameterBase.h>
+#include <parameters/blocks/VoiceTable.h>
 
 #include <algorithm>
 #include <cmath>
@@ -49,32 +49,8 @@ void BaseTrigger::reset()
 
 float BaseTrigger::getLevelCurveExponent (int voiceIndex) noexcept
 {
-    switch ((Voice) voiceIndex)
-    {
-        case Voice::Kick_A:
-            return 2.5f;
-        case Voice::Snare_B:
-        case Voice::Tom_Low:
-        case Voice::Tom_High:
-        case Voice::Clap:
-        case Voice::Rimshot:
-            return 0.75f;
-        case Voice::Conga_Low:
-        case Voice::Conga_High:
-        case Voice::Block:
-            return 1.5f;
-        case Voice::Tonal:
-            return 1.0f;
-        case Voice::Kick_B:
-        case Voice::Snare_A:
-        case Voice::High_Hat_Closed_A:
-        case Voice::High_Hat_Closed_B:
-        case Voice::High_Hat_Open:
-        case Voice::Ride:
-        case Voice::Cowbell:
-        case Voice::Crash:
-            break;
-    }
+    if (const auto voice = voiceAt (voiceIndex))
+        return getVoiceFacts (*voice).levelCurveExponent;
     return 0.5f;
 }
 
@@ -133,10 +109,11 @@ bool BaseTrigger::process (const qlib::dsp::BufferView<float>& block,
     if (const auto hit = pendingHit.exchange (-1); hit >= 0)
         humanizeEvent (0, hit, humanize, velocity, voiceIndex, owner);
 
-    if (midiEnabled)
+    const auto voice = voiceAt (voiceIndex);
+    if (midiEnabled && voice.has_value())
     {
-        const auto upperNote = firstUpperNote + voiceIndex;
-        const auto lowerNote = upperNote - (firstUpperNote - firstLowerNote);
+        const auto upperNote = getVoiceFacts (*voice).upperNote;
+        const auto lowerNote = getVoiceFacts (*voice).lowerNote;
         for (const auto event : midi)
         {
             if (event.numBytes < 3)

@@ -61,8 +61,9 @@ public:
     virtual void reset();
 
     /**
-     * Queues this block's hits (pad click first, then MIDI in buffer order) and adds the queued
-     * pulses into channel 0 of block. Returns whether any pulse sample was written.
+     * Queues this block's hits (pad click first, then MIDI in buffer order: the two notes of the
+     * voice at voiceIndex, none for an index outside 0 to 17) and adds the queued pulses into
+     * channel 0 of block. Returns whether any pulse sample was written.
      */
     virtual bool process (const qlib::dsp::BufferView<float>& block,
                           const juce::MidiBuffer& midi,
@@ -77,7 +78,7 @@ public:
     /** Queues one hit at offset: createEvent, then the humanizer's delay, accent and parameter jitter. */
     void humanizeEvent (int offset, int velocity, HumanizeContext* humanize, VelocitySettings settings, int voiceIndex, DrumVoice& owner);
 
-    /** The exponent k of the velocity floor (floor^k is the level of the softest hit) for a voice. */
+    /** The exponent k of the velocity floor (floor^k is the level of the softest hit) for a voice; 0.5 outside 0 to 17. */
     [[nodiscard]] static float getLevelCurveExponent (int voiceIndex) noexcept;
 
     double pulseMs = 1.0;

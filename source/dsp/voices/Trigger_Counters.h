@@ -1,8 +1,8 @@
 #pragma once
 
 #include "DrumVoice.h"
-#include "Voice.h"
 
+#include <parameters/blocks/VoiceIndex.h>
 #include <plugin/GuardedTimer.h>
 #include <signals/Signals.h>
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "VoiceTable.h"
 #include "parameters/ParameterFactories.h"
 
 #include <core/OptionalPointer.h>
 #include <core/StringLiteral.h>
 
 #include <cstddef>
+#include <string_view>
 
 /**
  * How every parameter block composes its identifiers and display names.
@@ -20,6 +22,23 @@ namespace quenz::dsp::naming
 {
 /** Saved states and hosts know every parameter of the plug-in under this version hint. */
 inline constexpr int versionHint = 10000;
+
+/** A text of the voice table as a literal of exactly its length. */
+template <std::size_t Length>
+[[nodiscard]] constexpr qlib::core::StringLiteral<Length + 1> toLiteral (std::string_view text) noexcept
+{
+    qlib::core::StringLiteral<Length + 1> literal;
+    literal.append (text.data(), text.size());
+    return literal;
+}
+
+/** The identifier prefix of a voice's parameters ("kick_a_", "cong_hi_"). */
+template <Voice V>
+inline constexpr auto voiceIdPrefix = toLiteral<getVoiceFacts (V).parameterPrefix.size()> (getVoiceFacts (V).parameterPrefix);
+
+/** The display prefix of a voice's parameters: its display name ("kick a", "conga high"). */
+template <Voice V>
+inline constexpr auto voiceDisplayPrefix = toLiteral<getVoiceFacts (V).displayName.size()> (getVoiceFacts (V).displayName);
 
 /** The identifier prefix + word as a parameter ID carrying the version hint. */
 template <std::size_t N, std::size_t M>

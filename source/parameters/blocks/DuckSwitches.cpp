@@ -36,7 +36,7 @@ void makeDuckSwitches (std::string_view mixerIdPrefix,
         const auto source = static_cast<Voice> (j);
 
         const auto identifier = formatInArena (arena, "{}dk{}", mixerIdPrefix, getDuckSourceIdSuffix (source));
-        const auto name = formatInArena (arena, "{} duck {}", displayPrefix, duckSourceShortNames[j]);
+        const auto name = formatInArena (arena, "{} duck {}", displayPrefix, getVoiceFacts (source).noteName);
 
         sources[j] = DuckSourceFlags::Slot {
             std::make_unique<qlib::params::BoolParameter> (juce::ParameterID { identifier, versionHint }, name, false)

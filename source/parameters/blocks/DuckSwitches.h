@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VoiceIndex.h"
+#include "VoiceTable.h"
 
 #include <core/OptionalPointer.h>
 #include <params/BoolParameter.h>
@@ -17,7 +17,7 @@
  * Switch of channel k for source j:
  * - identifier: k's mixer prefix + "dk" + the enumerator name of j without its underscores,
  *   capitals kept ("kick_a_mixer_dkHighHatClosedA");
- * - display name: k's display name + " duck " + j's short name ("hat op duck tom h");
+ * - display name: k's display name + " duck " + j's note name ("hat op duck tom h");
  * - a BoolParameter, off at first.
  */
 namespace quenz::dsp
@@ -36,7 +36,7 @@ namespace detail
     {
         std::array<DuckSourceSuffix, numVoices> suffixes {};
         for (std::size_t j = 0; j < numVoices; ++j)
-            for (const char c : voiceEnumeratorNames[j])
+            for (const char c : voiceTable[j].enumeratorName)
                 if (c != '_')
                     suffixes[j].chars[suffixes[j].size++] = c;
         return suffixes;
@@ -50,12 +50,6 @@ namespace detail
 {
     return detail::duckSourceSuffixes[toIndex (source)].view();
 }
-
-/** The voices' short names, as the duck switches' names and the MIDI note names show them. */
-inline constexpr std::array<std::string_view, numVoices> duckSourceShortNames {
-    "kick a", "kick b", "snare a", "snare b", "hat a", "hat b", "hat op", "tom l", "tom h",
-    "clap", "rimshot", "conga l", "conga h", "ride", "tonal", "cowbell", "block", "crash",
-};
 
 /**
  * One channel's eighteen switch slots, indexed by Voice. A slot owns its switch from creation

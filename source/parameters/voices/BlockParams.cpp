@@ -11,8 +11,8 @@ namespace
     using naming::makeID;
     using naming::makeName;
 
-    constexpr qlib::core::StringLiteral idPrefix { "block_" };
-    constexpr qlib::core::StringLiteral displayPrefix { "block" };
+    constexpr auto idPrefix = naming::voiceIdPrefix<Voice::Block>;
+    constexpr auto displayPrefix = naming::voiceDisplayPrefix<Voice::Block>;
 } // namespace
 
 BlockParams::BlockParams (qlib::params::ParamHolder& parent)

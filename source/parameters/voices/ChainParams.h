@@ -11,6 +11,7 @@
 #include "parameters/blocks/TiltEQParams.h"
 #include "parameters/blocks/TransientShaperParams.h"
 #include "parameters/blocks/TransistorDriveParams.h"
+#include "parameters/blocks/VoiceTable.h"
 
 /**
  * The effect-block parameters of a voice: one block per effect of the voice's fixed effect
@@ -96,4 +97,41 @@ struct DriveChainParams
     CompressorParams compressor;
     FilterParams filter;
 };
+
+/** The effect-block structure of each chain type of the voice table. */
+template <VoiceChainType Type>
+struct ChainParamsOfType;
+
+template <>
+struct ChainParamsOfType<VoiceChainType::Subharmonics>
+{
+    using type = SubharmonicsChainParams;
+};
+
+template <>
+struct ChainParamsOfType<VoiceChainType::Disperser>
+{
+    using type = DisperserChainParams;
+};
+
+template <>
+struct ChainParamsOfType<VoiceChainType::Drive>
+{
+    using type = DriveChainParams;
+};
+
+template <>
+struct ChainParamsOfType<VoiceChainType::HatRingMod>
+{
+    using type = RingModChainParams<RingModChainLayout::Hat>;
+};
+
+template <>
+struct ChainParamsOfType<VoiceChainType::CymbalRingMod>
+{
+    using type = RingModChainParams<RingModChainLayout::Cymbal>;
+};
+
+template <VoiceChainType Type>
+using ChainParamsOf = typename ChainParamsOfType<Type>::type;
 } // namespace quenz::dsp

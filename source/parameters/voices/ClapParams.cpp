@@ -14,8 +14,8 @@ namespace
     using naming::makeName;
     using naming::makePlainParameter;
 
-    constexpr qlib::core::StringLiteral idPrefix { "clap_" };
-    constexpr qlib::core::StringLiteral displayPrefix { "clap" };
+    constexpr auto idPrefix = naming::voiceIdPrefix<Voice::Clap>;
+    constexpr auto displayPrefix = naming::voiceDisplayPrefix<Voice::Clap>;
 
     /** A hand's timing offset: 0.5 to 2, shown with three decimals. */
     template <std::size_t N, std::size_t M>

@@ -20,16 +20,16 @@ namespace
     template <>
     struct CongaVoice<0>
     {
-        static constexpr qlib::core::StringLiteral idPrefix { "cong_low_" };
-        static constexpr qlib::core::StringLiteral displayPrefix { "conga low" };
+        static constexpr auto idPrefix = naming::voiceIdPrefix<Voice::Conga_Low>;
+        static constexpr auto displayPrefix = naming::voiceDisplayPrefix<Voice::Conga_Low>;
         static constexpr float tone = 0.3f;
     };
 
     template <>
     struct CongaVoice<2>
     {
-        static constexpr qlib::core::StringLiteral idPrefix { "cong_hi_" };
-        static constexpr qlib::core::StringLiteral displayPrefix { "conga high" };
+        static constexpr auto idPrefix = naming::voiceIdPrefix<Voice::Conga_High>;
+        static constexpr auto displayPrefix = naming::voiceDisplayPrefix<Voice::Conga_High>;
         static constexpr float tone = 0.55f;
     };
 

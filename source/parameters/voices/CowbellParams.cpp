@@ -13,8 +13,8 @@ namespace
     using naming::makeName;
     using naming::makePlainParameter;
 
-    constexpr qlib::core::StringLiteral idPrefix { "cowbell_" };
-    constexpr qlib::core::StringLiteral displayPrefix { "cowbell" };
+    constexpr auto idPrefix = naming::voiceIdPrefix<Voice::Cowbell>;
+    constexpr auto displayPrefix = naming::voiceDisplayPrefix<Voice::Cowbell>;
 
     // Stored skews; the comment gives the value each puts at mid-travel.
     constexpr float cutoffSkew = 0.8547557f; // 1250 Hz

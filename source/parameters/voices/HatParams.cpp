@@ -37,8 +37,8 @@ namespace
 
     namespace hatA
     {
-        constexpr qlib::core::StringLiteral idPrefix { "hat_a_" };
-        constexpr qlib::core::StringLiteral displayPrefix { "hat a" };
+        constexpr auto idPrefix = naming::voiceIdPrefix<Voice::High_Hat_Closed_A>;
+        constexpr auto displayPrefix = naming::voiceDisplayPrefix<Voice::High_Hat_Closed_A>;
 
         constexpr float loCutSkew = 0.3305201f; // 2500 Hz over 750 to 15000 Hz
         constexpr float decaySkew = 0.4499655f; // 40 ms
@@ -54,8 +54,8 @@ namespace
     template <>
     struct HatBVariant<0>
     {
-        static constexpr qlib::core::StringLiteral idPrefix { "hat_b_" };
-        static constexpr qlib::core::StringLiteral displayPrefix { "hat b" };
+        static constexpr auto idPrefix = naming::voiceIdPrefix<Voice::High_Hat_Closed_B>;
+        static constexpr auto displayPrefix = naming::voiceDisplayPrefix<Voice::High_Hat_Closed_B>;
         static constexpr char fmDepthText[] = " depth";
 
         static constexpr float brightnessDefault = 6000.0f;
@@ -79,8 +79,8 @@ namespace
     template <>
     struct HatBVariant<1>
     {
-        static constexpr qlib::core::StringLiteral idPrefix { "hat_open_" };
-        static constexpr qlib::core::StringLiteral displayPrefix { "hat op" };
+        static constexpr auto idPrefix = naming::voiceIdPrefix<Voice::High_Hat_Open>;
+        static constexpr auto displayPrefix = naming::voiceDisplayPrefix<Voice::High_Hat_Open>;
         static constexpr char fmDepthText[] = " balance metal";
 
         static constexpr float brightnessDefault = 7500.0f;

@@ -16,8 +16,8 @@ namespace
 
     namespace kickA
     {
-        constexpr qlib::core::StringLiteral idPrefix { "kick_a_" };
-        constexpr qlib::core::StringLiteral displayPrefix { "kick a" };
+        constexpr auto idPrefix = naming::voiceIdPrefix<Voice::Kick_A>;
+        constexpr auto displayPrefix = naming::voiceDisplayPrefix<Voice::Kick_A>;
 
         // Stored skews; the bracketed value is the one each puts at mid-travel.
         constexpr float frequencySkew = 0.8180679f; // 100 Hz
@@ -43,8 +43,8 @@ namespace
 
     namespace kickB
     {
-        constexpr qlib::core::StringLiteral idPrefix { "kick_b_" };
-        constexpr qlib::core::StringLiteral displayPrefix { "kick b" };
+        constexpr auto idPrefix = naming::voiceIdPrefix<Voice::Kick_B>;
+        constexpr auto displayPrefix = naming::voiceDisplayPrefix<Voice::Kick_B>;
 
         constexpr float decayRangeSkew = 10.740065f; // 0.0135
         constexpr float frequencySkew = 0.5532948f; // 80 Hz

@@ -15,14 +15,14 @@ namespace
 
     namespace ride
     {
-        constexpr qlib::core::StringLiteral idPrefix { "ride_" };
-        constexpr qlib::core::StringLiteral displayPrefix { "ride" };
+        constexpr auto idPrefix = naming::voiceIdPrefix<Voice::Ride>;
+        constexpr auto displayPrefix = naming::voiceDisplayPrefix<Voice::Ride>;
     } // namespace ride
 
     namespace crash
     {
-        constexpr qlib::core::StringLiteral idPrefix { "crash_" };
-        constexpr qlib::core::StringLiteral displayPrefix { "crash" };
+        constexpr auto idPrefix = naming::voiceIdPrefix<Voice::Crash>;
+        constexpr auto displayPrefix = naming::voiceDisplayPrefix<Voice::Crash>;
     } // namespace crash
 
     /** A plain 0.5 to 5 (or 0.1 to 10) factor with 1 at mid-travel, shown with two decimals. */

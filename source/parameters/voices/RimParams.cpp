@@ -14,8 +14,8 @@ namespace
     using naming::makeName;
     using naming::makePlainParameter;
 
-    constexpr qlib::core::StringLiteral idPrefix { "rim_" };
-    constexpr qlib::core::StringLiteral displayPrefix { "rim" };
+    constexpr auto idPrefix = naming::voiceIdPrefix<Voice::Rimshot>;
+    constexpr auto displayPrefix = naming::voiceDisplayPrefix<Voice::Rimshot>;
 
     // Stored skews; the comment gives the value each puts at mid-travel.
     constexpr float cutoffSkew = 0.460845411f; // 1500 Hz

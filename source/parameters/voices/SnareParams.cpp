@@ -16,14 +16,14 @@ namespace
 
     namespace snareA
     {
-        constexpr qlib::core::StringLiteral idPrefix { "snare_a_" };
-        constexpr qlib::core::StringLiteral displayPrefix { "snare a" };
+        constexpr auto idPrefix = naming::voiceIdPrefix<Voice::Snare_A>;
+        constexpr auto displayPrefix = naming::voiceDisplayPrefix<Voice::Snare_A>;
     } // namespace snareA
 
     namespace snareB
     {
-        constexpr qlib::core::StringLiteral idPrefix { "snare_b_" };
-        constexpr qlib::core::StringLiteral displayPrefix { "snare b" };
+        constexpr auto idPrefix = naming::voiceIdPrefix<Voice::Snare_B>;
+        constexpr auto displayPrefix = naming::voiceDisplayPrefix<Voice::Snare_B>;
     } // namespace snareB
 
     /** A plain parameter shown with two decimals and read back as a plain number. */

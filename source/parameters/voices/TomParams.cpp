@@ -20,8 +20,8 @@ namespace
     template <>
     struct TomVoice<0>
     {
-        static constexpr qlib::core::StringLiteral idPrefix { "tom_low_" };
-        static constexpr qlib::core::StringLiteral displayPrefix { "tom low" };
+        static constexpr auto idPrefix = naming::voiceIdPrefix<Voice::Tom_Low>;
+        static constexpr auto displayPrefix = naming::voiceDisplayPrefix<Voice::Tom_Low>;
         static constexpr float rumbleLowCut = 154.0f;
         static constexpr float rumbleHighCut = 402.0f;
         static constexpr float rumbleGain = 12.0f;
@@ -33,8 +33,8 @@ namespace
     template <>
     struct TomVoice<2>
     {
-        static constexpr qlib::core::StringLiteral idPrefix { "tom_high_" };
-        static constexpr qlib::core::StringLiteral displayPrefix { "tom high" };
+        static constexpr auto idPrefix = naming::voiceIdPrefix<Voice::Tom_High>;
+        static constexpr auto displayPrefix = naming::voiceDisplayPrefix<Voice::Tom_High>;
         static constexpr float rumbleLowCut = 268.0f;
         static constexpr float rumbleHighCut = 723.0f;
         static constexpr float rumbleGain = 3.0f;

@@ -12,8 +12,8 @@ namespace
     using naming::makeID;
     using naming::makeName;
 
-    constexpr qlib::core::StringLiteral idPrefix { "tonal_" };
-    constexpr qlib::core::StringLiteral displayPrefix { "tonal" };
+    constexpr auto idPrefix = naming::voiceIdPrefix<Voice::Tonal>;
+    constexpr auto displayPrefix = naming::voiceDisplayPrefix<Voice::Tonal>;
 
     constexpr float pi = 3.14159265358979f;
 } // namespace

@@ -19,10 +19,10 @@ namespace
 /** A voice whose effect chain is one recording effect, placed in an arena as voices place theirs. */
 struct VoiceWithChain : PulseVoice
 {
-    VoiceWithChain()
-    {
-        effects = quenz::dsp::placeEffectsChain<Chain> (objects, chainParams);
-    }
+    explicit VoiceWithChain (quenz::test::PulseParams& voiceParams) : PulseVoice (voiceParams) { placeChain(); }
+    VoiceWithChain() { placeChain(); }
+
+    void placeChain() { effects = quenz::dsp::placeEffectsChain<Chain> (objects, chainParams); }
 
     // The chain lives in this object's own arena, which goes before the base destructor runs.
     ~VoiceWithChain() override
@@ -288,12 +288,15 @@ TEST (DrumVoice, ProcessingAllocatesNothing)
     quenz::HumanizeContext context;
     context.params = { amount.get(), spread.get(), spread.get(), spread.get() };
     context.sampleRate = 48000.0f;
+    // Seeded as the processor seeds it, so the humanized hits fall the same way every run (some
+    // seeds pile the rings up past the bad-block limit, which would reset the voice twice).
+    context.random.setSeed (quenz::HumanizeContext::preparationSeed);
 
-    VoiceRig<VoiceWithChain> rig;
+    quenz::test::PulseParams voiceParams { { main.get(), nullptr, nullptr, nullptr, nullptr } };
+    VoiceRig<VoiceWithChain> rig { [&] (auto& arenas) { return arenas.objects.template construct<VoiceWithChain> (voiceParams); } };
     rig.voice.chainParams.bytesPerSample = 12;
     rig.voice.decay = 0.999f;
     rig.voice.humanize = &context;
-    rig.voice.mainParameters = { main.get(), nullptr, nullptr, nullptr, nullptr };
     rig.arena.reset (rig.voice.prepare (48000.0, 512) + 64);
 
     std::vector<juce::MidiBuffer> blocks (40);

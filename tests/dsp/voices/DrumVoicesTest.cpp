@@ -1,4 +1,6 @@
 #include "../effects/TestEffects.h"
+#include "support/VoiceParamsTree.h"
+#include "support/VoiceRig.h"
 
 #include <dsp/voices/DrumVoices.h>
 #include <dsp/voices/Trigger_Counters.h>
@@ -8,7 +10,11 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <cmath>
 #include <cstddef>
+#include <functional>
+#include <limits>
+#include <vector>
 
 namespace
 {
@@ -31,42 +37,60 @@ struct BulkyEffect : quenz::test::RecordingEffect
     std::array<std::byte, Bytes> memory {};
 };
 
-/** A voice model that places a chain of two bulky effects while it is built, as the models do, and says so. */
-struct BulkyVoice : quenz::dsp::DrumVoice
+/** What a BulkyVoice is built over: the blocks of its two effects. */
+struct BulkyParams
 {
-    using Chain = quenz::dsp::FixedVoiceEffectsChain<BulkyEffect<20000>, BulkyEffect<12345>>;
-    static constexpr std::size_t placedObjectBytes = quenz::dsp::placedChainBytes<Chain>;
-
-    BulkyVoice (qlib::core::ArenaAllocator& objects, quenz::test::RecordingEffectParams& block)
+    struct
     {
-        effects = quenz::dsp::tryPlaceEffectsChain<Chain> (objects, block, block);
-    }
+        quenz::test::RecordingEffectParams first, second;
+    } chainParams;
+};
+
+/** A voice model that places a chain of two bulky effects while it is built, as the models do. */
+struct BulkyVoice final : quenz::dsp::VoiceModel<quenz::Voice::Ride, BulkyVoice, BulkyParams, quenz::dsp::FixedVoiceEffectsChain<BulkyEffect<20000>, BulkyEffect<12345>>>
+{
+    using VoiceModel::VoiceModel;
+
+    static quenz::MainParameters mainParametersOf (const BulkyParams&) { return {}; }
+    std::size_t prepareVoice (double, int) override { return 0; }
+    void reset() override {}
+    void processVoice (const qlib::dsp::BufferView<float>&, qlib::core::ArenaAllocatorView) override {}
+    void idleRefresh (int, qlib::core::ArenaAllocatorView) override {}
 };
 } // namespace
 
 TEST (DrumVoices, EighteenSlotsInVoiceIndexOrderWiredToTheirOwner)
 {
+    quenz::test::VoiceParamsTree tree;
     quenz::HumanizeContext context;
     CapturedLog log;
-    quenz::dsp::DrumVoices drumVoices { &context };
+    quenz::dsp::DrumVoices drumVoices { tree.voices, &context };
 
     EXPECT_TRUE (log.lines.contains ("Drum Voice Allocator: used 0 out of 108000 bytes"));
     ASSERT_EQ (drumVoices.voices.size(), 18u);
     for (std::size_t i = 0; i < drumVoices.voices.size(); ++i)
     {
         const auto& voice = *drumVoices.voices[i];
-        EXPECT_EQ (voice.getName(), quenz::getName ((quenz::Voice) i));
         EXPECT_EQ (voice.index, (int) i);
         EXPECT_EQ (voice.humanize, &context);
         EXPECT_TRUE (voice.getTrigger().midiEnabled);
+        // Its own group's channel, which carries the voice's name.
+        ASSERT_NE (voice.mixerParams, nullptr);
+        EXPECT_EQ (static_cast<const qlib::params::ParamHolder&> (*voice.mixerParams).getName(), quenz::voiceTable[i].displayName);
     }
     EXPECT_EQ (&drumVoices[quenz::Voice::Rimshot], &drumVoices.rim);
-    EXPECT_EQ (quenz::getNoteName (quenz::Voice::Tom_Low), "tom l");
+
+    // Members in construction order, so that they are destroyed in its reverse.
+    for (std::size_t position = 1; position < quenz::numVoices; ++position)
+        EXPECT_TRUE (std::less<const void*> {}(&drumVoices[quenz::voiceConstructionOrder[position - 1]],
+                                               &drumVoices[quenz::voiceConstructionOrder[position]]))
+            << position;
 }
 
 TEST (DrumVoices, PreparingLogsEveryVoiceAndSizesTheArenaForTheLargest)
 {
-    quenz::dsp::DrumVoices drumVoices;
+    quenz::test::VoiceParamsTree tree;
+    quenz::dsp::DrumVoices drumVoices { tree.voices };
     CapturedLog log;
     EXPECT_EQ (drumVoices.prepare (48000.0, 512), 4u * 512u + 64u);
 
@@ -81,7 +105,8 @@ TEST (DrumVoices, PreparingLogsEveryVoiceAndSizesTheArenaForTheLargest)
 
 TEST (DrumVoices, AVoiceNotBuiltYetSoundsSilentlyForItsHoldTime)
 {
-    quenz::dsp::DrumVoices drumVoices;
+    quenz::test::VoiceParamsTree tree;
+    quenz::dsp::DrumVoices drumVoices { tree.voices };
     drumVoices.prepare (48000.0, 512);
     auto& hatB = drumVoices[quenz::Voice::High_Hat_Closed_B];
     hatB.velocityMode = 2;
@@ -95,18 +120,69 @@ TEST (DrumVoices, AVoiceNotBuiltYetSoundsSilentlyForItsHoldTime)
     EXPECT_EQ (report.step, 3);
     EXPECT_TRUE (hatB.triggered.load());
     EXPECT_EQ (qlib::dsp::getMagnitude (hatB.buffer), 0.0f);
+}
 
-    quenz::dsp::DrumVoice* copy = nullptr;
-    qlib::core::ChainedArenaAllocator objects { 4096 };
-    copy = hatB.clone (objects, nullptr);
-    ASSERT_NE (copy, nullptr);
-    EXPECT_EQ (copy->getName(), "hat b");
-    copy->~DrumVoice();
+// Every member of the kit: named by the voice table; a clone plays the same notes bit for bit
+// like the voice itself; the sound stays bounded and ends, the voice idle, once the hold time
+// has passed. (The slots render silence until their models land; the test holds them to it then.)
+TEST (DrumVoices, EverySlotIsNamedClonesIntoTheSameSoundAndFallsIdle)
+{
+    constexpr int blockSize = 512;
+    constexpr int maxSamples = 5 * 48000;
+
+    quenz::test::VoiceParamsTree tree;
+    quenz::dsp::DrumVoices drumVoices { tree.voices };
+    drumVoices.prepare (48000.0, blockSize);
+
+    for (std::size_t i = 0; i < quenz::numVoices; ++i)
+    {
+        const auto& facts = quenz::voiceTable[i];
+        SCOPED_TRACE (std::string { facts.displayName });
+        auto& voice = *drumVoices.voices[i];
+        EXPECT_EQ (voice.getName(), facts.displayName);
+
+        // Both notes, the second soft: levels follow velocity.
+        const std::vector<quenz::test::Hit> hits { { 0, facts.upperNote, 120 }, { 7000, facts.lowerNote, 30 } };
+        voice.velocityMode = 1;
+        voice.minLevel = 0.25f;
+        voice.maxLevel = 1.0f;
+
+        quenz::test::VoiceRig<> copy { [&] (quenz::test::VoiceArenas& arenas) { return voice.clone (arenas.objects, arenas.chains); },
+                                     { .voiceIndex = (int) i, .maxBlockSize = blockSize, .velocityMode = 1, .minLevel = 0.25f } };
+        EXPECT_NE (&copy.voice, &voice);
+        EXPECT_EQ (copy.voice.getName(), facts.displayName);
+        const auto copied = copy.renderUntilIdle (maxSamples, blockSize, hits);
+        ASSERT_TRUE (copy.isIdle()) << "still sounding after " << maxSamples << " samples";
+        EXPECT_GE ((int) copied.size(), voice.holdSamples); // counted from the first hit
+        EXPECT_EQ (copy.numRejectedBlocks, 0);
+
+        // The kit's own voice, driven as the processor drives it, over the same length.
+        std::vector<float> original;
+        quenz::dsp::StepReport report;
+        for (int start = 0; start < (int) copied.size(); start += blockSize)
+        {
+            const auto n = std::min (blockSize, (int) copied.size() - start);
+            juce::MidiBuffer midi;
+            for (const auto& hit : hits)
+                if (hit.sample >= start && hit.sample < start + n)
+                    midi.addEvent (hit.message, hit.sample - start);
+            voice.process (report, midi, n, 0, drumVoices.voiceArena, true);
+            original.insert (original.end(), voice.buffer.getReadPointer (0), voice.buffer.getReadPointer (0) + n);
+        }
+        EXPECT_FALSE (report.sounding);
+        EXPECT_EQ (original, copied);
+
+        auto peak = 0.0f;
+        for (const auto x : copied)
+            peak = std::isfinite (x) ? std::max (peak, std::abs (x)) : std::numeric_limits<float>::infinity();
+        EXPECT_LT (peak, 4.0f); // +12 dBFS: far below the frame's bad-block limit
+    }
 }
 
 TEST (Trigger_Counters, EachTickCountsTheVoicesTriggeredSinceTheLastAndSignalsOnce)
 {
-    quenz::dsp::DrumVoices drumVoices;
+    quenz::test::VoiceParamsTree tree;
+    quenz::dsp::DrumVoices drumVoices { tree.voices };
     quenz::Trigger_Counters counters { drumVoices.voices };
     EXPECT_EQ (counters.getTimerInterval(), 33);
 
@@ -134,27 +210,29 @@ TEST (Trigger_Counters, EachTickCountsTheVoicesTriggeredSinceTheLastAndSignalsOn
 TEST (DrumVoices, TheObjectArenaHoldsEverythingItsVoiceModelsPlace)
 {
     using quenz::dsp::objectArenaBytesFor;
+    using Silent = quenz::dsp::SilentVoice<quenz::Voice::Kick_A>;
 
     // Today's slots place nothing: the arena keeps the size the kit was laid out for.
-    quenz::dsp::DrumVoices drumVoices;
+    quenz::test::VoiceParamsTree tree;
+    quenz::dsp::DrumVoices drumVoices { tree.voices };
     EXPECT_EQ (drumVoices.objectArena.getTotalNumBytes(), 108000u);
-    EXPECT_EQ ((objectArenaBytesFor<quenz::dsp::SilentVoice, quenz::dsp::SilentVoice>), 108000u);
+    EXPECT_EQ ((objectArenaBytesFor<Silent, Silent>), 108000u);
 
     // Models that outgrow it get an arena sized from what they place, and every chain is placed.
-    constexpr auto bytes = objectArenaBytesFor<BulkyVoice, BulkyVoice, BulkyVoice, quenz::dsp::SilentVoice, BulkyVoice>;
+    constexpr auto bytes = objectArenaBytesFor<BulkyVoice, BulkyVoice, BulkyVoice, Silent, BulkyVoice>;
     static_assert (bytes > 4 * (20000 + 12345) && bytes > 108000);
-    quenz::test::RecordingEffectParams block;
+    BulkyParams params;
     qlib::core::ArenaAllocator objects { bytes };
-    BulkyVoice a { objects, block }, b { objects, block }, c { objects, block }, d { objects, block };
+    BulkyVoice a { params, objects }, b { params, objects }, c { params, objects }, d { params, objects };
     for (const auto* voice : { &a, &b, &c, &d })
         EXPECT_NE (voice->effects, nullptr);
     EXPECT_LE (objects.getBytesUsed(), bytes);
 
     // Had they not said what they place, the last would have gone without its chain rather than
     // throwing out of the constructor.
-    quenz::test::RecordingEffectParams other;
+    BulkyParams other;
     qlib::core::ArenaAllocator tooSmall { 108000 };
-    BulkyVoice e { tooSmall, other }, f { tooSmall, other }, g { tooSmall, other }, h { tooSmall, other };
+    BulkyVoice e { other, tooSmall }, f { other, tooSmall }, g { other, tooSmall }, h { other, tooSmall };
     EXPECT_NE (g.effects, nullptr);
     EXPECT_EQ (h.effects, nullptr);
 }

@@ -21,11 +21,11 @@ struct HumanizerRig
           accentScale (quenz::test::makePercent ("humanize_accent_x", accent)),
           paramsScale (quenz::test::makePercent ("humanize_params_x", params)),
           first (quenz::test::makePercent ("first", 0.5f)),
-          second (quenz::test::makePercent ("second", 0.5f))
+          second (quenz::test::makePercent ("second", 0.5f)),
+          voiceParams { { first.get(), second.get(), nullptr, nullptr, nullptr } }
     {
         context.params = { humanize.get(), timeScale.get(), accentScale.get(), paramsScale.get() };
         context.tempo = tempo;
-        rig.voice.mainParameters = { first.get(), second.get(), nullptr, nullptr, nullptr };
         rig.voice.humanize = &context;
 
         // As the processor prepares: seed, sample rate, then the voices (whose preparation draws
@@ -39,8 +39,9 @@ struct HumanizerRig
     std::vector<float> hitAt10() { return rig.render (4096, 512, { { 10, 60, 127 } }); }
 
     std::unique_ptr<quenz::PercentParameter> humanize, timeScale, accentScale, paramsScale, first, second;
+    quenz::test::PulseParams voiceParams;
     quenz::HumanizeContext context;
-    VoiceRig<PulseVoice> rig;
+    VoiceRig<PulseVoice> rig { [this] (auto& arenas) { return arenas.objects.template construct<PulseVoice> (voiceParams); } };
 };
 
 /** The reference sequence: juce::Random seeded with 9001, limited below 1. */
@@ -136,8 +137,8 @@ TEST (Humanizer, WithoutAContextTheOffsetsAreCleared)
 {
     auto parameter = quenz::test::makePercent ("p", 0.5f);
     parameter->humanizeOffset = 0.3f;
-    VoiceRig<PulseVoice> rig;
-    rig.voice.mainParameters = { parameter.get(), nullptr, nullptr, nullptr, nullptr };
-    rig.voice.humanizeParameters (0.8f);
+    quenz::test::PulseParams voiceParams { { parameter.get(), nullptr, nullptr, nullptr, nullptr } };
+    PulseVoice voice { voiceParams };
+    voice.humanizeParameters (0.8f);
     EXPECT_EQ (parameter->humanizeOffset.load(), 0.0f);
 }

@@ -1,7 +1,7 @@
 #include "support/PulseVoice.h"
 #include "support/VoiceRig.h"
 
-#include <dsp/voices/Voice.h>
+#include <parameters/blocks/VoiceTable.h>
 
 #include <gtest/gtest.h>
 
@@ -60,7 +60,7 @@ TEST (Trigger, EveryVoiceAnswersItsTwoNotesAndNoNeighbour)
     {
         const std::vector<Hit> hits { { 10, 60 + i }, { 100, 36 + i }, { 150, 61 + i }, { 200, 59 + i }, { 250, 37 + i }, { 300, 35 + i } };
         VoiceRig<PulseVoice> rig { RigSettings { .voiceIndex = i } };
-        EXPECT_EQ (rig.render (400, 400, hits), pulsesAt (400, { 10, 100 })) << quenz::getName ((quenz::Voice) i);
+        EXPECT_EQ (rig.render (400, 400, hits), pulsesAt (400, { 10, 100 })) << quenz::voiceTable[(std::size_t) i].displayName;
     }
 }
 
@@ -98,7 +98,7 @@ TEST (Trigger, VelocityFollowsTheVoiceCurveInModeOneOnly)
         rig.voice.minLevel = c.floor;
         rig.voice.maxLevel = c.ceiling;
         const auto output = rig.render (64, 64, { { 0, 60 + (int) c.voice, c.velocity } });
-        EXPECT_NEAR (output[0], c.level, 1.0e-6f) << quenz::getName (c.voice) << " mode " << c.mode << " velocity " << c.velocity;
+        EXPECT_NEAR (output[0], c.level, 1.0e-6f) << quenz::getVoiceFacts (c.voice).displayName << " mode " << c.mode << " velocity " << c.velocity;
         EXPECT_EQ (output[47], output[0]);
         EXPECT_EQ (output[48], 0.0f);
     }

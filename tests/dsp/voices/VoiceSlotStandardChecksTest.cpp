@@ -1,34 +1,26 @@
 #include "support/StandardVoiceChecks.h"
-
-#include <parameters/DrumVoicesParams.h>
+#include "support/VoiceParamsTree.h"
 
 #include <gtest/gtest.h>
 
-namespace
-{
-/** Each voice's parameter group, in voice index order. */
-std::array<qlib::params::ParamHolder*, quenz::numVoices> groupsOf (quenz::DrumVoicesParams& p)
-{
-    return { &p.kickA, &p.kickB, &p.snareA, &p.snareB, &p.hatA, &p.hatB, &p.hatOpen, &p.tomLow, &p.tomHigh,
-             &p.clap, &p.rim, &p.congaLow, &p.congaHigh, &p.ride, &p.tonal, &p.cowbell, &p.block, &p.crash };
-}
-} // namespace
+#include <utility>
 
 // Every slot's voice against the standard checks. A slot still held by its silent placeholder
 // runs the checks that need no sound; a voice model, as it lands, takes its row over with its
 // own factory, its sound and any likeness it needs.
 TEST (EveryVoiceSlot, PassesTheStandardVoiceChecks)
 {
-    qlib::params::ParamHolder root;
-    quenz::DrumVoicesParams params { root };
-    root.add (params);
-    const auto groups = groupsOf (params);
+    quenz::test::VoiceParamsTree tree;
+    std::array<qlib::params::ParamHolder*, quenz::numVoices> groups {};
+    [&]<std::size_t... I> (std::index_sequence<I...>) {
+        ((groups[I] = &tree.voices.getGroup<(quenz::Voice) I>()), ...);
+    }(std::make_index_sequence<quenz::numVoices> {});
 
     for (std::size_t i = 0; i < quenz::numVoices; ++i)
     {
         const auto slot = (quenz::Voice) i;
         quenz::test::runStandardVoiceChecks ({ .slot = slot,
-                                               .make = quenz::test::silentVoiceOf (slot),
+                                               .make = quenz::test::silentVoiceOf (slot, tree.voices),
                                                .parameters = groups[i],
                                                .sounds = false });
     }

@@ -180,6 +180,22 @@ TEST (ParamHolder, VisitsDepthFirstInInsertionOrderWithKinds)
     EXPECT_EQ (visited, 11);
 }
 
+TEST (ParamHolder, OwnParametersLeaveNestedGroupsOut)
+{
+    Tree tree;
+    const auto ownIds = [] (const ParamHolder& group) {
+        std::vector<std::string> ids;
+        group.doForOwnParameters ([&] (auto& parameter, std::size_t index) {
+            EXPECT_EQ (index, ids.size());
+            ids.push_back (parameter.paramID.toStdString());
+        });
+        return ids;
+    };
+    EXPECT_EQ (ownIds (tree), (std::vector<std::string> { "first", "sw0", "sw1", "sw2", "final" }));
+    EXPECT_EQ (ownIds (tree.middle), (std::vector<std::string> { "toggle", "choice", "level" }));
+    EXPECT_TRUE (ownIds (tree.empty).empty());
+}
+
 TEST (ParamHolder, ConnectingGivesTheDepthFirstHostOrderAndHandsOwnershipOver)
 {
     auto processor = std::make_unique<TestProcessor>();

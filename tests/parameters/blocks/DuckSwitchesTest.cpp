@@ -1,6 +1,5 @@
 #include "parameters/blocks/DuckSwitches.h"
 #include "parameters/blocks/VoiceMixerParams.h"
-#include "processor/NoteNames.h"
 #include "support/ParamTableChecks.h"
 
 #include <string>
@@ -21,16 +20,10 @@ TEST (DuckSwitches, IdSuffixesAreTheEnumeratorNamesWithoutUnderscores)
 {
     for (std::size_t j = 0; j < numVoices; ++j)
     {
-        std::string expected { voiceEnumeratorNames[j] };
+        std::string expected { voiceTable[j].enumeratorName };
         std::erase (expected, '_');
         EXPECT_EQ (getDuckSourceIdSuffix (static_cast<Voice> (j)), expected);
     }
-}
-
-TEST (DuckSwitches, ShortNamesAreTheMidiNoteNames)
-{
-    for (std::size_t j = 0; j < numVoices; ++j)
-        EXPECT_EQ (duckSourceShortNames[j], voiceNoteNames[j]) << j;
 }
 
 /** Where a chained arena stands: block and fill level. */
@@ -131,7 +124,7 @@ TEST (DuckSwitches, TheDuckGroupRegistersTheSlotsInVoiceOrder)
     for (std::size_t j = 0; j < numVoices; ++j)
     {
         EXPECT_EQ (seen[j]->paramID.toStdString(), "rim_mixer_dk" + std::string { getDuckSourceIdSuffix (static_cast<Voice> (j)) });
-        EXPECT_EQ (seen[j]->getName (1000).toStdString(), "rim duck " + std::string { duckSourceShortNames[j] });
+        EXPECT_EQ (seen[j]->getName (1000).toStdString(), "rim duck " + std::string { voiceTable[j].noteName });
         EXPECT_FALSE (flags[j].isOwner());
     }
 }
