@@ -16,6 +16,8 @@ namespace
 using qlib::core::ArenaAllocator;
 using qlib::core::ArenaAllocatorView;
 using qlib::core::ChainedArenaAllocator;
+using qlib::core::scratchAlignment;
+using qlib::core::scratchBytes;
 
 std::uintptr_t addressOf (const void* p) { return reinterpret_cast<std::uintptr_t> (p); }
 
