@@ -74,7 +74,7 @@ std::size_t DrumVoice::prepare (double sampleRate, int newMaxBlockSize)
     triggered.exchange (false);
     peak.exchange (0.0f);
 
-    const auto bytes = 4 * (std::size_t) newMaxBlockSize + std::max (voiceBytes, chainBytes);
+    const auto bytes = qlib::core::scratchBytes<float> ((std::size_t) newMaxBlockSize) + std::max (voiceBytes, chainBytes);
 
     // One block with the new settings: an idle voice refreshes itself and its chain.
     {
@@ -105,7 +105,7 @@ void DrumVoice::process (StepReport& report, const juce::MidiBuffer& midi, int n
     numSamples = std::max (numSamples, 0);
 
     arena.clear();
-    auto* samples = arena.allocate<float> ((std::size_t) numSamples, 16);
+    auto* samples = arena.allocate<float> ((std::size_t) numSamples, qlib::core::scratchAlignment);
     if (samples == nullptr)
     {
         // The owner sizes the arena from prepare(); a block that does not fit renders nothing.

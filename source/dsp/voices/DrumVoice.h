@@ -122,12 +122,18 @@ public:
         return nullptr;
     }
 
-    /** Prepares the model; returns the scratch bytes one block of processVoice needs. */
+    /**
+     * Prepares the model; returns the scratch bytes one block of processVoice needs, each piece
+     * counted with qlib::core::scratchBytes (pieces start on 16-byte boundaries).
+     */
     virtual std::size_t prepareVoice (double /*sampleRate*/, int /*maxBlockSize*/) { return 0; }
 
     virtual void reset() {}
 
-    /** Renders the voice into channel 0 of block, which holds the trigger pulses on entry. */
+    /**
+     * Renders the voice into channel 0 of block, which holds the trigger pulses on entry. A model
+     * that gets no scratch piece from arena (nullptr) leaves the block as it is.
+     */
     virtual void processVoice (const qlib::dsp::BufferView<float>& /*block*/, qlib::core::ArenaAllocatorView /*arena*/) {}
 
     /** Keeps parameter-derived state current while the voice is idle. */

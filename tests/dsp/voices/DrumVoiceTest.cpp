@@ -16,25 +16,30 @@ using quenz::test::VoiceRig;
 
 namespace
 {
-/** A voice whose effect chain is one recording effect, placed in an arena as voices place theirs. */
-struct VoiceWithChain : PulseVoice
+/** A voice whose effect chain is one effect of type Effect, placed in an arena as voices place theirs. */
+template <typename Effect, typename Params>
+struct ChainedPulseVoice : PulseVoice
 {
-    VoiceWithChain()
+    ChainedPulseVoice()
     {
         effects = quenz::dsp::placeEffectsChain<Chain> (objects, chainParams);
     }
 
     // The chain lives in this object's own arena, which goes before the base destructor runs.
-    ~VoiceWithChain() override
+    ~ChainedPulseVoice() override
     {
         effects->~VoiceEffect();
         effects = nullptr;
     }
 
-    using Chain = quenz::dsp::FixedVoiceEffectsChain<quenz::test::RecordingEffect>;
+    using Chain = quenz::dsp::FixedVoiceEffectsChain<Effect>;
     qlib::core::ArenaAllocator objects { 4096 };
-    quenz::test::RecordingEffectParams chainParams;
+    Params chainParams;
 };
+
+using VoiceWithChain = ChainedPulseVoice<quenz::test::RecordingEffect, quenz::test::RecordingEffectParams>;
+template <typename Sample>
+using VoiceWithPieceChain = ChainedPulseVoice<quenz::test::PieceTakingEffect<Sample>, quenz::test::PieceTakingEffectParams>;
 
 juce::MidiBuffer noteOn (int sample, int note = 60)
 {
@@ -259,6 +264,27 @@ TEST (DrumVoice, ATooSmallArenaRendersNothingRatherThanWritingPastIt)
     const auto output = rig.block (512, noteOn (0));
     EXPECT_TRUE (output.empty());
     EXPECT_FALSE (rig.lastReport.sounding);
+}
+
+template <typename Sample>
+void expectThreePiecesFitTheReportAtBlockSize17()
+{
+    // Pieces start on 16-byte boundaries: 17 floats take 80 bytes, the block buffer included.
+    VoiceRig<VoiceWithPieceChain<Sample>> rig;
+    rig.voice.getTrigger().pendingHit.exchange (64); // the warm-up block plays it through the chain
+    rig.arena.reset (rig.voice.prepare (48000.0, 17)); // the report alone, without an owner's margin
+    EXPECT_TRUE (rig.voice.active);
+    EXPECT_EQ (rig.voice.chainParams.numStarvedBlocks, 0);
+
+    // The pad hit's 1 ms pulse goes on through this block, halved by the chain.
+    EXPECT_EQ (rig.block (17), std::vector<float> (17, 0.5f));
+    EXPECT_EQ (rig.voice.chainParams.numStarvedBlocks, 0);
+}
+
+TEST (DrumVoice, EveryScratchPieceFitsTheReportAtABlockSizeOfSeventeen)
+{
+    expectThreePiecesFitTheReportAtBlockSize17<float>();
+    expectThreePiecesFitTheReportAtBlockSize17<double>();
 }
 
 TEST (DrumVoice, EffectsRunOnlyWhenAskedAndReceiveTheScratchAfterTheVoiceBlock)
