@@ -1,5 +1,6 @@
 #include "DrumVoice.h"
 
+#include <dsp/PeakScan.h>
 #include <parameters/blocks/VoiceMixerParams.h>
 
 #include <algorithm>
@@ -92,14 +93,6 @@ std::size_t DrumVoice::prepare (double sampleRate, int newMaxBlockSize)
     return bytes;
 }
 
-bool DrumVoice::isBadBlock() const noexcept
-{
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        if (qlib::dsp::containsNonFinite (buffer, ch) || qlib::dsp::getMagnitude (buffer, ch) >= badSampleMagnitude)
-            return true;
-    return false;
-}
-
 void DrumVoice::process (StepReport& report, const juce::MidiBuffer& midi, int numSamples, int barStep, qlib::core::ArenaAllocatorView arena, bool runEffects)
 {
     numSamples = std::max (numSamples, 0);
@@ -152,7 +145,9 @@ void DrumVoice::process (StepReport& report, const juce::MidiBuffer& midi, int n
     activeSamples = (std::int32_t) std::min<std::int64_t> ((std::int64_t) activeSamples + numSamples,
                                                            std::numeric_limits<std::int32_t>::max());
 
-    const auto level = qlib::dsp::getMagnitude (buffer);
+    // The level and the output check come from one pass over the block.
+    const auto scan = qlib::dsp::scanPeak (buffer);
+    const auto level = scan.magnitude;
     if (! (level >= activeLevel || activeSamples < holdSamples))
     {
         active = false;
@@ -162,7 +157,7 @@ void DrumVoice::process (StepReport& report, const juce::MidiBuffer& midi, int n
         lastHitStep = -1;
     peak.store (level);
 
-    if (isBadBlock())
+    if (scan.nonFinite || level >= badSampleMagnitude)
     {
         const auto badBlock = buffer;
         if (settling)

@@ -216,7 +216,6 @@ public:
 private:
     void destroyTrigger() noexcept;
     void resetTriggerVoiceAndChain();
-    [[nodiscard]] bool isBadBlock() const noexcept;
 
     bool settling = false;
 };
