@@ -95,6 +95,10 @@ std::size_t DrumVoice::prepare (double sampleRate, int newMaxBlockSize)
 
 void DrumVoice::process (StepReport& report, const juce::MidiBuffer& midi, int numSamples, int barStep, qlib::core::ArenaAllocatorView arena, bool runEffects)
 {
+    // The audio thread runs with subnormals flushed to zero; so does every other caller (copies in
+    // the editor, offline renders, tests, benchmarks), so a voice sounds and costs the same there.
+    const juce::ScopedNoDenormals noDenormals;
+
     numSamples = std::max (numSamples, 0);
 
     arena.clear();

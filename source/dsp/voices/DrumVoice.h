@@ -155,7 +155,8 @@ public:
     /**
      * Renders one block of numSamples (at most the prepared block size) into `buffer`, carved from
      * arena (which it empties first). A block that holds a non-finite sample, or one of magnitude
-     * 100 or more, is output as silence and the voice is reset and settled. Allocates nothing.
+     * 100 or more, is output as silence and the voice is reset and settled. Runs with subnormals
+     * flushed to zero, whatever the caller's mode, and restores that mode. Allocates nothing.
      */
     void process (StepReport& report, const juce::MidiBuffer& midi, int numSamples, int barStep, qlib::core::ArenaAllocatorView arena, bool runEffects);
 

@@ -367,6 +367,23 @@ TEST (DrumVoice, TheDestructorDestroysChainAndTriggerInPlace)
     EXPECT_GT (objects.getBytesUsed(), 0u); // destroyed in place: the arena keeps its memory
 }
 
+TEST (DrumVoice, RendersWithSubnormalsFlushedToZeroAsTheAudioThreadDoes)
+{
+    // A ring whose state falls below the smallest normal float right after the 1 ms pulse.
+    VoiceRig<PulseVoice> rig;
+    rig.voice.gain = 1.0e-37f;
+    rig.voice.decay = 0.01f;
+    ASSERT_FALSE (juce::FloatVectorOperations::areDenormalsDisabled());
+
+    const auto output = rig.block (512, noteOn (0));
+    ASSERT_EQ (output.size(), 512u);
+    EXPECT_GT (output[0], 0.0f);
+    for (size_t i = 0; i < output.size(); ++i)
+        ASSERT_NE (std::fpclassify (output[i]), FP_SUBNORMAL) << i;
+    EXPECT_EQ (output[100], 0.0f);
+    EXPECT_FALSE (juce::FloatVectorOperations::areDenormalsDisabled()); // the caller's mode comes back
+}
+
 TEST (DrumVoice, PitchSnapGoesToTheNearestEqualTemperedNote)
 {
     const std::pair<double, double> cases[] = {
