@@ -99,7 +99,19 @@ void DrumVoice::process (StepReport& report, const juce::MidiBuffer& midi, int n
     // the editor, offline renders, tests, benchmarks), so a voice sounds and costs the same there.
     const juce::ScopedNoDenormals noDenormals;
 
-    numSamples = std::max (numSamples, 0);
+    // No samples, no time: the voice, its trigger (and a pad hit waiting there) stay as they are.
+    if (numSamples <= 0)
+    {
+        buffer = {};
+        report = active ? StepReport { lastHitStep, true } : StepReport { -1, false };
+        return;
+    }
+
+    // The scratch memory holds a block of the prepared size, so a longer block is cut to it; the
+    // caller renders the rest in further calls. The trigger has queued every note of the MIDI
+    // handed over here, those beyond this call included, and plays them at their own samples.
+    if (maxBlockSize > 0)
+        numSamples = std::min (numSamples, (int) maxBlockSize);
 
     arena.clear();
     auto* samples = arena.allocate<float> ((std::size_t) numSamples, qlib::core::scratchAlignment);

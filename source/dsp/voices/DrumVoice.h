@@ -153,8 +153,11 @@ public:
     std::size_t prepare (double sampleRate, int maxBlockSize);
 
     /**
-     * Renders one block of numSamples (at most the prepared block size) into `buffer`, carved from
-     * arena (which it empties first). A block that holds a non-finite sample, or one of magnitude
+     * Renders one block of numSamples into `buffer`, carved from arena (which it empties first).
+     * At most the prepared block size is rendered: `buffer` then holds that many samples, and the
+     * caller renders the rest of a longer block in further calls with no MIDI (the trigger keeps
+     * the notes beyond this call and plays them at their own samples). A block of no samples
+     * changes nothing. A block that holds a non-finite sample, or one of magnitude
      * 100 or more, is output as silence and the voice is reset and settled. Runs with subnormals
      * flushed to zero, whatever the caller's mode, and restores that mode. Allocates nothing.
      */

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -244,6 +245,55 @@ TEST (DrumVoice, ABadWarmUpBlockSettlesWithTheNewBlockSize)
     EXPECT_EQ (voice.numResets, 1);
     EXPECT_EQ (voice.numProcessVoiceCalls, 1 + 3); // the warm-up, then 12000 samples in blocks of 4800
     EXPECT_FALSE (voice.active);
+}
+
+TEST (DrumVoice, ANoteInABlockLongerThanPreparedSoundsAtItsOwnSample)
+{
+    // Prepared for 256: a call renders at most that much, the caller goes on with the rest of
+    // the block, and the block's notes are handed over once, with the first call.
+    for (const auto position : { 200, 280 })
+    {
+        VoiceRig<PulseVoice> rig;
+        rig.prepare (48000.0, 256);
+
+        auto output = rig.block (300, noteOn (position));
+        ASSERT_EQ (output.size(), 256u) << position;
+        const auto rest = rig.block (300 - 256);
+        output.insert (output.end(), rest.begin(), rest.end());
+
+        // The trigger's 1 ms pulse (48 samples), once, from the note's sample on.
+        ASSERT_EQ (output.size(), 300u);
+        std::vector<float> expected (300, 0.0f);
+        std::fill (expected.begin() + position, expected.begin() + std::min (position + 48, 300), 1.0f);
+        EXPECT_EQ (output, expected) << position;
+        EXPECT_TRUE (rig.voice.active);
+    }
+}
+
+TEST (DrumVoice, AnEmptyBlockChangesNothing)
+{
+    VoiceRig<PulseVoice> rig;
+    rig.voice.decay = 1.0f; // rings forever
+    rig.block (512, noteOn (0), 6);
+    for (int block = 0; block < 30; ++block) // past the hold time
+        rig.block (512, {}, 6);
+    ASSERT_TRUE (rig.voice.active);
+
+    rig.voice.triggered.store (false);
+    rig.voice.getTrigger().pendingHit.exchange (64);
+    const auto activeSamples = rig.voice.activeSamples;
+    const auto peak = rig.voice.peak.load();
+
+    EXPECT_TRUE (rig.block (0, noteOn (0), 9).empty());
+    EXPECT_TRUE (rig.voice.active);
+    EXPECT_EQ (rig.voice.activeSamples, activeSamples);
+    EXPECT_EQ (rig.voice.peak.load(), peak);
+    EXPECT_EQ (rig.voice.lastHitStep, 6);
+    EXPECT_FALSE (rig.voice.triggered.load());
+    EXPECT_EQ (rig.voice.getTrigger().pendingHit.load(), 64); // the pad hit waits for a real block
+    EXPECT_EQ (rig.voice.numSoftResets, 0);
+    EXPECT_TRUE (rig.lastReport.sounding);
+    EXPECT_EQ (rig.lastReport.step, 6);
 }
 
 TEST (DrumVoice, ActiveSamplesSaturatesInsteadOfOverflowing)
