@@ -1,10 +1,14 @@
 // The cost of the voice frame itself: triggers, block procedure and idle bookkeeping of the
-// eighteen voice slots, with models that render nothing.
+// eighteen voice slots, with models that render nothing; and the frame around one voice that
+// keeps sounding.
 #include <benchmark/benchmark.h>
 
 #include <dsp/voices/DrumVoices.h>
+#include <dsp/voices/VoiceModel.h>
 #include <parameters/DrumVoicesParams.h>
 #include <params/ParamHolder.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -36,4 +40,56 @@ void drumVoicesBlock (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * blockSize);
 }
 BENCHMARK (drumVoicesBlock)->Arg (64)->Arg (512);
+
+struct NoParams
+{
+};
+
+/** A model that keeps sounding at a constant level and costs next to nothing itself. */
+class SoundingVoice final : public quenz::dsp::VoiceModel<quenz::Voice::Kick_A, SoundingVoice, NoParams>
+{
+public:
+    using VoiceModel::VoiceModel;
+    SoundingVoice() : VoiceModel (noParams) {}
+
+    static quenz::MainParameters mainParametersOf (const NoParams&) { return {}; }
+
+    std::size_t prepareVoice (double, int) override { return 0; }
+    void reset() override {}
+    void idleRefresh (int, qlib::core::ArenaAllocatorView) override {}
+
+    void processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView) override
+    {
+        std::fill_n (block.getWritePointer (0), block.getNumSamples(), 0.25f);
+    }
+
+private:
+    static inline NoParams noParams;
+};
+
+/** The frame around one voice that sounds in every block: trigger scan, model, level and output checks. */
+void soundingVoiceFrame (benchmark::State& state)
+{
+    const auto blockSize = (int) state.range (0);
+    SoundingVoice voice;
+    voice.velocityMode = 2;
+    voice.getTrigger().midiEnabled = true;
+    qlib::core::ArenaAllocator arena { voice.prepare (48000.0, blockSize) + 64 };
+
+    juce::MidiBuffer hit;
+    hit.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    quenz::dsp::StepReport report;
+    voice.process (report, hit, blockSize, 0, arena, true);
+    const juce::MidiBuffer empty;
+
+    for (auto _ : state)
+    {
+        voice.process (report, empty, blockSize, 0, arena, true);
+        benchmark::DoNotOptimize (report);
+    }
+    if (! voice.active)
+        state.SkipWithError ("the voice went idle");
+    state.SetItemsProcessed (state.iterations() * blockSize);
+}
+BENCHMARK (soundingVoiceFrame)->Arg (64)->Arg (512);
 } // namespace

@@ -12,17 +12,37 @@
 
 namespace qlib::dsp
 {
-/** Anything a smoother can follow: it has a current value that converts to float. */
+/**
+ * A parameter whose reading carries per-hit jitter: getHumanizedValue() is the value the DSP
+ * uses (the current value with the humanizer's offset added).
+ */
 template <typename T>
-concept SmoothableParameter = requires (const T& parameter) {
+concept HumanizedParameter = requires (const T& parameter) {
+    { parameter.getHumanizedValue() } -> std::convertible_to<float>;
+};
+
+/** Anything a smoother can follow: it has a current (or humanized) value that converts to float. */
+template <typename T>
+concept SmoothableParameter = HumanizedParameter<T> || requires (const T& parameter) {
     { parameter.getCurrentValue() } -> std::convertible_to<float>;
 };
+
+/** The value a smoother follows: the humanized value where the parameter has one, else its current value. */
+template <SmoothableParameter Parameter>
+[[nodiscard]] auto readSmoothedParameter (const Parameter& parameter) noexcept
+{
+    if constexpr (HumanizedParameter<Parameter>)
+        return parameter.getHumanizedValue();
+    else
+        return parameter.getCurrentValue();
+}
 
 /**
  * A parameter smoothed into a buffer of per-sample values, one block at a time.
  *
- * Every block the smoother takes a value (the attached parameter's current value, or one the
- * caller passes), maps it through mappingFunction and makes the result its target; a target that
+ * Every block the smoother takes a value (the attached parameter's humanized value where it has
+ * one, so hits' jitter reaches smoothed parameters too, else its current value; or one the caller
+ * passes), maps it through mappingFunction and makes the result its target; a target that
  * differs from the last one (see SmoothedValue) starts a ramp of the ramp length from wherever
  * the value is. It then fills its buffer: a per-sample ramp while it moves, else the constant
  * value; isSmoothing() tells which.
@@ -50,7 +70,7 @@ public:
         handle = parameter;
         readHandle = nullptr;
         if (parameter != nullptr)
-            readHandle = [] (const void* p) { return (FloatType) static_cast<const Parameter*> (p)->getCurrentValue(); };
+            readHandle = [] (const void* p) { return (FloatType) readSmoothedParameter (*static_cast<const Parameter*> (p)); };
     }
 
     void setParameterHandle (std::nullptr_t) noexcept

@@ -1,5 +1,6 @@
 #include "AudioBlock.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <optional>
@@ -43,6 +44,7 @@ void AudioBlock::prepare (double sampleRate, int maxBlockSize)
     voiceBank.sampleRate = sampleRate;
 
     mixer.prepare (sampleRate, maxBlockSize);
+    preparedBlockSize = std::max (maxBlockSize, 0);
 }
 
 void AudioBlock::reset() noexcept
@@ -69,6 +71,13 @@ void AudioBlock::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
 {
     const auto numSamples = buffer.getNumSamples();
 
+    // A block without samples or channels is no audio: nothing moves on, nothing is triggered.
+    if (numSamples <= 0 || buffer.getNumChannels() <= 0)
+    {
+        midi.clear();
+        return;
+    }
+
     // 1.
     buffer.clear();
 
@@ -90,9 +99,6 @@ void AudioBlock::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
         midiSwing.process (midi, numSamples, beatsPerSecond, ppq, isPlaying);
     }
 
-    // 3.-6.
-    mixer.beginBlock (buffer, numSamples);
-
     // 7.
     if (position.has_value())
         humanizeContext.tempo = tempo.hasValue() ? *tempo : defaultTempo;
@@ -107,31 +113,43 @@ void AudioBlock::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
     // 10.
     const auto pitchStates = settings.pitchStates.get();
 
-    // 11.
+    // 3.-6., 11., 13.-19. The scratch memory of the voices and the mixer holds a block of the
+    // prepared size, so a longer block runs in pieces of at most that size, each through the
+    // whole path. The voices get the block's MIDI with the first piece: their triggers keep the
+    // notes that lie beyond it and play them at their own samples in the pieces that follow.
+    const auto pieceSize = preparedBlockSize > 0 ? preparedBlockSize : numSamples;
+    const juce::MidiBuffer noMidi;
     std::array<std::int32_t, numSteps> masks {};
-    for (std::size_t i = 0; i < voiceBank.voices.size(); ++i)
+    for (int start = 0; start < numSamples; start += pieceSize)
     {
-        auto& voice = *voiceBank.voices[i];
-        voice.velocityMode = velocityMode;
-        voice.minLevel = minLevel;
-        voice.maxLevel = 1.0f;
-        voice.pitchSnap = ((pitchStates >> i) & 1u) != 0;
+        const auto pieceLength = std::min (pieceSize, numSamples - start);
+        mixer.beginBlock (buffer, pieceLength, start);
 
-        dsp::StepReport report;
-        voice.process (report, midi, numSamples, stepIndex, voiceBank.voiceArena, true);
+        // The masks tell what sounds at the end of the block: those of its last piece.
+        masks = {};
+        for (std::size_t i = 0; i < voiceBank.voices.size(); ++i)
+        {
+            auto& voice = *voiceBank.voices[i];
+            voice.velocityMode = velocityMode;
+            voice.minLevel = minLevel;
+            voice.maxLevel = 1.0f;
+            voice.pitchSnap = ((pitchStates >> i) & 1u) != 0;
 
-        mixer.processVoice ((int) i, report.sounding);
+            dsp::StepReport report;
+            voice.process (report, start == 0 ? midi : noMidi, pieceLength, stepIndex, voiceBank.voiceArena, true);
 
-        if (report.step >= 0 && report.step < numSteps)
-            masks[(std::size_t) report.step] |= (std::int32_t) (1u << i);
+            mixer.processVoice ((int) i, report.sounding);
+
+            if (report.step >= 0 && report.step < numSteps)
+                masks[(std::size_t) report.step] |= (std::int32_t) (1u << i);
+        }
+
+        mixer.endBlock (hostTempo.load (std::memory_order_relaxed));
     }
 
     // 12. The editor reads the masks at any time.
     for (std::size_t s = 0; s < masks.size(); ++s)
         std::atomic_ref<std::int32_t> (voiceBank.stepMasks[s]).store (masks[s], std::memory_order_relaxed);
-
-    // 13.-19.
-    mixer.endBlock (hostTempo.load (std::memory_order_relaxed));
 
     // 20. The plug-in sends no MIDI.
     midi.clear();

@@ -83,7 +83,9 @@ public:
 
     /**
      * The processor's synth callback: one block of buffer (every output bus back to back) from
-     * the MIDI in midi, which is re-timed by the swing and left empty. playHead may be null.
+     * the MIDI in midi, which is re-timed by the swing and left empty. playHead may be null. A
+     * block longer than prepared runs in pieces of the prepared size; a block without samples or
+     * channels changes nothing.
      */
     void process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, juce::AudioPlayHead* playHead);
 
@@ -94,5 +96,6 @@ private:
     VoiceBank voiceBank;
     dsp::Mixer& mixer;
     BlockSettings settings;
+    int preparedBlockSize = 0; // longer blocks run in pieces of this size
 };
 } // namespace quenz

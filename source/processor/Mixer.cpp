@@ -311,7 +311,7 @@ void Mixer::prepare (double sampleRate, int maxBlockSize)
 }
 
 //==============================================================================
-void Mixer::beginBlock (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+void Mixer::beginBlock (juce::AudioBuffer<float>& buffer, int numSamples, int startSample) noexcept
 {
     output = &buffer;
     blockSize = std::max (numSamples, 0);
@@ -342,7 +342,7 @@ void Mixer::beginBlock (juce::AudioBuffer<float>& buffer, int numSamples) noexce
         const auto busChannels = processor.getChannelCountOfBus (false, b);
         const auto numChannels = std::clamp (std::min (busChannels, buffer.getNumChannels() - offset), 0, qlib::dsp::BufferView<float>::maxNumChannels);
         if (numChannels > 0)
-            busViews[(std::size_t) b] = qlib::dsp::BufferView<float> { buffer.getArrayOfWritePointers() + offset, numChannels, blockSize };
+            busViews[(std::size_t) b] = qlib::dsp::BufferView<float> { buffer.getArrayOfWritePointers() + offset, numChannels, blockSize, std::max (startSample, 0) };
         offset += busChannels;
     }
 

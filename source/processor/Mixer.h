@@ -115,10 +115,11 @@ public:
     void prepare (double sampleRate, int maxBlockSize);
 
     /**
-     * Starts a block of numSamples on buffer, the host's output (every bus back to back): reverb
-     * input, bus count and views, solo states, bus counters. The buffer must be cleared already.
+     * Starts a block of numSamples on buffer, the host's output (every bus back to back), from
+     * its sample startSample on (a piece of a host block longer than prepared): reverb input, bus
+     * count and views, solo states, bus counters. The buffer must be cleared already.
      */
-    void beginBlock (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+    void beginBlock (juce::AudioBuffer<float>& buffer, int numSamples, int startSample = 0) noexcept;
 
     /**
      * Voice i's block (its mono output view): trim, pan targets, and for an active voice the

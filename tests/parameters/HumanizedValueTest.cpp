@@ -3,6 +3,8 @@
 #include "parameters/ParamTextConversions.h"
 #include "parameters/ParameterRanges.h"
 
+#include <dsp/SmoothedBufferValue.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -40,6 +42,25 @@ TEST (HumanizedValue, AddsBothOffsetsInTheNormalisedDomain)
 
     // getCurrentValue adds the modulation only
     EXPECT_FLOAT_EQ (p.getCurrentValue(), 6.0f);
+}
+
+TEST (HumanizedValue, ASmootherOnTheParameterFollowsTheHumanizedValue)
+{
+    auto p = makeLinear (0.0f, 10.0f, 5.0f);
+    p.applyMonophonicModulation (0.1);
+    p.humanizeOffset = 0.1f;
+
+    qlib::dsp::SmoothedBufferValue<float> smoother;
+    smoother.setParameterHandle (&p);
+    smoother.setRampLength (0.001); // 48 samples
+    smoother.prepare (48000.0, 64);
+    EXPECT_FLOAT_EQ (smoother.getCurrentValue(), 7.0f);
+
+    p.humanizeOffset = -0.3f; // a new hit's jitter
+    smoother.process (64);
+    EXPECT_TRUE (smoother.isSmoothing());
+    EXPECT_FLOAT_EQ (smoother.getTargetValue(), 3.0f);
+    EXPECT_FLOAT_EQ (smoother.getSmoothedBuffer()[63], 3.0f);
 }
 
 TEST (HumanizedValue, ActsOnTheSkewedControlNotOnPlainUnits)

@@ -643,7 +643,60 @@ TEST (AudioBlock, ProcessingAllocatesNothing)
     EXPECT_GT (buffer.getMagnitude (0, 512), 0.0f);
 }
 
-TEST (AudioBlock, ABlockLongerThanPreparedRendersWhatFitsAndNeverOverruns)
+TEST (AudioBlock, ANoteInABlockLongerThanPreparedSoundsAtItsOwnSample)
+{
+    for (const auto position : { 200, 280 })
+    {
+        AudioPathRig rig { 16, 256 };
+        rig.prepare();
+        rig.hit (0, position);
+        rig.render (300);
+
+        const auto left = rig.busChannel (0, 0);
+        ASSERT_EQ (left.size(), 300u);
+        const auto level = 0.5f * panGains (0.0f).first; // LevelVoice's level through the centred pan
+        EXPECT_EQ (left[(size_t) position - 1], 0.0f) << position;
+        EXPECT_NEAR (left[(size_t) position], level, 1.0e-6f) << position;
+        EXPECT_NEAR (left[299], level, 1.0e-6f) << position;
+        EXPECT_GT (rig.voices[0].peak.load(), 0.0f);
+    }
+}
+
+TEST (AudioBlock, ABlockWithoutSamplesOrChannelsChangesNothing)
+{
+    AudioPathRig rig;
+    rig.prepare();
+    TestPlayHead playHead;
+    playHead.set (120.0, 1.0, true);
+    rig.hit (3);
+    rig.render (512, &playHead);
+    rig.renderFor (48000); // past the hold time, still sounding
+    rig.render (512, &playHead);
+    const auto masks = rig.stepMasks;
+    const auto activeSamples = rig.voices[3].activeSamples;
+    const auto peak = rig.voices[3].peak.load();
+    ASSERT_TRUE (rig.voices[3].active);
+    rig.voices[3].triggered.store (false);
+
+    juce::AudioBuffer<float> noChannels (0, 512);
+    for (auto* buffer : { &rig.output, &noChannels })
+    {
+        if (buffer == &rig.output)
+            rig.output.setSize (rig.processor.getTotalNumOutputChannels(), 0);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60 + 3, (juce::uint8) 100), 0);
+        rig.audioBlock.process (*buffer, midi, &playHead);
+
+        EXPECT_TRUE (midi.isEmpty()); // the plug-in sends no MIDI
+        EXPECT_TRUE (rig.voices[3].active);
+        EXPECT_FALSE (rig.voices[3].triggered.load());
+        EXPECT_EQ (rig.voices[3].activeSamples, activeSamples);
+        EXPECT_EQ (rig.voices[3].peak.load(), peak);
+        EXPECT_EQ (rig.stepMasks, masks);
+    }
+}
+
+TEST (AudioBlock, BlocksLongerThanPreparedRunInPiecesAndNeverOverrun)
 {
     // Hosts should not, but some do: the scratch memory was sized for 256 samples.
     AudioPathRig rig { 16, 256 };

@@ -24,7 +24,6 @@ TEST (Quenz, ProcessBlockAllocatesNothingWithNotesSwingAndEveryBus)
         quenz::test::setParam (*quenz.drumVoices.voices[(std::size_t) v]->mixerParams->bus, (float) (v % 17));
 
     constexpr int blockSize = 512;
-    plugin->prepareToPlay (48000.0, blockSize);
     quenz::test::TestPlayHead playHead;
     plugin->setPlayHead (&playHead);
 
@@ -32,20 +31,25 @@ TEST (Quenz, ProcessBlockAllocatesNothingWithNotesSwingAndEveryBus)
     juce::MidiBuffer midi;
     midi.ensureSize (2048);
 
-    std::size_t allocations = 0;
-    for (int block = 0; block < 64; ++block)
+    // Prepared for the host's block size, and for less: a longer block runs in pieces.
+    for (const auto prepared : { blockSize, 200 })
     {
-        playHead.set (120.0, block * blockSize / 24000.0, true);
-        midi.clear();
-        if (block % 4 == 0)
-            for (int v = 0; v < (int) quenz::numVoices; ++v)
-                midi.addEvent (juce::MidiMessage::noteOn (1, (v % 2 == 0 ? 60 : 36) + v, (juce::uint8) (40 + 4 * v)), (v * 29) % blockSize);
+        plugin->prepareToPlay (48000.0, prepared);
+        std::size_t allocations = 0;
+        for (int block = 0; block < 64; ++block)
+        {
+            playHead.set (120.0, block * blockSize / 24000.0, true);
+            midi.clear();
+            if (block % 4 == 0)
+                for (int v = 0; v < (int) quenz::numVoices; ++v)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, (v % 2 == 0 ? 60 : 36) + v, (juce::uint8) (40 + 4 * v)), (v * 29) % blockSize);
 
-        const quenz::test::AllocationGuard guard { false };
-        plugin->processBlock (buffer, midi);
-        allocations += guard.getNumAllocations();
-        ASSERT_TRUE (midi.isEmpty());
+            const quenz::test::AllocationGuard guard { false };
+            plugin->processBlock (buffer, midi);
+            allocations += guard.getNumAllocations();
+            ASSERT_TRUE (midi.isEmpty());
+        }
+        EXPECT_EQ (allocations, 0u) << prepared;
     }
-    EXPECT_EQ (allocations, 0u);
     plugin->setPlayHead (nullptr);
 }

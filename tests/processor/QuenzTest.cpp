@@ -57,6 +57,22 @@ TEST (Quenz, RendersSilenceAndEmptiesTheMidi)
     EXPECT_TRUE (midi.isEmpty());
 }
 
+TEST (Quenz, ANoteLateInABlockLongerThanPreparedIsPlayed)
+{
+    std::unique_ptr<juce::AudioProcessor> plugin { createPluginFilter() };
+    plugin->prepareToPlay (48000.0, 256);
+    auto& kickA = *dynamic_cast<quenz::Quenz&> (*plugin).drumVoices.voices[0];
+
+    juce::AudioBuffer<float> buffer { 2, 300 };
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 280);
+    plugin->processBlock (buffer, midi);
+
+    EXPECT_TRUE (kickA.triggered.load());
+    EXPECT_TRUE (kickA.active);
+    EXPECT_EQ (kickA.activeSamples, 300 - 256); // it turned active in the block's second piece
+}
+
 TEST (Quenz, LogsConstructionAndDestruction)
 {
     // The first instance alive in the process logs the CPU lines; the second does not.

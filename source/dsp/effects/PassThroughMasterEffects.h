@@ -4,6 +4,8 @@
 
 #include <parameters/MixerParams.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 /**
@@ -14,42 +16,42 @@
  */
 namespace quenz::dsp
 {
-/** The master filter's place in the main bus chain; audio passes unchanged. Claims 16 bytes per sample. */
+/** The master filter's place in the main bus chain; audio passes unchanged. Claims four pieces of one float per sample. */
 class PassThroughFilterEffect final : public VoiceEffect
 {
 public:
     explicit PassThroughFilterEffect (const FilterParams& filterParams) noexcept : params (filterParams) {}
 
     [[nodiscard]] std::string_view getName() const override { return "Pass-Through Filter"; }
-    std::uint64_t prepare (double, int maxBlockSize) override { return 16 * (std::uint64_t) (maxBlockSize > 0 ? maxBlockSize : 0); }
+    std::uint64_t prepare (double, int maxBlockSize) override { return 4 * qlib::core::scratchBytes<float> ((std::size_t) std::max (maxBlockSize, 0)); }
     void reset() override {}
     void process (const qlib::dsp::BufferView<float>&, qlib::core::ArenaAllocatorView) override {}
 
     const FilterParams& params;
 };
 
-/** The master limiter's place in the bus chains; audio passes unchanged. Claims 8 bytes per sample. */
+/** The master limiter's place in the bus chains; audio passes unchanged. Claims two pieces of one float per sample. */
 class PassThroughLimiterEffect final : public VoiceEffect
 {
 public:
     explicit PassThroughLimiterEffect (const MasterLimiterParams& limiterParams) noexcept : params (limiterParams) {}
 
     [[nodiscard]] std::string_view getName() const override { return "Pass-Through Limiter"; }
-    std::uint64_t prepare (double, int maxBlockSize) override { return 8 * (std::uint64_t) (maxBlockSize > 0 ? maxBlockSize : 0); }
+    std::uint64_t prepare (double, int maxBlockSize) override { return 2 * qlib::core::scratchBytes<float> ((std::size_t) std::max (maxBlockSize, 0)); }
     void reset() override {}
     void process (const qlib::dsp::BufferView<float>&, qlib::core::ArenaAllocatorView) override {}
 
     const MasterLimiterParams& params;
 };
 
-/** The master clipper's place in the bus chains; audio passes unchanged. Claims 8 bytes per sample. */
+/** The master clipper's place in the bus chains; audio passes unchanged. Claims two pieces of one float per sample. */
 class PassThroughClipper final : public VoiceEffect
 {
 public:
     explicit PassThroughClipper (const MasterClipperParams& clipperParams) noexcept : params (clipperParams) {}
 
     [[nodiscard]] std::string_view getName() const override { return "Pass-Through Clipper"; }
-    std::uint64_t prepare (double, int maxBlockSize) override { return 8 * (std::uint64_t) (maxBlockSize > 0 ? maxBlockSize : 0); }
+    std::uint64_t prepare (double, int maxBlockSize) override { return 2 * qlib::core::scratchBytes<float> ((std::size_t) std::max (maxBlockSize, 0)); }
     void reset() override {}
     void process (const qlib::dsp::BufferView<float>&, qlib::core::ArenaAllocatorView) override {}
 

@@ -14,9 +14,12 @@ namespace quenz::dsp
  * What every voice effect, master effect and fixed chain offers its owner. Owners (voices, the
  * mixer, the editor's render) drive effects only through these operations.
  *
- * Scratch memory: process() may take 16-byte-aligned slices of the arena it is given; whatever
- * it takes is given back by the caller when it returns. prepare() reports the most one call may
- * take for a block of at most maxBlockSize samples, so owners can size their arenas.
+ * Scratch memory: process() may take 16-byte-aligned pieces (qlib::core::scratchAlignment) of
+ * the arena it is given; whatever it takes is given back by the caller when it returns. prepare()
+ * reports the most one call may take for a block of at most maxBlockSize samples, each piece
+ * counted with qlib::core::scratchBytes (its size rounded up to the alignment), so owners can
+ * size their arenas. An effect that gets no piece (nullptr: an arena smaller than reported)
+ * passes its block on unchanged.
  */
 class VoiceEffect
 {

@@ -1,5 +1,7 @@
 #include "DrumVoice.h"
 
+#include <dsp/PeakScan.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -72,7 +74,7 @@ std::size_t DrumVoice::prepare (double sampleRate, int newMaxBlockSize)
     triggered.exchange (false);
     peak.exchange (0.0f);
 
-    const auto bytes = 4 * (std::size_t) newMaxBlockSize + std::max (voiceBytes, chainBytes);
+    const auto bytes = qlib::core::scratchBytes<float> ((std::size_t) newMaxBlockSize) + std::max (voiceBytes, chainBytes);
 
     // One block with the new settings: an idle voice refreshes itself and its chain.
     {
@@ -90,20 +92,28 @@ std::size_t DrumVoice::prepare (double sampleRate, int newMaxBlockSize)
     return bytes;
 }
 
-bool DrumVoice::isBadBlock() const noexcept
-{
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        if (qlib::dsp::containsNonFinite (buffer, ch) || qlib::dsp::getMagnitude (buffer, ch) >= badSampleMagnitude)
-            return true;
-    return false;
-}
-
 void DrumVoice::process (StepReport& report, const juce::MidiBuffer& midi, int numSamples, int barStep, qlib::core::ArenaAllocatorView arena, bool runEffects)
 {
-    numSamples = std::max (numSamples, 0);
+    // The audio thread runs with subnormals flushed to zero; so does every other caller (copies in
+    // the editor, offline renders, tests, benchmarks), so a voice sounds and costs the same there.
+    const juce::ScopedNoDenormals noDenormals;
+
+    // No samples, no time: the voice, its trigger (and a pad hit waiting there) stay as they are.
+    if (numSamples <= 0)
+    {
+        buffer = {};
+        report = active ? StepReport { lastHitStep, true } : StepReport { -1, false };
+        return;
+    }
+
+    // The scratch memory holds a block of the prepared size, so a longer block is cut to it; the
+    // caller renders the rest in further calls. The trigger has queued every note of the MIDI
+    // handed over here, those beyond this call included, and plays them at their own samples.
+    if (maxBlockSize > 0)
+        numSamples = std::min (numSamples, (int) maxBlockSize);
 
     arena.clear();
-    auto* samples = arena.allocate<float> ((std::size_t) numSamples, 16);
+    auto* samples = arena.allocate<float> ((std::size_t) numSamples, qlib::core::scratchAlignment);
     if (samples == nullptr)
     {
         // The owner sizes the arena from prepare(); a block that does not fit renders nothing.
@@ -150,7 +160,9 @@ void DrumVoice::process (StepReport& report, const juce::MidiBuffer& midi, int n
     activeSamples = (std::int32_t) std::min<std::int64_t> ((std::int64_t) activeSamples + numSamples,
                                                            std::numeric_limits<std::int32_t>::max());
 
-    const auto level = qlib::dsp::getMagnitude (buffer);
+    // The level and the output check come from one pass over the block.
+    const auto scan = qlib::dsp::scanPeak (buffer);
+    const auto level = scan.magnitude;
     if (! (level >= activeLevel || activeSamples < holdSamples))
     {
         active = false;
@@ -160,7 +172,7 @@ void DrumVoice::process (StepReport& report, const juce::MidiBuffer& midi, int n
         lastHitStep = -1;
     peak.store (level);
 
-    if (isBadBlock())
+    if (scan.nonFinite || level >= badSampleMagnitude)
     {
         const auto badBlock = buffer;
         if (settling)

@@ -114,12 +114,18 @@ public:
      */
     [[nodiscard]] virtual DrumVoice* clone (qlib::core::ChainedArenaAllocator& objectArena, qlib::core::ArenaAllocator& chainArena) const = 0;
 
-    /** Prepares the model; returns the scratch bytes one block of processVoice needs. */
+    /**
+     * Prepares the model; returns the scratch bytes one block of processVoice needs, each piece
+     * counted with qlib::core::scratchBytes (pieces start on 16-byte boundaries).
+     */
     virtual std::size_t prepareVoice (double sampleRate, int maxBlockSize) = 0;
 
     virtual void reset() = 0;
 
-    /** Renders the voice into channel 0 of block, which holds the trigger pulses on entry. */
+    /**
+     * Renders the voice into channel 0 of block, which holds the trigger pulses on entry. A model
+     * that gets no scratch piece from arena (nullptr) leaves the block as it is.
+     */
     virtual void processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) = 0;
 
     /** Keeps parameter-derived state current while the voice is idle. */
@@ -144,9 +150,13 @@ public:
     std::size_t prepare (double sampleRate, int maxBlockSize);
 
     /**
-     * Renders one block of numSamples (at most the prepared block size) into `buffer`, carved from
-     * arena (which it empties first). A block that holds a non-finite sample, or one of magnitude
-     * 100 or more, is output as silence and the voice is reset and settled. Allocates nothing.
+     * Renders one block of numSamples into `buffer`, carved from arena (which it empties first).
+     * At most the prepared block size is rendered: `buffer` then holds that many samples, and the
+     * caller renders the rest of a longer block in further calls with no MIDI (the trigger keeps
+     * the notes beyond this call and plays them at their own samples). A block of no samples
+     * changes nothing. A block that holds a non-finite sample, or one of magnitude
+     * 100 or more, is output as silence and the voice is reset and settled. Runs with subnormals
+     * flushed to zero, whatever the caller's mode, and restores that mode. Allocates nothing.
      */
     void process (StepReport& report, const juce::MidiBuffer& midi, int numSamples, int barStep, qlib::core::ArenaAllocatorView arena, bool runEffects);
 
@@ -220,7 +230,6 @@ protected:
 private:
     void destroyTrigger() noexcept;
     void resetTriggerVoiceAndChain();
-    [[nodiscard]] bool isBadBlock() const noexcept;
 
     bool settling = false;
     MainParameters mainParameters {};

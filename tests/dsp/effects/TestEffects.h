@@ -3,6 +3,7 @@
 #include <dsp/effects/FixedVoiceEffectsChain.h>
 #include <dsp/SmoothedBufferValue.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,8 @@ public:
         note ("prepare");
         gainSmoother.prepare (sampleRate, maxBlockSize, false);
         gainSmoother.reset (params.gain);
-        return params.bytesPerSample * (std::uint64_t) maxBlockSize;
+        const auto n = (std::size_t) maxBlockSize;
+        return qlib::core::scratchBytes<float> (n) + qlib::core::scratchBytes<std::byte> (extraBytesPerSample() * n);
     }
 
     void reset() override
@@ -62,8 +64,7 @@ public:
 
         const auto n = block.getNumSamples();
         gainSmoother.process (params.gain, n, arena);
-        const auto extra = params.bytesPerSample > 4 ? (params.bytesPerSample - 4) * (std::size_t) n : 0;
-        (void) arena.allocateBytes (extra, 16);
+        (void) arena.allocateBytes (extraBytesPerSample() * (std::size_t) n, qlib::core::scratchAlignment);
 
         if (const auto* gains = gainSmoother.getSmoothedBuffer())
             for (int ch = 0; ch < block.getNumChannels(); ++ch)
@@ -82,6 +83,9 @@ public:
     [[nodiscard]] Array<TweakParams, 6> getParameterSection() const override { return params.sections; }
 
 private:
+    /** What the effect takes beyond its smoother's piece of one float per sample. */
+    [[nodiscard]] std::size_t extraBytesPerSample() const noexcept { return params.bytesPerSample > 4 ? params.bytesPerSample - 4 : 0; }
+
     void note (const char* what)
     {
         // The log is only written outside allocation-free tests (it allocates).
@@ -91,6 +95,57 @@ private:
 
     RecordingEffectParams& params;
     qlib::dsp::SmoothedBufferValue<float> gainSmoother;
+};
+
+/** What a PieceTakingEffect is built on. */
+struct PieceTakingEffectParams
+{
+    int numPieces = 3; // scratch pieces of one sample per block sample, each reported and taken
+    float gain = 0.5f;
+    int numStarvedBlocks = 0; // blocks in which a piece came back null (and the block passed unchanged)
+};
+
+/**
+ * An effect that scales its block through several scratch pieces of Sample (float, or double
+ * for an effect that works in double precision), as a filter with state buffers does.
+ */
+template <typename Sample = float>
+class PieceTakingEffect : public dsp::VoiceEffect
+{
+public:
+    explicit PieceTakingEffect (PieceTakingEffectParams& p) : params (p) {}
+
+    [[nodiscard]] std::string_view getName() const override { return "pieces"; }
+
+    std::uint64_t prepare (double, int maxBlockSize) override
+    {
+        return (std::uint64_t) params.numPieces * qlib::core::scratchBytes<Sample> ((std::size_t) maxBlockSize);
+    }
+
+    void reset() override {}
+
+    void process (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) override
+    {
+        const auto n = block.getNumSamples();
+        const Sample* gains = nullptr;
+        for (int piece = 0; piece < params.numPieces; ++piece)
+        {
+            auto* samples = arena.allocate<Sample> ((std::size_t) n, qlib::core::scratchAlignment);
+            if (samples == nullptr)
+            {
+                ++params.numStarvedBlocks;
+                return;
+            }
+            std::fill_n (samples, n, (Sample) params.gain);
+            gains = samples;
+        }
+        for (int ch = 0; ch < block.getNumChannels(); ++ch)
+            for (int i = 0; i < n; ++i)
+                block.getWritePointer (ch)[i] *= (float) gains[i];
+    }
+
+private:
+    PieceTakingEffectParams& params;
 };
 
 /** A second type, so chains can hold several distinct effect types. */

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -16,25 +17,30 @@ using quenz::test::VoiceRig;
 
 namespace
 {
-/** A voice whose effect chain is one recording effect, placed in an arena as voices place theirs. */
-struct VoiceWithChain : PulseVoice
+/** A voice whose effect chain is one effect of type Effect, placed in an arena as voices place theirs. */
+template <typename Effect, typename Params>
+struct ChainedPulseVoice : PulseVoice
 {
-    explicit VoiceWithChain (quenz::test::PulseParams& voiceParams) : PulseVoice (voiceParams) { placeChain(); }
-    VoiceWithChain() { placeChain(); }
+    explicit ChainedPulseVoice (quenz::test::PulseParams& voiceParams) : PulseVoice (voiceParams) { placeChain(); }
+    ChainedPulseVoice() { placeChain(); }
 
     void placeChain() { effects = quenz::dsp::placeEffectsChain<Chain> (objects, chainParams); }
 
     // The chain lives in this object's own arena, which goes before the base destructor runs.
-    ~VoiceWithChain() override
+    ~ChainedPulseVoice() override
     {
         effects->~VoiceEffect();
         effects = nullptr;
     }
 
-    using Chain = quenz::dsp::FixedVoiceEffectsChain<quenz::test::RecordingEffect>;
+    using Chain = quenz::dsp::FixedVoiceEffectsChain<Effect>;
     qlib::core::ArenaAllocator objects { 4096 };
-    quenz::test::RecordingEffectParams chainParams;
+    Params chainParams;
 };
+
+using VoiceWithChain = ChainedPulseVoice<quenz::test::RecordingEffect, quenz::test::RecordingEffectParams>;
+template <typename Sample>
+using VoiceWithPieceChain = ChainedPulseVoice<quenz::test::PieceTakingEffect<Sample>, quenz::test::PieceTakingEffectParams>;
 
 juce::MidiBuffer noteOn (int sample, int note = 60)
 {
@@ -241,6 +247,55 @@ TEST (DrumVoice, ABadWarmUpBlockSettlesWithTheNewBlockSize)
     EXPECT_FALSE (voice.active);
 }
 
+TEST (DrumVoice, ANoteInABlockLongerThanPreparedSoundsAtItsOwnSample)
+{
+    // Prepared for 256: a call renders at most that much, the caller goes on with the rest of
+    // the block, and the block's notes are handed over once, with the first call.
+    for (const auto position : { 200, 280 })
+    {
+        VoiceRig<PulseVoice> rig;
+        rig.prepare (48000.0, 256);
+
+        auto output = rig.block (300, noteOn (position));
+        ASSERT_EQ (output.size(), 256u) << position;
+        const auto rest = rig.block (300 - 256);
+        output.insert (output.end(), rest.begin(), rest.end());
+
+        // The trigger's 1 ms pulse (48 samples), once, from the note's sample on.
+        ASSERT_EQ (output.size(), 300u);
+        std::vector<float> expected (300, 0.0f);
+        std::fill (expected.begin() + position, expected.begin() + std::min (position + 48, 300), 1.0f);
+        EXPECT_EQ (output, expected) << position;
+        EXPECT_TRUE (rig.voice.active);
+    }
+}
+
+TEST (DrumVoice, AnEmptyBlockChangesNothing)
+{
+    VoiceRig<PulseVoice> rig;
+    rig.voice.decay = 1.0f; // rings forever
+    rig.block (512, noteOn (0), 6);
+    for (int block = 0; block < 30; ++block) // past the hold time
+        rig.block (512, {}, 6);
+    ASSERT_TRUE (rig.voice.active);
+
+    rig.voice.triggered.store (false);
+    rig.voice.getTrigger().pendingHit.exchange (64);
+    const auto activeSamples = rig.voice.activeSamples;
+    const auto peak = rig.voice.peak.load();
+
+    EXPECT_TRUE (rig.block (0, noteOn (0), 9).empty());
+    EXPECT_TRUE (rig.voice.active);
+    EXPECT_EQ (rig.voice.activeSamples, activeSamples);
+    EXPECT_EQ (rig.voice.peak.load(), peak);
+    EXPECT_EQ (rig.voice.lastHitStep, 6);
+    EXPECT_FALSE (rig.voice.triggered.load());
+    EXPECT_EQ (rig.voice.getTrigger().pendingHit.load(), 64); // the pad hit waits for a real block
+    EXPECT_EQ (rig.voice.numSoftResets, 0);
+    EXPECT_TRUE (rig.lastReport.sounding);
+    EXPECT_EQ (rig.lastReport.step, 6);
+}
+
 TEST (DrumVoice, ActiveSamplesSaturatesInsteadOfOverflowing)
 {
     VoiceRig<PulseVoice> rig;
@@ -259,6 +314,27 @@ TEST (DrumVoice, ATooSmallArenaRendersNothingRatherThanWritingPastIt)
     const auto output = rig.block (512, noteOn (0));
     EXPECT_TRUE (output.empty());
     EXPECT_FALSE (rig.lastReport.sounding);
+}
+
+template <typename Sample>
+void expectThreePiecesFitTheReportAtBlockSize17()
+{
+    // Pieces start on 16-byte boundaries: 17 floats take 80 bytes, the block buffer included.
+    VoiceRig<VoiceWithPieceChain<Sample>> rig;
+    rig.voice.getTrigger().pendingHit.exchange (64); // the warm-up block plays it through the chain
+    rig.arena.reset (rig.voice.prepare (48000.0, 17)); // the report alone, without an owner's margin
+    EXPECT_TRUE (rig.voice.active);
+    EXPECT_EQ (rig.voice.chainParams.numStarvedBlocks, 0);
+
+    // The pad hit's 1 ms pulse goes on through this block, halved by the chain.
+    EXPECT_EQ (rig.block (17), std::vector<float> (17, 0.5f));
+    EXPECT_EQ (rig.voice.chainParams.numStarvedBlocks, 0);
+}
+
+TEST (DrumVoice, EveryScratchPieceFitsTheReportAtABlockSizeOfSeventeen)
+{
+    expectThreePiecesFitTheReportAtBlockSize17<float>();
+    expectThreePiecesFitTheReportAtBlockSize17<double>();
 }
 
 TEST (DrumVoice, EffectsRunOnlyWhenAskedAndReceiveTheScratchAfterTheVoiceBlock)
@@ -342,6 +418,23 @@ TEST (DrumVoice, TheDestructorDestroysChainAndTriggerInPlace)
     EXPECT_EQ (triggersDestroyed, 2);
     EXPECT_EQ (params.numDestroyed, 1);
     EXPECT_GT (objects.getBytesUsed(), 0u); // destroyed in place: the arena keeps its memory
+}
+
+TEST (DrumVoice, RendersWithSubnormalsFlushedToZeroAsTheAudioThreadDoes)
+{
+    // A ring whose state falls below the smallest normal float right after the 1 ms pulse.
+    VoiceRig<PulseVoice> rig;
+    rig.voice.gain = 1.0e-37f;
+    rig.voice.decay = 0.01f;
+    ASSERT_FALSE (juce::FloatVectorOperations::areDenormalsDisabled());
+
+    const auto output = rig.block (512, noteOn (0));
+    ASSERT_EQ (output.size(), 512u);
+    EXPECT_GT (output[0], 0.0f);
+    for (size_t i = 0; i < output.size(); ++i)
+        ASSERT_NE (std::fpclassify (output[i]), FP_SUBNORMAL) << i;
+    EXPECT_EQ (output[100], 0.0f);
+    EXPECT_FALSE (juce::FloatVectorOperations::areDenormalsDisabled()); // the caller's mode comes back
 }
 
 TEST (DrumVoice, PitchSnapGoesToTheNearestEqualTemperedNote)
