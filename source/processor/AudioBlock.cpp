@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace quenz
@@ -120,6 +121,7 @@ void AudioBlock::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
     const auto pieceSize = preparedBlockSize > 0 ? preparedBlockSize : numSamples;
     const juce::MidiBuffer noMidi;
     std::array<std::int32_t, numSteps> masks {};
+    auto loudestPieceDb = -std::numeric_limits<float>::infinity();
     for (int start = 0; start < numSamples; start += pieceSize)
     {
         const auto pieceLength = std::min (pieceSize, numSamples - start);
@@ -145,7 +147,11 @@ void AudioBlock::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
         }
 
         mixer.endBlock (hostTempo.load (std::memory_order_relaxed));
+        loudestPieceDb = std::max (loudestPieceDb, mixer.outputLevelDb.load (std::memory_order_relaxed));
     }
+    // The meter shows the block's loudest moment, whichever piece held it.
+    if (numSamples > pieceSize)
+        mixer.outputLevelDb.store (loudestPieceDb, std::memory_order_relaxed);
 
     // 12. The editor reads the masks at any time.
     for (std::size_t s = 0; s < masks.size(); ++s)

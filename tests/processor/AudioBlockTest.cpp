@@ -662,6 +662,24 @@ TEST (AudioBlock, ANoteInABlockLongerThanPreparedSoundsAtItsOwnSample)
     }
 }
 
+TEST (AudioBlock, TheMeterOfABlockInPiecesShowsItsLoudestPiece)
+{
+    // A hit that fades out within the first piece of a block three pieces long: the meter
+    // reads as it would had the block been prepared for in one piece.
+    auto meterAfterFadingHit = [] (int preparedSize) {
+        AudioPathRig rig { 16, preparedSize };
+        rig.editorOpen = true;
+        rig.prepare();
+        rig.voices[0].fade = 0.97f;
+        rig.hit (0, 0);
+        rig.render (768);
+        return rig.mixer.outputLevelDb.load();
+    };
+    const auto whole = meterAfterFadingHit (768);
+    EXPECT_GT (whole, -20.0f);
+    EXPECT_NEAR (meterAfterFadingHit (256), whole, 0.01f);
+}
+
 TEST (AudioBlock, ABlockWithoutSamplesOrChannelsChangesNothing)
 {
     AudioPathRig rig;

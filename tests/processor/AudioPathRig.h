@@ -71,6 +71,8 @@ public:
         {
             sounding = sounding || samples[n] != 0.0f;
             samples[n] = sounding ? level : 0.0f;
+            if (sounding)
+                level *= fade;
         }
     }
 
@@ -78,6 +80,7 @@ public:
     void reset() override { sounding = false; }
 
     float level = 0.5f;
+    float fade = 1.0f; // below 1: the level falls by this factor every sounding sample
     bool sounding = false;
 
 private:
