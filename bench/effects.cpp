@@ -11,13 +11,16 @@
 // voice fed).
 #include "PerSampleCounters.h"
 
+#include <dsp/effects/ExciterEffect.h>
 #include <processor/Mixer.h>
 #include <processor/ParamsState.h>
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -111,4 +114,61 @@ void registerStates (benchmark::internal::Benchmark* b)
 
 BENCHMARK (mainBusChain)->Apply (registerStates);
 BENCHMARK (auxiliaryBusChain)->Apply (registerStates);
+
+// Single voice effects, each on a voice's parameter block, on one channel (voice chains are mono).
+// state: 0 active at the voice's defaults (or, where the defaults leave the effect neutral, at
+// the setting named), 1 at the effect's off or neutral setting, which should cost next to nothing.
+
+/** Sets each parameter to its default in the active state, to its given value in the off state. */
+struct OffSetting
+{
+    quenz::FloatParameterBase* parameter;
+    float offValue;
+};
+
+void applyState (ChainState mode, std::initializer_list<OffSetting> settings)
+{
+    for (const auto& [parameter, offValue] : settings)
+        parameter->setPlainValueExact (mode == ChainState::active ? parameter->getDefaultPlainValue() : offValue);
+}
+
+/** Runs one effect, built by make, over mono noise blocks; both states process every block. */
+template <typename Make>
+void runVoiceEffect (benchmark::State& state, Make&& make)
+{
+    const auto blockSize = (int) state.range (0);
+    auto effect = make();
+    qlib::core::ArenaAllocator scratch { (std::size_t) effect->prepare (sampleRate, blockSize) + 64 };
+
+    juce::Random random { 1 };
+    std::vector<float> source ((std::size_t) blockSize), work ((std::size_t) blockSize);
+    for (auto& x : source)
+        x = 0.25f * (2.0f * random.nextFloat() - 1.0f);
+    float* channels[] { work.data() };
+    const qlib::dsp::BufferView<float> block { channels, 1, blockSize };
+
+    for (auto _ : state)
+    {
+        const juce::ScopedNoDenormals noDenormals;
+        std::copy (source.begin(), source.end(), work.begin());
+        scratch.clear();
+        effect->process (block, scratch);
+        benchmark::DoNotOptimize (work.data());
+    }
+    quenz::bench::reportPerSample (state, blockSize);
+}
+
+void registerEffectStates (benchmark::internal::Benchmark* b)
+{
+    b->ArgNames ({ "block", "state" })->ArgsProduct ({ { 64, 512 }, { 0, 1 } });
+}
+
+void exciter (benchmark::State& state)
+{
+    auto& block = parameters().drumVoices.kickA.chainParams.exciter;
+    applyState ((ChainState) state.range (1), { { block.mix.get(), 0.0f } });
+    runVoiceEffect (state, [&] { return std::make_unique<quenz::dsp::ExciterEffect> (block); });
+}
+
+BENCHMARK (exciter)->Apply (registerEffectStates);
 } // namespace
