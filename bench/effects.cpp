@@ -12,6 +12,7 @@
 #include "PerSampleCounters.h"
 
 #include <dsp/effects/ExciterEffect.h>
+#include <dsp/effects/TransientShaperEffect.h>
 #include <processor/Mixer.h>
 #include <processor/ParamsState.h>
 
@@ -170,5 +171,13 @@ void exciter (benchmark::State& state)
     runVoiceEffect (state, [&] { return std::make_unique<quenz::dsp::ExciterEffect> (block); });
 }
 
+void transientShaper (benchmark::State& state)
+{
+    auto& block = parameters().drumVoices.kickA.chainParams.transientShaper;
+    applyState ((ChainState) state.range (1), { { block.trans.get(), 0.0f } });
+    runVoiceEffect (state, [&] { return std::make_unique<quenz::dsp::TransientShaperEffect> (block); });
+}
+
 BENCHMARK (exciter)->Apply (registerEffectStates);
+BENCHMARK (transientShaper)->Apply (registerEffectStates);
 } // namespace

@@ -6,6 +6,7 @@
 #include "VoiceEffectBlocks.h"
 
 #include <dsp/effects/ExciterEffect.h>
+#include <dsp/effects/TransientShaperEffect.h>
 
 #include <support/EffectRig.h>
 #include <support/TestSignals.h>
@@ -44,6 +45,10 @@ std::vector<EffectCase> effectCases()
           [] (VoiceEffectBlocks& b) { return std::make_unique<dsp::ExciterEffect> (b.kickA.chainParams.exciter); },
           [] (VoiceEffectBlocks& b) { setPlain (b.kickA.chainParams.exciter.drive, 0.8f); },
           [] (VoiceEffectBlocks& b) { setPlain (b.kickA.chainParams.exciter.mix, 0.0f); } },
+        { "TransientShaper",
+          [] (VoiceEffectBlocks& b) { return std::make_unique<dsp::TransientShaperEffect> (b.kickA.chainParams.transientShaper); },
+          [] (VoiceEffectBlocks& b) { setPlain (b.kickA.chainParams.transientShaper.speed, 0.7f); },
+          [] (VoiceEffectBlocks& b) { setPlain (b.kickA.chainParams.transientShaper.trans, 0.0f); } },
     };
 }
 

@@ -1,0 +1,118 @@
+#include "TransientShaperEffect.h"
+
+#include <dsp/BlockPieces.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quenz::dsp
+{
+namespace
+{
+    /**
+     * A peak envelope that moves towards its input a with one coefficient while a is above it and
+     * another while a is below, written as env × α + a × (1 − α) for both cases at once: the
+     * envelope's own feedback path is then one multiply and one add, which is what bounds the
+     * speed of this effect.
+     */
+    struct PeakFollower
+    {
+        float riseKeep, riseTake; // α and 1 − α while rising
+        float fallKeep, fallTake; // the same while falling
+
+        PeakFollower (float samplesToRise, float samplesToFall) noexcept
+            : riseKeep (std::exp (-1.0f / samplesToRise)),
+              riseTake (1.0f - riseKeep),
+              fallKeep (std::exp (-1.0f / samplesToFall)),
+              fallTake (1.0f - fallKeep)
+        {
+        }
+
+        [[nodiscard]] float step (float envelope, float a) const noexcept
+        {
+            const auto rising = envelope * riseKeep + a * riseTake;
+            const auto falling = envelope * fallKeep + a * fallTake;
+            return a > envelope ? rising : falling;
+        }
+    };
+} // namespace
+
+std::uint64_t TransientShaperEffect::prepare (double newSampleRate, int newMaxBlockSize)
+{
+    sampleRate = (float) newSampleRate;
+    maxBlockSize = std::max (newMaxBlockSize, 1);
+    transSmoother.prepare (newSampleRate, maxBlockSize, false);
+    pumpSmoother.prepare (newSampleRate, maxBlockSize, false);
+    idleRefresh();
+    fast = slow = 0.0f;
+    return 2 * qlib::core::scratchBytes<float> ((std::size_t) maxBlockSize);
+}
+
+void TransientShaperEffect::reset()
+{
+    transSmoother.reset();
+    pumpSmoother.reset();
+    fast = slow = 0.0f;
+}
+
+void TransientShaperEffect::idleRefresh()
+{
+    transSmoother.reset (params.trans->getCurrentValue());
+    pumpSmoother.reset (params.pump->getCurrentValue());
+}
+
+void TransientShaperEffect::process (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena)
+{
+    qlib::dsp::processInPieces (block, maxBlockSize, arena, [&] (const auto& piece) { processPiece (piece, arena); });
+}
+
+void TransientShaperEffect::processPiece (const qlib::dsp::BufferView<float>& piece, qlib::core::ArenaAllocatorView arena) noexcept
+{
+    const auto n = piece.getNumSamples();
+    transSmoother.process (params.trans->getCurrentValue(), n, arena);
+    pumpSmoother.process (params.pump->getCurrentValue(), n, arena);
+    const auto* trans = transSmoother.getSmoothedBuffer();
+    const auto* pump = pumpSmoother.getSmoothedBuffer();
+    if (trans == nullptr || pump == nullptr)
+        return;
+
+    const auto msPerUnit = std::pow (15.0f, 1.0f - params.speed->getCurrentValue()); // T in ms
+    const auto samplesPerUnit = sampleRate * msPerUnit * 0.001f;
+    const PeakFollower fastFollower { samplesPerUnit, 50.0f * samplesPerUnit };
+    const PeakFollower slowFollower { 10.0f * samplesPerUnit, 50.0f * samplesPerUnit };
+
+    auto* x = piece.getWritePointer (0);
+    auto f = fast;
+    auto s = slow;
+
+    if (! transSmoother.isSmoothing() && transSmoother.getCurrentValue() == 0.0f)
+    {
+        // No shaping: the envelopes still follow the voice, so a later change starts from the truth.
+        for (int i = 0; i < n; ++i)
+        {
+            const auto a = std::abs (x[i]);
+            f = fastFollower.step (f, a);
+            s = slowFollower.step (s, a);
+        }
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const auto a = std::abs (x[i]);
+            f = fastFollower.step (f, a);
+            s = slowFollower.step (s, a);
+            const auto d = (f - (pump[i] + 1.0f) * s) * 2.5f;
+            x[i] = x[i] * (1.0f + trans[i] * d / std::sqrt (1.0f + d * d));
+        }
+    }
+
+    fast = f;
+    slow = s;
+}
+
+Array<TweakParams, 6> TransientShaperEffect::getParameterSection() const
+{
+    return { TweakParams { "Transient Shaper", { params.trans.get(), params.pump.get(), params.speed.get() } } };
+}
+} // namespace quenz::dsp

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "VoiceEffect.h"
+
+#include <dsp/SmoothedBufferValue.h>
+#include <parameters/blocks/TransientShaperParams.h>
+
+namespace quenz::dsp
+{
+/**
+ * Emphasises or softens the attack of a voice against its body. A fast and a slow peak envelope
+ * of the signal are compared; their difference d = 2.5 (f − (1 + pump) s) becomes the gain
+ * 1 + trans × d / √(1 + d²), which lies between 1 − trans and 1 + trans: above 1 while the fast
+ * envelope leads (attacks), below 1 while the slow one dominates (the body). Pump shifts the
+ * balance towards reduction.
+ *
+ * Speed sets the time scale T = 15^(1 − speed) ms: the fast envelope rises with T, the slow one
+ * with 10 T, and both fall with 50 T (15, 150 and 750 ms at speed 0; 1, 10 and 50 ms at speed 1).
+ *
+ * Works on channel 0 (voice chains are mono). Scratch: the two smoothed-control buffers.
+ */
+class TransientShaperEffect final : public VoiceEffect
+{
+public:
+    explicit TransientShaperEffect (const TransientShaperParams& transientShaperParams) noexcept : params (transientShaperParams) {}
+
+    [[nodiscard]] std::string_view getName() const override { return "Transient Shaper"; }
+    std::uint64_t prepare (double sampleRate, int maxBlockSize) override;
+    void reset() override;
+    void process (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) override;
+    void idleRefresh() override;
+    [[nodiscard]] Array<TweakParams, 6> getParameterSection() const override;
+
+private:
+    void processPiece (const qlib::dsp::BufferView<float>& piece, qlib::core::ArenaAllocatorView arena) noexcept;
+
+    const TransientShaperParams& params;
+    int maxBlockSize = 0; // longer blocks run in pieces of this size
+    float sampleRate = 48000.0f;
+
+    // Fed the plain values block by block (no parameter handles, no mapping).
+    qlib::dsp::SmoothedBufferValue<float> transSmoother;
+    qlib::dsp::SmoothedBufferValue<float> pumpSmoother;
+
+    float fast = 0.0f; // the fast envelope f
+    float slow = 0.0f; // the slow envelope s
+};
+} // namespace quenz::dsp
