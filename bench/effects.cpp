@@ -12,6 +12,7 @@
 #include "PerSampleCounters.h"
 
 #include <dsp/effects/ExciterEffect.h>
+#include <dsp/effects/TiltEQEffect.h>
 #include <dsp/effects/TransientShaperEffect.h>
 #include <processor/Mixer.h>
 #include <processor/ParamsState.h>
@@ -178,6 +179,15 @@ void transientShaper (benchmark::State& state)
     runVoiceEffect (state, [&] { return std::make_unique<quenz::dsp::TransientShaperEffect> (block); });
 }
 
+/** Every voice's tilt defaults to 0 or near it; active is the hat op's 0.25 at 6 dB. */
+void tiltEQ (benchmark::State& state)
+{
+    auto& block = parameters().drumVoices.kickA.chainParams.tilt;
+    block.tilt->setPlainValueExact ((ChainState) state.range (1) == ChainState::active ? 0.25f : 0.0f);
+    runVoiceEffect (state, [&] { return std::make_unique<quenz::dsp::TiltEQEffect> (block); });
+}
+
 BENCHMARK (exciter)->Apply (registerEffectStates);
+BENCHMARK (tiltEQ)->Apply (registerEffectStates);
 BENCHMARK (transientShaper)->Apply (registerEffectStates);
 } // namespace

@@ -6,6 +6,7 @@
 #include "VoiceEffectBlocks.h"
 
 #include <dsp/effects/ExciterEffect.h>
+#include <dsp/effects/TiltEQEffect.h>
 #include <dsp/effects/TransientShaperEffect.h>
 
 #include <support/EffectRig.h>
@@ -49,6 +50,10 @@ std::vector<EffectCase> effectCases()
           [] (VoiceEffectBlocks& b) { return std::make_unique<dsp::TransientShaperEffect> (b.kickA.chainParams.transientShaper); },
           [] (VoiceEffectBlocks& b) { setPlain (b.kickA.chainParams.transientShaper.speed, 0.7f); },
           [] (VoiceEffectBlocks& b) { setPlain (b.kickA.chainParams.transientShaper.trans, 0.0f); } },
+        { "TiltEQ",
+          [] (VoiceEffectBlocks& b) { return std::make_unique<dsp::TiltEQEffect> (b.kickA.chainParams.tilt); },
+          [] (VoiceEffectBlocks& b) { setPlain (b.kickA.chainParams.tilt.tilt, 0.5f); },
+          [] (VoiceEffectBlocks& b) { setPlain (b.kickA.chainParams.tilt.tilt, -0.3f); } },
     };
 }
 

@@ -1,0 +1,108 @@
+#include "TiltEQEffect.h"
+
+#include <dsp/BlockPieces.h>
+#include <dsp/FilterDesign.h>
+#include <dsp/common/FastMath.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quenz::dsp
+{
+namespace
+{
+    constexpr double gainRampSeconds = 0.025;
+
+    /**
+     * The shelf for low gain L, high gain H and t = tan (π pivot / fs), which is all that depends
+     * on the pivot: while the gains glide only this runs per sample, t stays for the block. Equal
+     * gains are a plain gain.
+     */
+    qlib::dsp::FirstOrderCoefficients<float> tiltShelf (float low, float high, float t) noexcept
+    {
+        if (low == high)
+            return { low, 0.0f, 0.0f };
+
+        const auto rt = std::sqrt (high / low) * t;
+        const auto w = 1.0f / (1.0f + rt);
+        return { (high + low * rt) * w, (low * rt - high) * w, (rt - 1.0f) * w };
+    }
+} // namespace
+
+TiltEQEffect::TiltEQEffect (const TiltEQParams& tiltParams) : params (tiltParams)
+{
+    lowGain.setParameterHandle (params.tilt.get());
+    lowGain.mappingFunction = [&p = params] (float tilt) { return dbGain (-tilt * p.gain->getCurrentValue()); };
+    highGain.setParameterHandle (params.tilt.get());
+    highGain.mappingFunction = [&p = params] (float tilt) { return dbGain (tilt * p.gain->getCurrentValue()); };
+    for (auto* smoother : { &lowGain, &highGain })
+    {
+        smoother->setRampLength (gainRampSeconds);
+        smoother->reset (1.0f);
+    }
+}
+
+std::uint64_t TiltEQEffect::prepare (double newSampleRate, int newMaxBlockSize)
+{
+    sampleRate = (float) newSampleRate;
+    maxBlockSize = std::max (newMaxBlockSize, 1);
+    lowGain.prepare (newSampleRate, maxBlockSize, false);
+    highGain.prepare (newSampleRate, maxBlockSize, false);
+    shelf.reset();
+    return 2 * qlib::core::scratchBytes<float> ((std::size_t) maxBlockSize);
+}
+
+void TiltEQEffect::reset()
+{
+    shelf.reset();
+}
+
+void TiltEQEffect::idleRefresh()
+{
+    shelf.reset();
+    lowGain.reset();
+    highGain.reset();
+}
+
+void TiltEQEffect::process (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena)
+{
+    qlib::dsp::processInPieces (block, maxBlockSize, arena, [&] (const auto& piece) { processPiece (piece, arena); });
+}
+
+void TiltEQEffect::processPiece (const qlib::dsp::BufferView<float>& piece, qlib::core::ArenaAllocatorView arena) noexcept
+{
+    const auto n = piece.getNumSamples();
+    lowGain.process (n, arena);
+    highGain.process (n, arena);
+    const auto* low = lowGain.getSmoothedBuffer();
+    const auto* high = highGain.getSmoothedBuffer();
+    if (low == nullptr || high == nullptr)
+        return;
+
+    const auto t = qlib::dsp::prewarpedTan (params.tone->getCurrentValue(), sampleRate);
+    auto* x = piece.getWritePointer (0);
+
+    if (lowGain.isSmoothing() || highGain.isSmoothing())
+    {
+        shelf.processVarying (x, n, 0, [&] (int i) { return tiltShelf (low[i], high[i], t); });
+        return;
+    }
+
+    const auto coefficients = tiltShelf (lowGain.getCurrentValue(), highGain.getCurrentValue(), t);
+    if (coefficients.b0 == 1.0f && coefficients.b1 == 0.0f && coefficients.a1 == 0.0f && shelf.getState() == 0.0f)
+        return; // no tilt, or no gain: the voice passes untouched
+
+    shelf.setCoefficients (coefficients);
+    shelf.process (x, n);
+}
+
+AmountParameters TiltEQEffect::getAmountParameters() const
+{
+    return { params.tilt.get() };
+}
+
+Array<TweakParams, 6> TiltEQEffect::getParameterSection() const
+{
+    return { TweakParams { "Tilt", { params.gain.get(), params.tone.get() } } };
+}
+} // namespace quenz::dsp
