@@ -11,6 +11,7 @@
 // voice fed).
 #include "PerSampleCounters.h"
 
+#include <dsp/effects/CompressorEffect.h>
 #include <dsp/effects/ExciterEffect.h>
 #include <dsp/effects/TiltEQEffect.h>
 #include <dsp/effects/TransientShaperEffect.h>
@@ -187,7 +188,16 @@ void tiltEQ (benchmark::State& state)
     runVoiceEffect (state, [&] { return std::make_unique<quenz::dsp::TiltEQEffect> (block); });
 }
 
+/** Snare a's compressor; off is ratio 1 (the amount alone changes the threshold, not the sound). */
+void compressor (benchmark::State& state)
+{
+    auto& block = parameters().drumVoices.snareA.chainParams.compressor;
+    applyState ((ChainState) state.range (1), { { block.ratio.get(), 1.0f } });
+    runVoiceEffect (state, [&] { return std::make_unique<quenz::dsp::CompressorEffect> (block); });
+}
+
 BENCHMARK (exciter)->Apply (registerEffectStates);
 BENCHMARK (tiltEQ)->Apply (registerEffectStates);
+BENCHMARK (compressor)->Apply (registerEffectStates);
 BENCHMARK (transientShaper)->Apply (registerEffectStates);
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "VoiceEffectBlocks.h"
 
+#include <dsp/effects/CompressorEffect.h>
 #include <dsp/effects/ExciterEffect.h>
 #include <dsp/effects/TiltEQEffect.h>
 #include <dsp/effects/TransientShaperEffect.h>
@@ -54,6 +55,10 @@ std::vector<EffectCase> effectCases()
           [] (VoiceEffectBlocks& b) { return std::make_unique<dsp::TiltEQEffect> (b.kickA.chainParams.tilt); },
           [] (VoiceEffectBlocks& b) { setPlain (b.kickA.chainParams.tilt.tilt, 0.5f); },
           [] (VoiceEffectBlocks& b) { setPlain (b.kickA.chainParams.tilt.tilt, -0.3f); } },
+        { "Compressor",
+          [] (VoiceEffectBlocks& b) { return std::make_unique<dsp::CompressorEffect> (b.snareA.chainParams.compressor); },
+          [] (VoiceEffectBlocks& b) { setPlain (b.snareA.chainParams.compressor.ratio, 8.0f); },
+          [] (VoiceEffectBlocks& b) { setPlain (b.snareA.chainParams.compressor.amount, 1.0f); } },
     };
 }
 

@@ -1,0 +1,137 @@
+#include "CompressorEffect.h"
+
+#include <dsp/BlockPieces.h>
+#include <dsp/common/FastMath.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quenz::dsp
+{
+namespace
+{
+    constexpr double makeUpRampSeconds = 0.025;
+
+    /**
+     * exp (a x) overflows single precision from a x ≈ 88.7 on; an infinite level would make the
+     * next envelope step ∞ − ∞. Limited to 80, the level stays below 10³⁵ for any input.
+     */
+    constexpr float maxDetectorExponent = 80.0f;
+
+    /** An envelope this small counts as silence: the gain is 1. */
+    constexpr float silentEnvelope = 1.0e-15f;
+
+    float makeUpGain (float threshold, float ratio) noexcept
+    {
+        return std::pow (1.0f / threshold, 1.0f - 1.0f / ratio);
+    }
+} // namespace
+
+CompressorEffect::CompressorEffect (const CompressorParams& compressorParams) : params (compressorParams)
+{
+    threshold.setParameterHandle (params.amount.get());
+    threshold.mappingFunction = [] (float amount) { return dbGain (-36.0f * amount); };
+    makeUp.setRampLength (makeUpRampSeconds);
+}
+
+std::uint64_t CompressorEffect::prepare (double newSampleRate, int newMaxBlockSize)
+{
+    maxBlockSize = std::max (newMaxBlockSize, 1);
+    threshold.prepare (newSampleRate, maxBlockSize, false);
+    ratio.prepare (newSampleRate, maxBlockSize, false);
+    msPerSample = (float) (1000.0 / newSampleRate);
+    envelope = 0.0f;
+    a = 2.236068f;
+    b = 0.21375585f;
+    makeUp.prepare (newSampleRate, maxBlockSize, false);
+    idleRefresh();
+    return 4 * qlib::core::scratchBytes<float> ((std::size_t) maxBlockSize);
+}
+
+void CompressorEffect::reset()
+{
+    envelope = 0.0f;
+    makeUp.reset (makeUp.getCurrentValue());
+}
+
+void CompressorEffect::idleRefresh()
+{
+    threshold.reset();
+    ratio.reset (params.ratio->getCurrentValue());
+    makeUp.reset (makeUpGain (threshold.getCurrentValue(), ratio.getCurrentValue()));
+}
+
+void CompressorEffect::process (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena)
+{
+    qlib::dsp::processInPieces (block, maxBlockSize, arena, [&] (const auto& piece) { processPiece (piece, arena); });
+}
+
+void CompressorEffect::processPiece (const qlib::dsp::BufferView<float>& piece, qlib::core::ArenaAllocatorView arena) noexcept
+{
+    const auto n = piece.getNumSamples();
+    threshold.process (n, arena);
+    ratio.process (params.ratio->getCurrentValue(), n, arena);
+    auto* gain = arena.allocate<float> ((std::size_t) n, qlib::core::scratchAlignment);
+    makeUp.process (makeUpGain (threshold.getCurrentValue(), ratio.getCurrentValue()), n, arena);
+    const auto* thresholds = threshold.getSmoothedBuffer();
+    const auto* ratios = ratio.getSmoothedBuffer();
+    const auto* makeUps = makeUp.getSmoothedBuffer();
+    if (thresholds == nullptr || ratios == nullptr || gain == nullptr || makeUps == nullptr)
+        return;
+
+    // Detector. The envelope step is written as e × c + level × (1 − c) for attack and release at
+    // once, so that its feedback path is one multiply and one add; the levels, which do not
+    // depend on each other, are computed alongside.
+    const auto speed = params.speed->getCurrentValue();
+    const auto attack = std::exp (-msPerSample / speed);
+    const auto release = std::exp (-msPerSample / std::clamp (3.0f * speed, 10.0f, 60.0f));
+    const auto attackTake = 1.0f - attack;
+    const auto releaseTake = 1.0f - release;
+
+    const auto* x = piece.getReadPointer (0);
+    auto e = envelope;
+    for (int i = 0; i < n; ++i)
+    {
+        const auto level = b * std::exp (std::min (a * x[i], maxDetectorExponent));
+        const auto rising = e * attack + level * attackTake;
+        const auto falling = e * release + level * releaseTake;
+        e = level > e ? rising : falling;
+        gain[i] = e;
+    }
+    envelope = e;
+
+    const bool still = ! (threshold.isSmoothing() || ratio.isSmoothing() || makeUp.isSmoothing());
+    if (still && ratio.getCurrentValue() == 1.0f && makeUp.getCurrentValue() == 1.0f)
+        return; // ratio 1: gain and make-up are exactly 1
+
+    // Gain law: o = 10⁵ (2 e / T)^(1/R − 1), gain = 2 o / (o + 10⁵).
+    for (int i = 0; i < n; ++i)
+    {
+        const auto level = gain[i];
+        if (level < silentEnvelope)
+        {
+            gain[i] = 1.0f;
+            continue;
+        }
+        const auto o = 100000.0f * std::pow (2.0f * level / thresholds[i], 1.0f / ratios[i] - 1.0f);
+        gain[i] = 2.0f * o / (o + 100000.0f);
+    }
+
+    for (int ch = 0; ch < piece.getNumChannels(); ++ch)
+    {
+        auto* y = piece.getWritePointer (ch);
+        for (int i = 0; i < n; ++i)
+            y[i] = y[i] * gain[i] * makeUps[i];
+    }
+}
+
+AmountParameters CompressorEffect::getAmountParameters() const
+{
+    return { params.amount.get() };
+}
+
+Array<TweakParams, 6> CompressorEffect::getParameterSection() const
+{
+    return { TweakParams { "Compressor", { params.speed.get(), params.ratio.get() } } };
+}
+} // namespace quenz::dsp

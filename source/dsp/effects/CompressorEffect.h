@@ -1,0 +1,54 @@
+#pragma once
+
+#include "VoiceEffect.h"
+
+#include <dsp/SmoothedBufferValue.h>
+#include <parameters/blocks/CompressorParams.h>
+
+namespace quenz::dsp
+{
+/**
+ * A feed-forward compressor with an exponential level detector, one speed for attack and
+ * release, a soft gain law and automatic make-up gain.
+ *
+ * The detector follows the level b · exp (a x) of the signed signal of channel 0 (so positive
+ * swings weigh far more than negative ones), rising with the speed and falling with three times
+ * the speed, held to 10 to 60 ms. At envelope e, threshold T (0 to −36 dB with the amount) and
+ * ratio R, o = 10⁵ (2 e / T)^(1/R − 1) and the gain is 2 o / (o + 10⁵): 1 at e = T / 2, towards
+ * 2 well below and falling with slope 1/R − 1 (in dB over dB) well above. The make-up gain
+ * (1/T)^(1 − 1/R) and the gain multiply every channel. At ratio 1 both are exactly 1.
+ *
+ * Scratch: the threshold, ratio, gain and make-up buffers.
+ */
+class CompressorEffect final : public VoiceEffect
+{
+public:
+    explicit CompressorEffect (const CompressorParams& compressorParams);
+
+    [[nodiscard]] std::string_view getName() const override { return "Compressor"; }
+    std::uint64_t prepare (double sampleRate, int maxBlockSize) override;
+    void reset() override;
+    void process (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) override;
+    void idleRefresh() override;
+    [[nodiscard]] AmountParameters getAmountParameters() const override;
+    [[nodiscard]] Array<TweakParams, 6> getParameterSection() const override;
+
+private:
+    using MultiplicativeSmoother = qlib::dsp::SmoothedBufferValue<float, qlib::dsp::ValueSmoothingTypes::Multiplicative>;
+
+    void processPiece (const qlib::dsp::BufferView<float>& piece, qlib::core::ArenaAllocatorView arena) noexcept;
+
+    // The detector's level b · exp (a x).
+    float a = 2.236068f;
+    float b = 0.21375585f;
+
+    float envelope = 0.0f; // e
+    float msPerSample = 1000.0f / 48000.0f;
+    int maxBlockSize = 0; // longer blocks run in pieces of this size
+
+    const CompressorParams& params;
+    MultiplicativeSmoother threshold; // T = dbGain (−36 × amount), as a gain
+    MultiplicativeSmoother ratio; // R, fed the plain ratio block by block
+    qlib::dsp::SmoothedBufferValue<float> makeUp; // (1/T)^(1 − 1/R), fed block by block
+};
+} // namespace quenz::dsp
