@@ -13,6 +13,7 @@
 
 #include <dsp/effects/CompressorEffect.h>
 #include <dsp/effects/ExciterEffect.h>
+#include <dsp/effects/SubharmonicsEffect.h>
 #include <dsp/effects/TiltEQEffect.h>
 #include <dsp/effects/TransientShaperEffect.h>
 #include <processor/Mixer.h>
@@ -196,6 +197,14 @@ void compressor (benchmark::State& state)
     runVoiceEffect (state, [&] { return std::make_unique<quenz::dsp::CompressorEffect> (block); });
 }
 
+void subharmonics (benchmark::State& state)
+{
+    auto& block = parameters().drumVoices.kickA.chainParams.subharmonics;
+    applyState ((ChainState) state.range (1), { { block.amount.get(), 0.0f } });
+    runVoiceEffect (state, [&] { return std::make_unique<quenz::dsp::SubharmonicsEffect> (block); });
+}
+
+BENCHMARK (subharmonics)->Apply (registerEffectStates);
 BENCHMARK (exciter)->Apply (registerEffectStates);
 BENCHMARK (tiltEQ)->Apply (registerEffectStates);
 BENCHMARK (compressor)->Apply (registerEffectStates);

@@ -7,6 +7,7 @@
 
 #include <dsp/effects/CompressorEffect.h>
 #include <dsp/effects/ExciterEffect.h>
+#include <dsp/effects/SubharmonicsEffect.h>
 #include <dsp/effects/TiltEQEffect.h>
 #include <dsp/effects/TransientShaperEffect.h>
 
@@ -59,6 +60,10 @@ std::vector<EffectCase> effectCases()
           [] (VoiceEffectBlocks& b) { return std::make_unique<dsp::CompressorEffect> (b.snareA.chainParams.compressor); },
           [] (VoiceEffectBlocks& b) { setPlain (b.snareA.chainParams.compressor.ratio, 8.0f); },
           [] (VoiceEffectBlocks& b) { setPlain (b.snareA.chainParams.compressor.amount, 1.0f); } },
+        { "Subharmonics",
+          [] (VoiceEffectBlocks& b) { return std::make_unique<dsp::SubharmonicsEffect> (b.kickA.chainParams.subharmonics); },
+          [] (VoiceEffectBlocks& b) { setPlain (b.kickA.chainParams.subharmonics.depth, 1.0f); },
+          [] (VoiceEffectBlocks& b) { setPlain (b.kickA.chainParams.subharmonics.amount, 0.0f); } },
     };
 }
 
