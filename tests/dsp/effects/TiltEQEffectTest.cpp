@@ -130,6 +130,22 @@ TEST_F (TiltEQEffectTest, ANewPivotTakesEffectWholeAtTheNextBlock)
     EXPECT_NEAR (level, bilinearShelfDb (1.0, 12.0, 4000.0, 1000.0), 0.05);
 }
 
+TEST_F (TiltEQEffectTest, APivotAboveTheHighestDesignFrequencyIsHeldJustBelowNyquist)
+{
+    // At 16 kHz a 10 kHz pivot lies beyond Nyquist, where the pre-warp would turn the shelf
+    // unstable; it is held at 0.49 × 16 kHz = 7840 Hz.
+    const auto input = whiteNoise (16000, 4, 0.5);
+    const auto renderWithPivot = [&] (float pivot) {
+        set (1.0f, 16.0f, pivot);
+        dsp::TiltEQEffect effect { tiltParams };
+        EffectRig rig { effect, { .sampleRate = 16000.0 } };
+        return rig.process (input);
+    };
+    const auto held = renderWithPivot (10000.0f);
+    EXPECT_EQ (held, renderWithPivot (7840.0f));
+    EXPECT_LT (peak (held), 10.0f);
+}
+
 TEST_F (TiltEQEffectTest, ReportsItsTiltAsAmountAndGainAndPivotAsItsSection)
 {
     const dsp::TiltEQEffect effect { tiltParams };

@@ -7,6 +7,7 @@
 
 #include <dsp/effects/CompressorEffect.h>
 #include <dsp/effects/ExciterEffect.h>
+#include <dsp/effects/FixedVoiceEffectsChain.h>
 #include <dsp/effects/SubharmonicsEffect.h>
 #include <dsp/effects/TiltEQEffect.h>
 #include <dsp/effects/TransientShaperEffect.h>
@@ -176,4 +177,55 @@ TEST_P (VoiceEffectRules, LoudInputStaysFinite)
     }
 }
 
+TEST_P (VoiceEffectRules, ResetReturnsToTheStateOfAFreshEffect)
+{
+    const auto input = kickLike();
+    auto used = makeActive();
+    EffectRig usedRig { *used };
+    usedRig.process (input);
+    used->reset();
+
+    auto fresh = GetParam().make (blocks);
+    EffectRig freshRig { *fresh };
+    EXPECT_EQ (usedRig.process (input), freshRig.process (input));
+}
+
+TEST_P (VoiceEffectRules, AfterAnIdleStretchTheNextSoundStartsAtTheCurrentSettingsWithoutAGlide)
+{
+    const auto input = kickLike();
+    auto used = makeActive();
+    EffectRig usedRig { *used };
+    usedRig.process (input);
+
+    // What the owner does while idle: reset once, then idleRefresh every block.
+    GetParam().change (blocks);
+    used->reset();
+    used->idleRefresh();
+    used->idleRefresh();
+
+    auto fresh = GetParam().make (blocks);
+    EffectRig freshRig { *fresh };
+    EXPECT_EQ (usedRig.process (input), freshRig.process (input));
+}
+
 INSTANTIATE_TEST_SUITE_P (VoiceEffects, VoiceEffectRules, ::testing::ValuesIn (effectCases()), caseName);
+
+TEST (VoiceEffectsInAChain, TheTransientShapersSectionComesLastAndTheAmountsFollowTheChain)
+{
+    VoiceEffectBlocks blocks;
+    auto& snare = blocks.snareA.chainParams;
+    using Chain = dsp::FixedVoiceEffectsChain<dsp::ExciterEffect, dsp::TransientShaperEffect, dsp::CompressorEffect>;
+    qlib::core::ArenaAllocator objects { dsp::placedChainBytes<Chain> };
+    auto* chain = dsp::placeEffectsChain<Chain> (objects, snare.exciter, snare.transientShaper, snare.compressor);
+
+    const auto sections = chain->getParameterSection();
+    ASSERT_EQ (sections.size(), 3u);
+    EXPECT_EQ (sections[0].name, "Exciter");
+    EXPECT_EQ (sections[1].name, "Compressor");
+    EXPECT_EQ (sections[2].name, "Transient Shaper");
+    const auto amounts = chain->getAmountParameters();
+    ASSERT_EQ (amounts.size(), 2u);
+    EXPECT_EQ (amounts[0], snare.exciter.mix.get());
+    EXPECT_EQ (amounts[1], snare.compressor.amount.get());
+    chain->~Chain();
+}
