@@ -1,6 +1,7 @@
 #include "CompressorEffect.h"
 
 #include <dsp/BlockPieces.h>
+#include <dsp/PeakFollower.h>
 #include <dsp/common/FastMath.h>
 
 #include <algorithm>
@@ -79,23 +80,16 @@ void CompressorEffect::processPiece (const qlib::dsp::BufferView<float>& piece, 
     if (thresholds == nullptr || ratios == nullptr || gain == nullptr || makeUps == nullptr)
         return;
 
-    // Detector. The envelope step is written as e × c + level × (1 − c) for attack and release at
-    // once, so that its feedback path is one multiply and one add; the levels, which do not
-    // depend on each other, are computed alongside.
+    // Detector: the level of each sample, followed with the attack time while it lies above the
+    // envelope and the release time otherwise.
     const auto speed = params.speed->getCurrentValue();
-    const auto attack = std::exp (-msPerSample / speed);
-    const auto release = std::exp (-msPerSample / std::clamp (3.0f * speed, 10.0f, 60.0f));
-    const auto attackTake = 1.0f - attack;
-    const auto releaseTake = 1.0f - release;
+    const qlib::dsp::PeakFollower follower { speed / msPerSample, std::clamp (3.0f * speed, 10.0f, 60.0f) / msPerSample };
 
     const auto* x = piece.getReadPointer (0);
     auto e = envelope;
     for (int i = 0; i < n; ++i)
     {
-        const auto level = b * std::exp (std::min (a * x[i], maxDetectorExponent));
-        const auto rising = e * attack + level * attackTake;
-        const auto falling = e * release + level * releaseTake;
-        e = level > e ? rising : falling;
+        e = follower.step (e, b * std::exp (std::min (a * x[i], maxDetectorExponent)));
         gain[i] = e;
     }
     envelope = e;

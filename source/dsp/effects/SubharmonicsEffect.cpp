@@ -1,6 +1,7 @@
 #include "SubharmonicsEffect.h"
 
 #include <dsp/BlockPieces.h>
+#include <dsp/PeakFollower.h>
 #include <dsp/FilterDesign.h>
 #include <dsp/common/FastMath.h>
 
@@ -134,12 +135,9 @@ void SubharmonicsEffect::processPiece (const qlib::dsp::BufferView<float>& piece
 
 void SubharmonicsEffect::renderSub (const float* dry, float* sub, int numSamples) noexcept
 {
-    // The follower moves towards |x| with the attack coefficient while |x| is above it, else with
-    // the release one, written as e × c + |x| × (1 − c) for both at once.
-    const auto attack = std::exp (-1.0f / (params.attack->getCurrentValue() * sampleRate * 0.001f));
-    const auto release = std::exp (-1.0f / (params.release->getCurrentValue() * sampleRate * 0.001f));
-    const auto attackTake = 1.0f - attack;
-    const auto releaseTake = 1.0f - release;
+    const auto msToSamples = sampleRate * 0.001f;
+    const qlib::dsp::PeakFollower follower { params.attack->getCurrentValue() * msToSamples,
+                                             params.release->getCurrentValue() * msToSamples };
 
     // One pass per sample through every stage, so that the sections' feedback loops overlap.
     auto s = sections;
@@ -171,10 +169,7 @@ void SubharmonicsEffect::renderSub (const float* dry, float* sub, int numSamples
         }
         d.previousInput = y;
 
-        const auto level = std::abs (dry[i]);
-        const auto rising = e * attack + level * attackTake;
-        const auto falling = e * release + level * releaseTake;
-        e = level > e ? rising : falling;
+        e = follower.step (e, std::abs (dry[i]));
 
         y = run<lowpass> (s[5], d.squareLevel * e);
         y = run<lowpass> (s[6], y);

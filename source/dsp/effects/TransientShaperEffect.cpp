@@ -1,42 +1,13 @@
 #include "TransientShaperEffect.h"
 
 #include <dsp/BlockPieces.h>
+#include <dsp/PeakFollower.h>
 
 #include <algorithm>
 #include <cmath>
 
 namespace quenz::dsp
 {
-namespace
-{
-    /**
-     * A peak envelope that moves towards its input a with one coefficient while a is above it and
-     * another while a is below, written as env × α + a × (1 − α) for both cases at once: the
-     * envelope's own feedback path is then one multiply and one add, which is what bounds the
-     * speed of this effect.
-     */
-    struct PeakFollower
-    {
-        float riseKeep, riseTake; // α and 1 − α while rising
-        float fallKeep, fallTake; // the same while falling
-
-        PeakFollower (float samplesToRise, float samplesToFall) noexcept
-            : riseKeep (std::exp (-1.0f / samplesToRise)),
-              riseTake (1.0f - riseKeep),
-              fallKeep (std::exp (-1.0f / samplesToFall)),
-              fallTake (1.0f - fallKeep)
-        {
-        }
-
-        [[nodiscard]] float step (float envelope, float a) const noexcept
-        {
-            const auto rising = envelope * riseKeep + a * riseTake;
-            const auto falling = envelope * fallKeep + a * fallTake;
-            return a > envelope ? rising : falling;
-        }
-    };
-} // namespace
-
 std::uint64_t TransientShaperEffect::prepare (double newSampleRate, int newMaxBlockSize)
 {
     sampleRate = (float) newSampleRate;
@@ -78,8 +49,8 @@ void TransientShaperEffect::processPiece (const qlib::dsp::BufferView<float>& pi
 
     const auto msPerUnit = std::pow (15.0f, 1.0f - params.speed->getCurrentValue()); // T in ms
     const auto samplesPerUnit = sampleRate * msPerUnit * 0.001f;
-    const PeakFollower fastFollower { samplesPerUnit, 50.0f * samplesPerUnit };
-    const PeakFollower slowFollower { 10.0f * samplesPerUnit, 50.0f * samplesPerUnit };
+    const qlib::dsp::PeakFollower fastFollower { samplesPerUnit, 50.0f * samplesPerUnit };
+    const qlib::dsp::PeakFollower slowFollower { 10.0f * samplesPerUnit, 50.0f * samplesPerUnit };
 
     auto* x = piece.getWritePointer (0);
     auto f = fast;
