@@ -58,7 +58,7 @@ void CompressorEffect::reset()
 void CompressorEffect::idleRefresh()
 {
     threshold.reset();
-    ratio.reset (params.ratio->getCurrentValue());
+    ratio.reset (params.ratio->getHumanizedValue());
     makeUp.reset (makeUpGain (threshold.getCurrentValue(), ratio.getCurrentValue()));
 }
 
@@ -71,7 +71,7 @@ void CompressorEffect::processPiece (const qlib::dsp::BufferView<float>& piece, 
 {
     const auto n = piece.getNumSamples();
     threshold.process (n, arena);
-    ratio.process (params.ratio->getCurrentValue(), n, arena);
+    ratio.process (params.ratio->getHumanizedValue(), n, arena);
     auto* gain = arena.allocate<float> ((std::size_t) n, qlib::core::scratchAlignment);
     makeUp.process (makeUpGain (threshold.getCurrentValue(), ratio.getCurrentValue()), n, arena);
     const auto* thresholds = threshold.getSmoothedBuffer();
@@ -82,7 +82,7 @@ void CompressorEffect::processPiece (const qlib::dsp::BufferView<float>& piece, 
 
     // Detector: the level of each sample, followed with the attack time while it lies above the
     // envelope and the release time otherwise.
-    const auto speed = params.speed->getCurrentValue();
+    const auto speed = params.speed->getHumanizedValue();
     const qlib::dsp::PeakFollower follower { speed / msPerSample, std::clamp (3.0f * speed, 10.0f, 60.0f) / msPerSample };
 
     const auto* x = piece.getReadPointer (0);

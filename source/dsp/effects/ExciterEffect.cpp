@@ -39,9 +39,9 @@ ExciterEffect::ExciterEffect (const ExciterParams& exciterParams) : params (exci
 
     // Both gains follow the mix and read the depth as it is whenever the mix is mapped.
     dryGain.setParameterHandle (params.mix.get());
-    dryGain.mappingFunction = [&p = params] (float mix) { return std::min (1.0f, 2.0f - 2.0f * mix * p.depth->getCurrentValue()); };
+    dryGain.mappingFunction = [&p = params] (float mix) { return std::min (1.0f, 2.0f - 2.0f * mix * p.depth->getHumanizedValue()); };
     wetGain.setParameterHandle (params.mix.get());
-    wetGain.mappingFunction = [&p = params] (float mix) { return std::min (1.0f, 2.0f * mix * p.depth->getCurrentValue()); };
+    wetGain.mappingFunction = [&p = params] (float mix) { return std::min (1.0f, 2.0f * mix * p.depth->getHumanizedValue()); };
 }
 
 std::uint64_t ExciterEffect::prepare (double newSampleRate, int newMaxBlockSize)

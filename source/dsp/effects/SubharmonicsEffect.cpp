@@ -45,7 +45,7 @@ SubharmonicsEffect::SubharmonicsEffect (const SubharmonicsParams& subharmonicsPa
 {
     subGain.setParameterHandle (params.amount.get());
     subGain.mappingFunction = [&p = params] (float amount) {
-        return dbGain (106.0f * std::pow (p.depth->getCurrentValue() * amount, 0.2f) - 100.0f);
+        return dbGain (106.0f * std::pow (p.depth->getHumanizedValue() * amount, 0.2f) - 100.0f);
     };
 }
 
@@ -74,7 +74,7 @@ void SubharmonicsEffect::idleRefresh()
 
 bool SubharmonicsEffect::isOn() const noexcept
 {
-    return params.amount->getCurrentValue() > 0.0f;
+    return params.amount->getHumanizedValue() > 0.0f;
 }
 
 void SubharmonicsEffect::clearState() noexcept
@@ -87,9 +87,9 @@ void SubharmonicsEffect::clearState() noexcept
 
 void SubharmonicsEffect::tuneSections() noexcept
 {
-    const auto inLow = qlib::dsp::prewarpedTan (params.inLpf->getCurrentValue(), sampleRate);
-    const auto inHigh = qlib::dsp::prewarpedTan (params.inHpf->getCurrentValue(), sampleRate);
-    const auto outLow = qlib::dsp::prewarpedTan (params.outLpf->getCurrentValue(), sampleRate);
+    const auto inLow = qlib::dsp::prewarpedTan (params.inLpf->getHumanizedValue(), sampleRate);
+    const auto inHigh = qlib::dsp::prewarpedTan (params.inHpf->getHumanizedValue(), sampleRate);
+    const auto outLow = qlib::dsp::prewarpedTan (params.outLpf->getHumanizedValue(), sampleRate);
     for (std::size_t i = 0; i < lowPassQ.size(); ++i)
     {
         sections[inputLowPass + i].coefficients = tuned (inLow, lowPassQ[i]);
@@ -136,8 +136,8 @@ void SubharmonicsEffect::processPiece (const qlib::dsp::BufferView<float>& piece
 void SubharmonicsEffect::renderSub (const float* dry, float* sub, int numSamples) noexcept
 {
     const auto msToSamples = sampleRate * 0.001f;
-    const qlib::dsp::PeakFollower follower { params.attack->getCurrentValue() * msToSamples,
-                                             params.release->getCurrentValue() * msToSamples };
+    const qlib::dsp::PeakFollower follower { params.attack->getHumanizedValue() * msToSamples,
+                                             params.release->getHumanizedValue() * msToSamples };
 
     // One pass per sample through every stage, so that the sections' feedback loops overlap.
     auto s = sections;

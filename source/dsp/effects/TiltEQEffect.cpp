@@ -32,9 +32,9 @@ namespace
 TiltEQEffect::TiltEQEffect (const TiltEQParams& tiltParams) : params (tiltParams)
 {
     lowGain.setParameterHandle (params.tilt.get());
-    lowGain.mappingFunction = [&p = params] (float tilt) { return dbGain (-tilt * p.gain->getCurrentValue()); };
+    lowGain.mappingFunction = [&p = params] (float tilt) { return dbGain (-tilt * p.gain->getHumanizedValue()); };
     highGain.setParameterHandle (params.tilt.get());
-    highGain.mappingFunction = [&p = params] (float tilt) { return dbGain (tilt * p.gain->getCurrentValue()); };
+    highGain.mappingFunction = [&p = params] (float tilt) { return dbGain (tilt * p.gain->getHumanizedValue()); };
     for (auto* smoother : { &lowGain, &highGain })
     {
         smoother->setRampLength (gainRampSeconds);
@@ -79,7 +79,7 @@ void TiltEQEffect::processPiece (const qlib::dsp::BufferView<float>& piece, qlib
     if (low == nullptr || high == nullptr)
         return;
 
-    const auto t = qlib::dsp::prewarpedTan (params.tone->getCurrentValue(), sampleRate);
+    const auto t = qlib::dsp::prewarpedTan (params.tone->getHumanizedValue(), sampleRate);
     auto* x = piece.getWritePointer (0);
 
     if (lowGain.isSmoothing() || highGain.isSmoothing())

@@ -28,8 +28,8 @@ void TransientShaperEffect::reset()
 
 void TransientShaperEffect::idleRefresh()
 {
-    transSmoother.reset (params.trans->getCurrentValue());
-    pumpSmoother.reset (params.pump->getCurrentValue());
+    transSmoother.reset (params.trans->getHumanizedValue());
+    pumpSmoother.reset (params.pump->getHumanizedValue());
 }
 
 void TransientShaperEffect::process (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena)
@@ -40,14 +40,14 @@ void TransientShaperEffect::process (const qlib::dsp::BufferView<float>& block, 
 void TransientShaperEffect::processPiece (const qlib::dsp::BufferView<float>& piece, qlib::core::ArenaAllocatorView arena) noexcept
 {
     const auto n = piece.getNumSamples();
-    transSmoother.process (params.trans->getCurrentValue(), n, arena);
-    pumpSmoother.process (params.pump->getCurrentValue(), n, arena);
+    transSmoother.process (params.trans->getHumanizedValue(), n, arena);
+    pumpSmoother.process (params.pump->getHumanizedValue(), n, arena);
     const auto* trans = transSmoother.getSmoothedBuffer();
     const auto* pump = pumpSmoother.getSmoothedBuffer();
     if (trans == nullptr || pump == nullptr)
         return;
 
-    const auto msPerUnit = std::pow (15.0f, 1.0f - params.speed->getCurrentValue()); // T in ms
+    const auto msPerUnit = std::pow (15.0f, 1.0f - params.speed->getHumanizedValue()); // T in ms
     const auto samplesPerUnit = sampleRate * msPerUnit * 0.001f;
     const qlib::dsp::PeakFollower fastFollower { samplesPerUnit, 50.0f * samplesPerUnit };
     const qlib::dsp::PeakFollower slowFollower { 10.0f * samplesPerUnit, 50.0f * samplesPerUnit };

@@ -1,26 +1,18 @@
 #pragma once
 
 // The parameter blocks the voice-effect tests build their effects on: those of real voices, with
-// their defaults, in a tree of their own.
+// their defaults, in the plug-in's own voice tree.
 
-#include <params/ParamHolder.h>
-#include <parameters/voices/HatParams.h>
-#include <parameters/voices/KickParams.h>
-#include <parameters/voices/SnareParams.h>
-#include <parameters/voices/TomParams.h>
-
-#include <initializer_list>
-#include <utility>
+#include <support/VoiceParamsTree.h>
 
 namespace quenz::test
 {
-struct VoiceEffectBlocks
+struct VoiceEffectBlocks : VoiceParamsTree
 {
-    qlib::params::ParamHolder root;
-    dsp::KickAParams kickA { root };
-    dsp::SnareAParams snareA { root };
-    dsp::HatAParams<0> hatA { root };
-    dsp::TomParams<0> tomLow { root };
+    dsp::KickAParams& kickA = voices.kickA;
+    dsp::SnareAParams& snareA = voices.snareA;
+    dsp::HatAParams<0>& hatA = voices.hatA;
+    dsp::TomParams<0>& tomLow = voices.tomLow;
 };
 
 /** Stores a plain value in a parameter as a preset or the state does (exactly, within its range). */
