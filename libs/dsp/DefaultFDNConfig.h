@@ -22,22 +22,30 @@ namespace qlib::dsp
 class RandomSeeds
 {
 public:
-    /** From now on the seeds are the outputs of a Mersenne Twister started at seed. */
-    void fix (std::uint32_t seed) { fixed.emplace (seed); }
+    /** From now on the seeds follow a fixed sequence that starts from seed. */
+    void fix (std::uint32_t seed) noexcept { fixed = seed; }
 
     /** Back to the random device. */
     void release() noexcept { fixed.reset(); }
 
     [[nodiscard]] std::uint32_t next()
     {
-        if (fixed.has_value())
-            return (std::uint32_t) (*fixed)();
-        std::random_device device;
-        return (std::uint32_t) device();
+        if (! fixed.has_value())
+        {
+            std::random_device device;
+            return (std::uint32_t) device();
+        }
+
+        // SplitMix64: consecutive states give well-mixed, unrelated seeds, from eight bytes of
+        // state (the owner of a seam should not carry a generator's kilobytes for a test).
+        auto z = (*fixed += 0x9E3779B97F4A7C15u);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+        return (std::uint32_t) ((z ^ (z >> 31)) >> 32);
     }
 
 private:
-    std::optional<std::mt19937> fixed;
+    std::optional<std::uint64_t> fixed;
 };
 
 /**
