@@ -133,9 +133,12 @@ public:
     /** The feedback matrix applied to one sample of every line's output, in place. */
     static void applyFeedback (Frame& outputs) noexcept
     {
+        // Summed in pairs of pairs: a shorter chain of dependent additions than one by one.
         T sum = T (0);
-        for (const auto o : outputs)
-            sum += o;
+        for (std::size_t i = 0; i + 1 < outputs.size(); i += 2)
+            sum += outputs[i] + outputs[i + 1];
+        if constexpr (numLines % 2 != 0)
+            sum += outputs.back();
         const T reflected = sum * (T (2) / (T) numLines);
         for (auto& o : outputs)
             o -= reflected;

@@ -73,8 +73,7 @@ void ReverbSend::reset()
         oscillator.restart();
     network.reset();
     clearLines();
-    for (auto& line : preDelayLines)
-        line.fill (0.0f);
+    preDelayMemory.fill (0.0f);
     preDelayWrite = 0;
     networkWrite = 0;
 
@@ -98,8 +97,7 @@ void ReverbSend::goIdle() noexcept
 
 void ReverbSend::clearLines() noexcept
 {
-    for (auto& line : lines)
-        line.fill (0.0f);
+    lineMemory.fill (0.0f);
 }
 
 void ReverbSend::clearPreDelayOlderThan (std::int64_t cleanSamples) noexcept
@@ -112,10 +110,10 @@ void ReverbSend::clearPreDelayOlderThan (std::int64_t cleanSamples) noexcept
     const auto clean = (int) std::max<std::int64_t> (cleanSamples, 0);
     const auto first = (preDelayWrite + clean + 1) & lineMask;
     const auto count = lineLength - clean;
-    for (auto& line : preDelayLines)
+    for (int channel = 0; channel < 2; ++channel)
     {
-        clearCircular (line.data(), first, count);
-        clearCircular (line.data() + lineLength, first, count);
+        clearCircular (preDelayLine (channel), first, count);
+        clearCircular (preDelayLine (channel) + lineLength, first, count);
     }
 }
 
@@ -187,24 +185,28 @@ void ReverbSend::process (const qlib::dsp::BufferView<float>& bus, double tempo)
 void ReverbSend::processPiece (const qlib::dsp::BufferView<float>& bus, double tempo) noexcept
 {
     const auto n = bus.getNumSamples();
-    const auto preDelay = readPreDelaySamples (tempo);
 
     // What was sent last needs the pre-delay to reach the network and the longest line to come
     // out of it; only then does the return's peak tell whether anything is left. (Once idle,
     // nothing is in flight: memory from before is cleared when processing starts again.)
-    const auto longestLine = *std::max_element (delays.begin(), delays.end());
-    const auto inFlight = (std::int64_t) preDelay + 4 + longestLine;
-    const auto run = lastPeak >= silentPeak || processedSamples <= holdSamples || active
-                     || (processing && silentInputSamples < inFlight);
+    auto run = lastPeak >= silentPeak || processedSamples <= holdSamples || active;
+    auto preDelay = 0.0;
+    if (run || processing)
+    {
+        preDelay = readPreDelaySamples (tempo);
+        const auto longestLine = *std::max_element (delays.begin(), delays.end());
+        run = run || silentInputSamples < (std::int64_t) preDelay + 4 + longestLine;
+    }
     if (! run)
     {
-        updateParameters (true);
         processing = false;
         return;
     }
 
     if (! processing)
     {
+        // Idle blocks leave the glides alone; they start from the settings of now.
+        updateParameters (true);
         processedSamples = 0;
         clearPreDelayOlderThan (silentInputSamples);
     }
@@ -219,12 +221,7 @@ void ReverbSend::processPiece (const qlib::dsp::BufferView<float>& bus, double t
     const auto crossover = params.transFreq->getHumanizedValue();
     if (crossover != network.getCrossover())
         network.setCrossover (crossover);
-    runNetwork (left, right, n);
-
-    auto peak = 0.0f;
-    for (int ch = 0; ch < std::min (bus.getNumChannels(), 2); ++ch)
-        peak = std::max (peak, qlib::dsp::getMagnitude (bus, ch));
-    lastPeak = peak;
+    lastPeak = runNetwork (left, right, n);
 
     level.process (n);
     const auto* gains = level.getSmoothedBuffer();
@@ -248,8 +245,8 @@ void ReverbSend::runPreDelay (float* left, float* right, int numSamples, double 
 {
     const auto whole = (int) delaySamples;
     const auto c = lagrangeWeights ((float) (delaySamples - whole));
-    auto* lineL = preDelayLines[0].data();
-    auto* lineR = preDelayLines[1].data();
+    auto* lineL = preDelayLine (0);
+    auto* lineR = preDelayLine (1);
     auto w = preDelayWrite;
 
     for (int n = 0; n < numSamples; ++n)
@@ -271,24 +268,11 @@ void ReverbSend::runPreDelay (float* left, float* right, int numSamples, double 
 
 void ReverbSend::updateLines (int chunkSamples) noexcept
 {
-    // 1. Modulation: the factors come from the oscillators' latest outputs; then they run on
-    //    through the chunk.
+    // 1. Modulation: the factors come from the oscillators' latest outputs (they run on with
+    //    the samples of the chunk).
     const auto depth = modDepth.skip (chunkSamples);
     const std::array<float, 2> swing { 1.0f + modulationScale * depth * oscillators[0].output,
                                        1.0f + modulationScale * depth * oscillators[1].output };
-    for (auto& oscillator : oscillators)
-    {
-        auto x = oscillator.x, y = oscillator.y, output = oscillator.output;
-        for (int n = 0; n < chunkSamples; ++n)
-        {
-            output = y;
-            x = x + oscillator.k * y;
-            y = y - oscillator.k * x;
-        }
-        oscillator.x = x;
-        oscillator.y = y;
-        oscillator.output = output;
-    }
 
     // 2. Lengths, limited to the lines as the pre-delay is.
     const auto s = length.skip (chunkSamples);
@@ -317,16 +301,24 @@ void ReverbSend::updateLines (int chunkSamples) noexcept
     }
 }
 
-void ReverbSend::runNetwork (float* left, float* right, int numSamples) noexcept
+float ReverbSend::runNetwork (float* left, float* right, int numSamples) noexcept
 {
-    using Frame = qlib::dsp::DefaultFDNConfig<float, numLines>::Frame;
+    using Config = qlib::dsp::DefaultFDNConfig<float, numLines>;
+    auto* memory = lineMemory.data();
     auto w = networkWrite;
+    auto largest = 0.0f;
 
     for (int start = 0; start < numSamples; start += chunkLength)
     {
         const auto m = std::min (chunkLength, numSamples - start);
         updateLines (m);
-        const auto d = delays;
+
+        // Read positions as offsets into the one block of lines, and a copy of the filters the
+        // compiler can keep out of memory (the line writes could otherwise alias them).
+        std::array<int, numLines> reads;
+        for (std::size_t i = 0; i < (std::size_t) numLines; ++i)
+            reads[i] = (int) i * lineStride;
+        auto config = network;
 
         // Width: a = √(0.5 − 0.5 w) and b = √(0.5 + 0.5 w) weigh each side's own lines (b)
         // against the other side's (a); per sample only while the width glides.
@@ -334,29 +326,38 @@ void ReverbSend::runNetwork (float* left, float* right, int numSamples) noexcept
         auto a = std::sqrt (0.5f - 0.5f * width.getCurrentValue());
         auto b = std::sqrt (0.5f + 0.5f * width.getCurrentValue());
 
+        // The oscillators step along in here: their chains of dependent steps overlap with the
+        // network's work instead of adding to it.
+        auto [x0, y0, k0, out0] = oscillators[0];
+        auto [x1, y1, k1, out1] = oscillators[1];
+
         for (int n = start; n < start + m; ++n)
         {
-            Frame o;
+            out0 = y0;
+            x0 = x0 + k0 * y0;
+            y0 = y0 - k0 * x0;
+            out1 = y1;
+            x1 = x1 + k1 * y1;
+            y1 = y1 - k1 * x1;
+
+            typename Config::Frame o;
             for (std::size_t i = 0; i < (std::size_t) numLines; ++i)
-                o[i] = lines[i][(std::size_t) ((w + d[i]) & lineMask)];
+                o[i] = memory[reads[i] + ((w + delays[i]) & lineMask)];
 
-            network.applyFeedback (o);
+            Config::applyFeedback (o);
 
-            auto even = 0.0f, odd = 0.0f;
-            for (std::size_t i = 0; i < (std::size_t) numLines; i += 2)
-            {
-                even += o[i];
-                odd += o[i + 1];
-            }
+            // Pairwise, so the sums do not wait on one long chain of additions.
+            const auto even = ((o[0] + o[2]) + (o[4] + o[6])) + (o[8] + o[10]);
+            const auto odd = ((o[1] + o[3]) + (o[5] + o[7])) + (o[9] + o[11]);
 
-            network.applyDecay (o);
+            config.applyDecay (o);
 
             const auto inL = left[n];
             const auto inR = right[n];
             for (std::size_t i = 0; i < (std::size_t) numLines; i += 2)
             {
-                lines[i][(std::size_t) w] = o[i] + inL;
-                lines[i + 1][(std::size_t) w] = o[i + 1] + inR;
+                memory[reads[i] + w] = o[i] + inL;
+                memory[reads[i + 1] + w] = o[i + 1] + inR;
             }
             w = (w - 1) & lineMask;
 
@@ -366,10 +367,17 @@ void ReverbSend::runNetwork (float* left, float* right, int numSamples) noexcept
                 a = std::sqrt (0.5f - 0.5f * wn);
                 b = std::sqrt (0.5f + 0.5f * wn);
             }
-            left[n] = even * a + odd * b;
-            right[n] = even * b + odd * a;
+            const auto l = even * a + odd * b;
+            const auto r = even * b + odd * a;
+            left[n] = l;
+            right[n] = r;
+            largest = std::max (largest, std::max (std::abs (l), std::abs (r)));
         }
+        network = config;
+        oscillators[0] = { x0, y0, k0, out0 };
+        oscillators[1] = { x1, y1, k1, out1 };
     }
     networkWrite = w;
+    return largest;
 }
 } // namespace quenz::dsp

@@ -37,9 +37,9 @@ namespace quenz::dsp
  * block a send fed, until what is in the pre-delay has reached the network and come out of its
  * longest line (otherwise a short hit sent into a long pre-delay would stay in the line when
  * processing stops and come out at the next start). Otherwise the bus, which only fed sends
- * write, stays silent and nothing is computed. Pre-delay memory older than the input processed
- * since the last send is cleared when processing starts again, so nothing from before an idle
- * stretch comes back either.
+ * write, stays silent and nothing is computed, not even the glides: processing starts again
+ * from the settings of that moment. Pre-delay memory older than the input processed since the
+ * last send is cleared then too, so nothing from before an idle stretch comes back either.
  *
  * The delay memory (about 4.19 MB) lives inside the object: owners place it in an arena.
  * No allocation, lock or log in process().
@@ -110,7 +110,8 @@ private:
     [[nodiscard]] double readPreDelaySamples (double tempo) const noexcept;
     void processPiece (const qlib::dsp::BufferView<float>& bus, double tempo) noexcept;
     void runPreDelay (float* left, float* right, int numSamples, double delaySamples) noexcept;
-    void runNetwork (float* left, float* right, int numSamples) noexcept;
+    /** Returns the largest magnitude of the return. */
+    float runNetwork (float* left, float* right, int numSamples) noexcept;
     void updateLines (int chunkSamples) noexcept;
     void clearPreDelayOlderThan (std::int64_t cleanSamples) noexcept;
     void clearLines() noexcept;
@@ -143,8 +144,17 @@ private:
     int preDelayWrite = 0; // counts down
     int networkWrite = 0; // counts down, shared by the twelve lines
 
+    // Lines a whole power of two apart would put every write of a sample into the same cache
+    // set; a few floats of padding between them spread the writes over the sets.
+    static constexpr int linePadding = 16;
+    static constexpr int preDelayStride = 2 * lineLength + linePadding;
+    static constexpr int lineStride = lineLength + linePadding;
+
+    [[nodiscard]] float* preDelayLine (int channel) noexcept { return preDelayMemory.data() + channel * preDelayStride; }
+    [[nodiscard]] float* line (int index) noexcept { return lineMemory.data() + index * lineStride; }
+
     // Each pre-delay line is stored twice in a row, so the four samples of a read never wrap.
-    std::array<std::array<float, 2 * lineLength>, 2> preDelayLines {};
-    std::array<std::array<float, lineLength>, numLines> lines {};
+    std::array<float, 2 * preDelayStride> preDelayMemory {};
+    std::array<float, numLines * lineStride> lineMemory {};
 };
 } // namespace quenz::dsp

@@ -9,6 +9,7 @@
 #include <parameters/MixerParams.h>
 #include <parameters/blocks/VoiceMixerParams.h>
 
+#include <array>
 #include <cstdint>
 
 namespace quenz::dsp
@@ -27,8 +28,8 @@ namespace quenz::dsp
  * The owner runs the send only for a sounding voice and snaps its level (snapLevel) while the
  * voice is idle, so that the next hit starts at the current level rather than gliding to it.
  *
- * Scratch: two channels of the block. A block longer than prepared runs in pieces; a piece the
- * arena refuses adds nothing and changes nothing. No allocation, lock or log in process().
+ * Copy, cuts, level and sum run as one pass over the block, so the send takes no scratch memory.
+ * A block longer than prepared runs in pieces. No allocation, lock or log in process().
  */
 class VoiceSend
 {
@@ -43,7 +44,7 @@ public:
     /**
      * Prepares the level smoother with its own buffer and puts it on the current level, clears
      * the filters and designs them for the current cutoffs. Returns the scratch bytes one block
-     * needs. Message thread.
+     * needs (none). Message thread.
      */
     std::uint64_t prepare (double sampleRate, int maxBlockSize);
 
@@ -55,14 +56,29 @@ public:
 
 private:
     [[nodiscard]] float readLevelDb() const noexcept;
-    void processPiece (qlib::core::ArenaAllocatorView arena, const qlib::dsp::BufferView<float>& block, const qlib::dsp::BufferView<float>& bus) noexcept;
+    /** One section of the send's filters: its design and the integrator states of both channels. */
+    struct Section
+    {
+        qlib::dsp::StateVariableCoefficients<float> coefficients;
+        float cutoff = 0.0f; // Hz, what the coefficients were designed for
+        std::array<float, 2> s1 {}; // first integrator state per channel
+        std::array<float, 2> s2 {}; // second integrator state per channel
+
+        void design (float newCutoff, float sampleRate) noexcept;
+        void reset() noexcept;
+    };
+
+    void processPiece (const qlib::dsp::BufferView<float>& block, const qlib::dsp::BufferView<float>& bus) noexcept;
+    template <int numOutputs, bool gliding>
+    void run (const float* const* inputs, float* const* outputs, int numSamples) noexcept;
 
     const VoiceSendParams* params;
     const SendEffectsParams& sendEffects;
     qlib::dsp::SmoothedBufferValue<float> level; // the send's gain
     SendEffectsRack& rack;
-    qlib::dsp::StateVariableFilter<float, qlib::dsp::StateVariableFilterType::highpass, 2> lowCut;
-    qlib::dsp::StateVariableFilter<float, qlib::dsp::StateVariableFilterType::lowpass, 2> highCut;
+    Section lowCut; // high-pass
+    Section highCut; // low-pass
+    float sampleRate = 44100.0f;
     int maxBlockSize = 0; // longer blocks run in pieces of this size; 0 until prepared
 };
 } // namespace quenz::dsp
