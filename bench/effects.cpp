@@ -11,12 +11,14 @@
 // voice fed).
 #include "PerSampleCounters.h"
 
+#include <dsp/effects/SaturationEffect.h>
 #include <processor/Mixer.h>
 #include <processor/ParamsState.h>
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <vector>
@@ -112,3 +114,55 @@ void registerStates (benchmark::internal::Benchmark* b)
 BENCHMARK (mainBusChain)->Apply (registerStates);
 BENCHMARK (auxiliaryBusChain)->Apply (registerStates);
 } // namespace
+
+//==============================================================================
+// Voice effects one at a time, on the parameter blocks of the voices that carry them, over noise at
+// about -12 dBFS. state: 0 active (the amount given), 1 off (amount 0, after the effect has faded
+// itself out or switched off: what a voice pays for an effect it does not use).
+
+enum class EffectState
+{
+    active,
+    off,
+};
+
+template <typename Effect, typename Block>
+void runEffect (benchmark::State& state, Block& block, qlib::params::FloatParameter& amount, float activeAmount)
+{
+    const auto blockSize = (int) state.range (0);
+    const auto mode = (EffectState) state.range (1);
+    amount.setPlainValueExact (mode == EffectState::active ? activeAmount : 0.0f);
+
+    Effect effect { block };
+    qlib::core::ArenaAllocator scratch { (std::size_t) effect.prepare (sampleRate, blockSize) + 64 };
+
+    juce::Random random { 1 };
+    std::vector<float> source ((std::size_t) blockSize), work ((std::size_t) blockSize);
+    for (auto& x : source)
+        x = 0.25f * (2.0f * random.nextFloat() - 1.0f);
+    const qlib::dsp::BufferView<float> view { work.data(), blockSize };
+
+    for (auto _ : state)
+    {
+        const juce::ScopedNoDenormals noDenormals;
+        std::copy (source.begin(), source.end(), work.begin());
+        scratch.clear();
+        effect.process (view, scratch);
+        benchmark::DoNotOptimize (work.data());
+    }
+    quenz::bench::reportPerSample (state, blockSize);
+}
+
+void registerEffectStates (benchmark::internal::Benchmark* b)
+{
+    b->ArgNames ({ "block", "state" })->ArgsProduct ({ { 64, 512 }, { 0, 1 } });
+}
+
+/** Kick a's saturation at its default amount (0.2). */
+void saturation (benchmark::State& state)
+{
+    auto& block = parameters().drumVoices.kickA.chainParams.saturation;
+    runEffect<quenz::dsp::SaturationEffect> (state, block, *block.saturation, 0.2f);
+}
+
+BENCHMARK (saturation)->Apply (registerEffectStates);
