@@ -12,6 +12,7 @@
 #include "PerSampleCounters.h"
 
 #include <dsp/effects/SaturationEffect.h>
+#include <dsp/effects/TransistorDriveEffect.h>
 #include <processor/Mixer.h>
 #include <processor/ParamsState.h>
 
@@ -166,3 +167,12 @@ void saturation (benchmark::State& state)
 }
 
 BENCHMARK (saturation)->Apply (registerEffectStates);
+
+/** Tom low's transistor drive at amount 0.5. */
+void transistorDrive (benchmark::State& state)
+{
+    auto& block = parameters().drumVoices.tomLow.chainParams.transistorDrive;
+    runEffect<quenz::dsp::TransistorDriveEffect> (state, block, *block.amount, 0.5f);
+}
+
+BENCHMARK (transistorDrive)->Apply (registerEffectStates);

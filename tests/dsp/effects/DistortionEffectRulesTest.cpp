@@ -7,6 +7,7 @@
 #include "DistortionEffectBlocks.h"
 
 #include <dsp/effects/SaturationEffect.h>
+#include <dsp/effects/TransistorDriveEffect.h>
 
 #include <support/EffectRig.h>
 #include <support/TestSignals.h>
@@ -48,6 +49,11 @@ std::vector<EffectCase> effectCases()
           [] (DistortionEffectBlocks& b) { setPlain (b.saturation().saturation, 0.7f); },
           [] (DistortionEffectBlocks& b) { setPlain (b.saturation().saturation, 0.0f); },
           1.0e-6f },
+        { "TransistorDrive",
+          [] (DistortionEffectBlocks& b) { return std::make_unique<dsp::TransistorDriveEffect> (b.drive()); },
+          [] (DistortionEffectBlocks& b) { setPlain (b.drive().amount, 0.5f); },
+          [] (DistortionEffectBlocks& b) { setPlain (b.drive().amount, 0.0f); },
+          0.0f },
     };
 }
 
