@@ -22,7 +22,10 @@ namespace
     /** A magnetisation beyond this (or not finite) is a runaway of the solver, not a signal. */
     constexpr double runawayLimit = 20.0;
 
-    /** A second Newton step only when the first one moved M up by more than this. */
+    /**
+     * A second Newton step only when the first step (subtracted from M) is above this; the test is
+     * signed, so a first step that raises M, however far, ends the solve. The loop's sound depends on it.
+     */
     constexpr double secondStepThreshold = 1.0e-4;
 
     constexpr float shelfCutoffHz = 200.0f;
