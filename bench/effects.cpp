@@ -13,9 +13,11 @@
 
 #include <dsp/effects/CompressorEffect.h>
 #include <dsp/effects/ExciterEffect.h>
+#include <dsp/effects/SaturationEffect.h>
 #include <dsp/effects/SubharmonicsEffect.h>
 #include <dsp/effects/TiltEQEffect.h>
 #include <dsp/effects/TransientShaperEffect.h>
+#include <dsp/effects/TransistorDriveEffect.h>
 #include <processor/Mixer.h>
 #include <processor/ParamsState.h>
 
@@ -209,4 +211,26 @@ BENCHMARK (exciter)->Apply (registerEffectStates);
 BENCHMARK (tiltEQ)->Apply (registerEffectStates);
 BENCHMARK (compressor)->Apply (registerEffectStates);
 BENCHMARK (transientShaper)->Apply (registerEffectStates);
+} // namespace
+
+namespace
+{
+/** Kick a's saturation at its default amount (0.2). */
+void saturation (benchmark::State& state)
+{
+    auto& block = parameters().drumVoices.kickA.chainParams.saturation;
+    applyState ((ChainState) state.range (1), { { block.saturation.get(), 0.0f } });
+    runVoiceEffect (state, [&] { return std::make_unique<quenz::dsp::SaturationEffect> (block); });
+}
+
+/** Tom low's transistor drive at amount 0.5. */
+void transistorDrive (benchmark::State& state)
+{
+    auto& block = parameters().drumVoices.tomLow.chainParams.transistorDrive;
+    block.amount->setPlainValueExact ((ChainState) state.range (1) == ChainState::active ? 0.5f : 0.0f);
+    runVoiceEffect (state, [&] { return std::make_unique<quenz::dsp::TransistorDriveEffect> (block); });
+}
+
+BENCHMARK (saturation)->Apply (registerEffectStates);
+BENCHMARK (transistorDrive)->Apply (registerEffectStates);
 } // namespace
