@@ -34,12 +34,13 @@ namespace quenz::dsp
 }
 
 /**
- * Calls processPiece (view) for consecutive pieces of block of at most maxPieceLength samples (the
- * whole block when maxPieceLength is not positive, before an effect was prepared). Nothing is
- * called for a block without samples or channels.
+ * Calls processPiece (view, arena) for consecutive pieces of block of at most maxPieceLength
+ * samples (the whole block when maxPieceLength is not positive, before an effect was prepared),
+ * each in its own frame of the arena, so every piece starts from the fill level the block did.
+ * Nothing is called for a block without samples or channels.
  */
 template <typename ProcessPiece>
-void forEachPiece (const qlib::dsp::BufferView<float>& block, int maxPieceLength, ProcessPiece&& processPiece)
+void forEachPiece (const qlib::dsp::BufferView<float>& block, int maxPieceLength, qlib::core::ArenaAllocatorView arena, ProcessPiece&& processPiece)
 {
     if (block.isEmpty())
         return;
@@ -47,6 +48,9 @@ void forEachPiece (const qlib::dsp::BufferView<float>& block, int maxPieceLength
     const auto total = block.getNumSamples();
     const auto length = maxPieceLength > 0 ? maxPieceLength : total;
     for (int start = 0; start < total; start += length)
-        processPiece (block.getSubView (start, std::min (length, total - start)));
+    {
+        const auto frame = arena.createFrame();
+        processPiece (block.getSubView (start, std::min (length, total - start)), arena);
+    }
 }
 } // namespace quenz::dsp

@@ -75,7 +75,7 @@ void FilterEffect::reset()
 
 void FilterEffect::process (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena)
 {
-    forEachPiece (block, preparedBlockSize, [&] (const qlib::dsp::BufferView<float>& piece) { processPiece (piece, arena); });
+    forEachPiece (block, preparedBlockSize, arena, [this] (const auto& piece, auto pieceArena) { processPiece (piece, pieceArena); });
 }
 
 void FilterEffect::processPiece (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) noexcept

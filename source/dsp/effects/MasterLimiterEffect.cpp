@@ -139,7 +139,7 @@ void MasterLimiterEffect::reset()
 
 void MasterLimiterEffect::process (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena)
 {
-    forEachPiece (block, preparedBlockSize, [&] (const qlib::dsp::BufferView<float>& piece) { processPiece (piece, arena); });
+    forEachPiece (block, preparedBlockSize, arena, [this] (const auto& piece, auto pieceArena) { processPiece (piece, pieceArena); });
 }
 
 void MasterLimiterEffect::processPiece (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) noexcept
