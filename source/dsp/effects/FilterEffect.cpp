@@ -6,6 +6,13 @@
 
 #include <algorithm>
 
+#if defined(__SSE__) || defined(_M_X64) || defined(_M_AMD64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 1)
+    #include <xmmintrin.h>
+    #define QUENZ_FILTER_SSE 1
+#else
+    #define QUENZ_FILTER_SSE 0
+#endif
+
 namespace quenz::dsp
 {
 namespace
@@ -32,6 +39,38 @@ namespace
             block[i] = fadeIn ? dry[i] + position * (wet - dry[i]) : wet + position * (dry[i] - wet);
         }
     }
+#if QUENZ_FILTER_SSE
+    /** A section's coefficients in every lane. */
+    struct LaneCoefficients
+    {
+        explicit LaneCoefficients (const qlib::dsp::StateVariableCoefficients<float>& c) noexcept
+            : a1 (_mm_set1_ps (c.a1)), a2 (_mm_set1_ps (c.a2)), a3 (_mm_set1_ps (c.a3)), ka (_mm_set1_ps (c.ka))
+        {
+        }
+
+        __m128 a1, a2, a3, ka;
+    };
+
+    /**
+     * processStateVariableSample for every lane at once, in the same operations in the same
+     * order, so a channel comes out the same in a lane as on its own.
+     */
+    template <qlib::dsp::StateVariableFilterType type>
+    inline __m128 processLanes (const LaneCoefficients& c, __m128 x, __m128& s1, __m128& s2) noexcept
+    {
+        const auto two = _mm_set1_ps (2.0f);
+        const auto u = _mm_sub_ps (x, s2);
+        const auto band = _mm_add_ps (_mm_mul_ps (c.a1, s1), _mm_mul_ps (c.a2, u));
+        const auto low = _mm_add_ps (_mm_add_ps (s2, _mm_mul_ps (c.a2, s1)), _mm_mul_ps (c.a3, u));
+        const auto high = _mm_sub_ps (_mm_mul_ps (c.a1, u), _mm_mul_ps (c.ka, s1));
+        s1 = _mm_sub_ps (_mm_mul_ps (two, band), s1);
+        s2 = _mm_sub_ps (_mm_mul_ps (two, low), s2);
+        if constexpr (type == qlib::dsp::StateVariableFilterType::lowpass)
+            return low;
+        else
+            return high;
+    }
+#endif
 } // namespace
 
 FilterEffect::FilterEffect (const FilterParams& filterParams)
@@ -144,6 +183,39 @@ void FilterEffect::processStage (Stage& stage, const qlib::dsp::BufferView<float
 template <qlib::dsp::StateVariableFilterType type, int numChannels>
 void FilterEffect::filterConstant (Stage& stage, const qlib::dsp::BufferView<float>& block) noexcept
 {
+#if QUENZ_FILTER_SSE
+    if constexpr (numChannels == 2)
+    {
+        // A stereo bus: the two channels in two lanes of each section.
+        const LaneCoefficients c1 { stage.first.coefficients };
+        const LaneCoefficients c2 { stage.second.coefficients };
+        auto a1 = _mm_setr_ps (stage.first.s1[0], stage.first.s1[1], 0.0f, 0.0f);
+        auto a2 = _mm_setr_ps (stage.first.s2[0], stage.first.s2[1], 0.0f, 0.0f);
+        auto b1 = _mm_setr_ps (stage.second.s1[0], stage.second.s1[1], 0.0f, 0.0f);
+        auto b2 = _mm_setr_ps (stage.second.s2[0], stage.second.s2[1], 0.0f, 0.0f);
+        auto* left = block.getWritePointer (0);
+        auto* right = block.getWritePointer (1);
+        for (int i = 0; i < block.getNumSamples(); ++i)
+        {
+            const auto x = _mm_unpacklo_ps (_mm_load_ss (left + i), _mm_load_ss (right + i));
+            const auto y = processLanes<type> (c2, processLanes<type> (c1, x, a1, a2), b1, b2);
+            _mm_store_ss (left + i, y);
+            _mm_store_ss (right + i, _mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
+        }
+
+        alignas (16) float lanes[4];
+        const auto keep = [&] (__m128 state, std::array<float, maxNumChannels>& into) {
+            _mm_store_ps (lanes, state);
+            into = { lanes[0], lanes[1] };
+        };
+        keep (a1, stage.first.s1);
+        keep (a2, stage.first.s2);
+        keep (b1, stage.second.s1);
+        keep (b2, stage.second.s2);
+        return;
+    }
+#endif
+
     // Both sections of both channels in one pass: four independent recursions side by side,
     // where one after the other would wait on each step's result.
     const auto c1 = stage.first.coefficients;

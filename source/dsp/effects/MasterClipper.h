@@ -54,6 +54,9 @@ private:
     template <int numChannels>
     void clip (const qlib::dsp::BufferView<float>& block, const float* k, const float* cl) noexcept;
 
+    /** The averaged curve over one channel's pre-emphasised block, in place; moves the history on. */
+    static void applyCurve (float* x, int numSamples, const float* k, ChannelState& state) noexcept;
+
     const MasterClipperParams& params;
     std::array<ChannelState, maxNumChannels> channels {};
     qlib::dsp::SmoothedBufferValue<float> gain; // the input gain (linear)

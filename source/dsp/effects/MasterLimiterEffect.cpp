@@ -117,7 +117,6 @@ MasterLimiterEffect::MasterLimiterEffect (const MasterLimiterParams& limiterPara
     drive.setParameterHandle (params.drive.get());
     drive.mappingFunction = [this] (float driveDb) { return dbGain (driveDb + params.driveOffset->getHumanizedValue()); };
     sideChainCutoff.setParameterHandle (params.hpf.get());
-    sideChainFilter.setQValue (sideChainQ);
 }
 
 std::uint64_t MasterLimiterEffect::prepare (double newSampleRate, int maxBlockSize)
@@ -125,7 +124,7 @@ std::uint64_t MasterLimiterEffect::prepare (double newSampleRate, int maxBlockSi
     sampleRate = (float) newSampleRate;
     preparedBlockSize = std::max (maxBlockSize, 0);
     envelope = 0.0f;
-    sideChainFilter.prepare (sampleRate);
+    sideChain = {};
     drive.prepare (newSampleRate, preparedBlockSize, false);
     sideChainCutoff.prepare (newSampleRate, preparedBlockSize, false);
     return 2 * qlib::core::scratchBytes<float> ((std::size_t) preparedBlockSize);
@@ -133,7 +132,8 @@ std::uint64_t MasterLimiterEffect::prepare (double newSampleRate, int maxBlockSi
 
 void MasterLimiterEffect::reset()
 {
-    sideChainFilter.reset();
+    sideChain.s1 = 0.0f;
+    sideChain.s2 = 0.0f;
     envelope = 0.0f;
 }
 
@@ -166,8 +166,7 @@ void MasterLimiterEffect::processPiece (const qlib::dsp::BufferView<float>& bloc
             sideChain[i] *= scale;
     }
 
-    highPassSideChain (sideChain, n, arena);
-    followEnvelope (sideChain, n);
+    followSideChain (sideChain, n, arena);
     computeGains (sideChain, n, makeKnee (params.knee->getHumanizedValue()));
 
     for (int ch = 0; ch < block.getNumChannels(); ++ch)
@@ -204,45 +203,60 @@ void MasterLimiterEffect::applyDrive (const qlib::dsp::BufferView<float>& block,
     }
 }
 
-void MasterLimiterEffect::highPassSideChain (float* sideChain, int numSamples, qlib::core::ArenaAllocatorView arena) noexcept
+void MasterLimiterEffect::followSideChain (float* samples, int numSamples, qlib::core::ArenaAllocatorView arena) noexcept
 {
+    using Coefficients = qlib::dsp::StateVariableCoefficients<float>;
+    constexpr auto highPass = qlib::dsp::StateVariableFilterType::highpass;
+
     const auto frame = arena.createFrame();
     sideChainCutoff.process (numSamples, arena);
     const auto cutoff = sideChainCutoff.getCurrentValue();
 
+    // Instant attack; release towards the level with the coefficient of a one-pole filter whose
+    // time constant is the release time.
+    const auto releaseMs = params.release->getHumanizedValue();
+    const auto step = 1.0f - std::exp (-1.0f / (releaseMs * sampleRate * 0.001f));
+
+    // The high-pass and the envelope in one pass: two recursions that overlap.
+    auto e = envelope;
+    auto s1 = sideChain.s1;
+    auto s2 = sideChain.s2;
+    const auto follow = [&] (auto&& filter) {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto level = std::abs (filter (samples[i], i));
+            e = level > e ? level : e + (level - e) * step;
+            samples[i] = e;
+        }
+    };
+
     if (sideChainCutoff.isSmoothing())
     {
-        sideChainFilter.processVarying (sideChain, numSamples, 0, sideChainCutoff.getSmoothedBuffer());
+        const auto* cutoffs = sideChainCutoff.getSmoothedBuffer();
+        follow ([&] (float x, int i) { return qlib::dsp::processStateVariableSample<highPass> (Coefficients::design (cutoffs[i], sideChainQ, sampleRate), x, s1, s2); });
+        sideChain.coefficients = Coefficients::design (cutoff, sideChainQ, sampleRate);
+        sideChain.cutoff = cutoff;
     }
     else if (cutoff <= params.hpf->getNormalisableRange().start)
     {
         // Off at the bottom of the range: the side chain passes as it is, and the filter starts
         // from rest when it is turned up again.
-        sideChainFilter.reset();
+        s1 = s2 = 0.0f;
+        follow ([] (float x, int) { return x; });
     }
     else
     {
-        if (cutoff != sideChainFilter.getCutoffFrequency())
-            sideChainFilter.setCutoffFrequency (cutoff);
-        sideChainFilter.process (sideChain, numSamples);
+        if (cutoff != sideChain.cutoff)
+        {
+            sideChain.coefficients = Coefficients::design (cutoff, sideChainQ, sampleRate);
+            sideChain.cutoff = cutoff;
+        }
+        const auto c = sideChain.coefficients;
+        follow ([&] (float x, int) { return qlib::dsp::processStateVariableSample<highPass> (c, x, s1, s2); });
     }
-}
 
-void MasterLimiterEffect::followEnvelope (float* sideChain, int numSamples) noexcept
-{
-    // Instant attack; release towards the level with the coefficient of a one-pole filter whose
-    // time constant is the release time.
-    const auto releaseMs = params.release->getHumanizedValue();
-    const auto coefficient = std::exp (-1.0f / (releaseMs * sampleRate * 0.001f));
-    const auto step = 1.0f - coefficient;
-
-    auto e = envelope;
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto level = std::abs (sideChain[i]);
-        e = level > e ? level : e + (level - e) * step;
-        sideChain[i] = e;
-    }
     envelope = e;
+    sideChain.s1 = s1;
+    sideChain.s2 = s2;
 }
 } // namespace quenz::dsp

@@ -41,14 +41,23 @@ public:
 private:
     void processPiece (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) noexcept;
     void applyDrive (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) noexcept;
-    void highPassSideChain (float* sideChain, int numSamples, qlib::core::ArenaAllocatorView arena) noexcept;
-    void followEnvelope (float* sideChain, int numSamples) noexcept;
+    /** High-passes the side chain and replaces it by its envelope, in place. */
+    void followSideChain (float* samples, int numSamples, qlib::core::ArenaAllocatorView arena) noexcept;
+
+    /** The side chain's high-pass section: a second-order Butterworth state-variable filter. */
+    struct SideChainFilter
+    {
+        qlib::dsp::StateVariableCoefficients<float> coefficients;
+        float cutoff = 0.0f; // Hz, what the coefficients were designed for (0: none yet)
+        float s1 = 0.0f; // first integrator state
+        float s2 = 0.0f; // second integrator state
+    };
 
     const MasterLimiterParams& params;
     float sampleRate = 48000.0f;
     float envelope = 0.0f; // the peak envelope of the side chain, carried from block to block
     qlib::dsp::SmoothedBufferValue<float> drive; // the drive gain (linear)
-    qlib::dsp::StateVariableFilter<float, qlib::dsp::StateVariableFilterType::highpass> sideChainFilter;
+    SideChainFilter sideChain;
     qlib::dsp::SmoothedBufferValue<float, qlib::dsp::ValueSmoothingTypes::Multiplicative> sideChainCutoff; // Hz
     int preparedBlockSize = 0;
 };

@@ -143,6 +143,21 @@ TEST (FilterEffect, SwitchingAHalfOnOrOffFadesOverOneBlock)
     EXPECT_EQ (f.rig.process (block (11)), block (11));
 }
 
+TEST (FilterEffect, EachChannelOfABusIsFilteredAsAVoiceIs)
+{
+    // A bus filters its two channels side by side; each must come out as a lone channel does.
+    FilterRig mono { 1 }, stereo { 2 };
+    for (auto* f : { &mono, &stereo })
+    {
+        f->set (2500.0f, 120.0f, 0.9f);
+        f->filter.reset();
+    }
+    const auto noise = quenz::test::whiteNoise (4096, 5, 0.5);
+    EXPECT_EQ (stereo.rig.process (noise), mono.rig.process (noise));
+    const auto channels = stereo.rig.processChannels ({ noise, noise });
+    EXPECT_EQ (channels[0], channels[1]);
+}
+
 TEST (FilterEffect, ReportsItsSectionAndNoAmount)
 {
     FilterRig f;
