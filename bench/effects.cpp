@@ -6,9 +6,10 @@
 // processing time per sample of the block (every channel of it), including the copy of fresh
 // input into the block (about 0.05 ns per sample and channel).
 //
-// Chains, state: 0 active (a noise block through the chain), 1 idle (what the owner calls instead
-// of process while it has nothing to play: idleRefresh for a voice's chain, reset for a bus that
-// no voice fed).
+// Chains, state: 0 active (a noise block through the chain; the main bus chain at the default
+// settings, where its filter is open, and mainBusChainAllWorking with the filter on), 1 idle
+// (what the owner calls instead of process while it has nothing to play: idleRefresh for a
+// voice's chain, reset for a bus that no voice fed).
 #include "PerSampleCounters.h"
 
 #include <dsp/effects/CompressorEffect.h>
@@ -115,10 +116,24 @@ void auxiliaryBusChain (benchmark::State& state)
     });
 }
 
+/** The main bus chain with every effect working: the filter's halves on, the limiter driven. */
+void mainBusChainAllWorking (benchmark::State& state)
+{
+    quenz::dsp::MasterEffectsParams master;
+    master.filter.lpfFreqHz->setPlainValueExact (8000.0f);
+    master.filter.hpfFreqHz->setPlainValueExact (40.0f);
+    master.limiter.drive->setPlainValueExact (6.0f);
+    runChain<quenz::dsp::Mixer::MainChain> (state, 2, IdleCall::reset, [&] (qlib::core::ArenaAllocator& objects) {
+        return new quenz::dsp::Mixer::MainChain { objects, master.filter, master.limiter, master.clipper };
+    });
+}
+
 void registerStates (benchmark::internal::Benchmark* b)
 {
     b->ArgNames ({ "block", "state" })->ArgsProduct ({ { 64, 256, 512 }, { 0, 1 } });
 }
+
+BENCHMARK (mainBusChainAllWorking)->ArgNames ({ "block", "state" })->ArgsProduct ({ { 64, 512 }, { 0 } });
 
 BENCHMARK (mainBusChain)->Apply (registerStates);
 BENCHMARK (auxiliaryBusChain)->Apply (registerStates);

@@ -124,7 +124,7 @@ std::uint64_t MasterLimiterEffect::prepare (double newSampleRate, int maxBlockSi
     sampleRate = (float) newSampleRate;
     preparedBlockSize = std::max (maxBlockSize, 0);
     envelope = 0.0f;
-    sideChain = {};
+    sideChainFilter = {};
     drive.prepare (newSampleRate, preparedBlockSize, false);
     sideChainCutoff.prepare (newSampleRate, preparedBlockSize, false);
     return 2 * qlib::core::scratchBytes<float> ((std::size_t) preparedBlockSize);
@@ -132,8 +132,8 @@ std::uint64_t MasterLimiterEffect::prepare (double newSampleRate, int maxBlockSi
 
 void MasterLimiterEffect::reset()
 {
-    sideChain.s1 = 0.0f;
-    sideChain.s2 = 0.0f;
+    sideChainFilter.s1 = 0.0f;
+    sideChainFilter.s2 = 0.0f;
     envelope = 0.0f;
 }
 
@@ -219,8 +219,8 @@ void MasterLimiterEffect::followSideChain (float* samples, int numSamples, qlib:
 
     // The high-pass and the envelope in one pass: two recursions that overlap.
     auto e = envelope;
-    auto s1 = sideChain.s1;
-    auto s2 = sideChain.s2;
+    auto s1 = sideChainFilter.s1;
+    auto s2 = sideChainFilter.s2;
     const auto follow = [&] (auto&& filter) {
         for (int i = 0; i < numSamples; ++i)
         {
@@ -234,8 +234,8 @@ void MasterLimiterEffect::followSideChain (float* samples, int numSamples, qlib:
     {
         const auto* cutoffs = sideChainCutoff.getSmoothedBuffer();
         follow ([&] (float x, int i) { return qlib::dsp::processStateVariableSample<highPass> (Coefficients::design (cutoffs[i], sideChainQ, sampleRate), x, s1, s2); });
-        sideChain.coefficients = Coefficients::design (cutoff, sideChainQ, sampleRate);
-        sideChain.cutoff = cutoff;
+        sideChainFilter.coefficients = Coefficients::design (cutoff, sideChainQ, sampleRate);
+        sideChainFilter.cutoff = cutoff;
     }
     else if (cutoff <= params.hpf->getNormalisableRange().start)
     {
@@ -246,17 +246,17 @@ void MasterLimiterEffect::followSideChain (float* samples, int numSamples, qlib:
     }
     else
     {
-        if (cutoff != sideChain.cutoff)
+        if (cutoff != sideChainFilter.cutoff)
         {
-            sideChain.coefficients = Coefficients::design (cutoff, sideChainQ, sampleRate);
-            sideChain.cutoff = cutoff;
+            sideChainFilter.coefficients = Coefficients::design (cutoff, sideChainQ, sampleRate);
+            sideChainFilter.cutoff = cutoff;
         }
-        const auto c = sideChain.coefficients;
+        const auto c = sideChainFilter.coefficients;
         follow ([&] (float x, int) { return qlib::dsp::processStateVariableSample<highPass> (c, x, s1, s2); });
     }
 
     envelope = e;
-    sideChain.s1 = s1;
-    sideChain.s2 = s2;
+    sideChainFilter.s1 = s1;
+    sideChainFilter.s2 = s2;
 }
 } // namespace quenz::dsp

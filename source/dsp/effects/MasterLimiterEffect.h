@@ -57,7 +57,7 @@ private:
     float sampleRate = 48000.0f;
     float envelope = 0.0f; // the peak envelope of the side chain, carried from block to block
     qlib::dsp::SmoothedBufferValue<float> drive; // the drive gain (linear)
-    SideChainFilter sideChain;
+    SideChainFilter sideChainFilter;
     qlib::dsp::SmoothedBufferValue<float, qlib::dsp::ValueSmoothingTypes::Multiplicative> sideChainCutoff; // Hz
     int preparedBlockSize = 0;
 };
