@@ -1,7 +1,8 @@
 #include "FilterEffect.h"
 
-#include "EffectPieces.h"
+#include "ScratchFit.h"
 
+#include <dsp/BlockPieces.h>
 #include <dsp/FilterDesign.h>
 
 #include <algorithm>
@@ -114,7 +115,7 @@ void FilterEffect::reset()
 
 void FilterEffect::process (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena)
 {
-    forEachPiece (block, preparedBlockSize, arena, [this] (const auto& piece, auto pieceArena) { processPiece (piece, pieceArena); });
+    qlib::dsp::processInPieces (block, preparedBlockSize, arena, [&] (const auto& piece) { processPiece (piece, arena); });
 }
 
 void FilterEffect::processPiece (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) noexcept

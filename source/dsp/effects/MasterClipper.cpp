@@ -1,7 +1,8 @@
 #include "MasterClipper.h"
 
-#include "EffectPieces.h"
+#include "ScratchFit.h"
 
+#include <dsp/BlockPieces.h>
 #include <dsp/common/FastMath.h>
 
 #include <algorithm>
@@ -104,7 +105,7 @@ void MasterClipper::reset()
 
 void MasterClipper::process (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena)
 {
-    forEachPiece (block, preparedBlockSize, arena, [this] (const auto& piece, auto pieceArena) { processPiece (piece, pieceArena); });
+    qlib::dsp::processInPieces (block, preparedBlockSize, arena, [&] (const auto& piece) { processPiece (piece, arena); });
 }
 
 void MasterClipper::processPiece (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) noexcept

@@ -1,7 +1,8 @@
 #include "MasterLimiterEffect.h"
 
-#include "EffectPieces.h"
+#include "ScratchFit.h"
 
+#include <dsp/BlockPieces.h>
 #include <dsp/common/FastMath.h>
 
 #include <algorithm>
@@ -139,7 +140,7 @@ void MasterLimiterEffect::reset()
 
 void MasterLimiterEffect::process (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena)
 {
-    forEachPiece (block, preparedBlockSize, arena, [this] (const auto& piece, auto pieceArena) { processPiece (piece, pieceArena); });
+    qlib::dsp::processInPieces (block, preparedBlockSize, arena, [&] (const auto& piece) { processPiece (piece, arena); });
 }
 
 void MasterLimiterEffect::processPiece (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) noexcept
