@@ -7,6 +7,7 @@
 
 #include <dsp/effects/CompressorEffect.h>
 #include <dsp/effects/ExciterEffect.h>
+#include <dsp/effects/FilterEffect.h>
 #include <dsp/effects/FixedVoiceEffectsChain.h>
 #include <dsp/effects/SubharmonicsEffect.h>
 #include <dsp/effects/TiltEQEffect.h>
@@ -61,6 +62,13 @@ std::vector<EffectCase> effectCases()
           [] (VoiceEffectBlocks& b) { return std::make_unique<dsp::CompressorEffect> (b.snareA.chainParams.compressor); },
           [] (VoiceEffectBlocks& b) { setPlain (b.snareA.chainParams.compressor.ratio, 8.0f); },
           [] (VoiceEffectBlocks& b) { setPlain (b.snareA.chainParams.compressor.amount, 1.0f); } },
+        { "Filter",
+          [] (VoiceEffectBlocks& b) { return std::make_unique<dsp::FilterEffect> (b.kickA.chainParams.filter); },
+          [] (VoiceEffectBlocks& b) {
+              setPlain (b.kickA.chainParams.filter.lpfFreqHz, 3000.0f);
+              setPlain (b.kickA.chainParams.filter.hpfFreqHz, 80.0f);
+          },
+          [] (VoiceEffectBlocks& b) { setPlain (b.kickA.chainParams.filter.lpfFreqHz, 20000.0f); } },
         { "Subharmonics",
           [] (VoiceEffectBlocks& b) { return std::make_unique<dsp::SubharmonicsEffect> (b.kickA.chainParams.subharmonics); },
           [] (VoiceEffectBlocks& b) { setPlain (b.kickA.chainParams.subharmonics.depth, 1.0f); },
