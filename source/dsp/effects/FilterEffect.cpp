@@ -1,7 +1,5 @@
 #include "FilterEffect.h"
 
-#include "ScratchFit.h"
-
 #include <dsp/BlockPieces.h>
 #include <dsp/FilterDesign.h>
 
@@ -121,7 +119,7 @@ void FilterEffect::process (const qlib::dsp::BufferView<float>& block, qlib::cor
 void FilterEffect::processPiece (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) noexcept
 {
     const auto numChannels = std::min (block.getNumChannels(), maxNumChannels);
-    if (! scratchPiecesFit (arena, 2 + numChannels, block.getNumSamples()))
+    if (! qlib::dsp::scratchPiecesFit (arena, 2 + numChannels, block.getNumSamples()))
         return;
 
     resonance.process (block.getNumSamples(), arena);

@@ -1,7 +1,5 @@
 #include "MasterClipper.h"
 
-#include "ScratchFit.h"
-
 #include <dsp/BlockPieces.h>
 #include <dsp/common/FastMath.h>
 
@@ -111,7 +109,7 @@ void MasterClipper::process (const qlib::dsp::BufferView<float>& block, qlib::co
 void MasterClipper::processPiece (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) noexcept
 {
     const auto n = block.getNumSamples();
-    if (! scratchPiecesFit (arena, 2, n))
+    if (! qlib::dsp::scratchPiecesFit (arena, 2, n))
         return;
 
     applyGain (block, arena);

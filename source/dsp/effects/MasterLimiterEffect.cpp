@@ -1,7 +1,5 @@
 #include "MasterLimiterEffect.h"
 
-#include "ScratchFit.h"
-
 #include <dsp/BlockPieces.h>
 #include <dsp/common/FastMath.h>
 
@@ -146,7 +144,7 @@ void MasterLimiterEffect::process (const qlib::dsp::BufferView<float>& block, ql
 void MasterLimiterEffect::processPiece (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) noexcept
 {
     const auto n = block.getNumSamples();
-    if (! scratchPiecesFit (arena, 2, n))
+    if (! qlib::dsp::scratchPiecesFit (arena, 2, n))
         return;
 
     applyDrive (block, arena);

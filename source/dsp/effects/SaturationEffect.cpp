@@ -1,5 +1,6 @@
 #include "SaturationEffect.h"
 
+#include <dsp/BlockPieces.h>
 #include <dsp/FilterDesign.h>
 #include <dsp/common/FastMath.h>
 
@@ -116,17 +117,6 @@ namespace
                                * invF3;
             return { f, byM };
         }
-    }
-
-    /** Whether the arena can give pieces of these many floats, one after the other. Takes nothing. */
-    bool scratchFits (qlib::core::ArenaAllocatorView arena, std::initializer_list<int> counts) noexcept
-    {
-        const auto mark = arena.getBytesUsed();
-        bool fits = true;
-        for (const auto count : counts)
-            fits = fits && arena.allocate<float> ((std::size_t) count, qlib::core::scratchAlignment) != nullptr;
-        arena.rewindTo (mark);
-        return fits;
     }
 
     /** x[i] ← x[i] × gain[i]. */
@@ -342,18 +332,14 @@ void SaturationEffect::process (const qlib::dsp::BufferView<float>& block, qlib:
         return;
 
     // Pieces of at most the prepared size: the oversampler's buffers and the scratch report are sized for it.
-    for (int start = 0; start < block.getNumSamples(); start += maxBlockSize)
-    {
-        const auto frame = arena.createFrame();
-        processPiece (block.getSubView (start, maxBlockSize), arena);
-    }
+    qlib::dsp::processInPieces (block, maxBlockSize, arena, [&] (const qlib::dsp::BufferView<float>& piece) { processPiece (piece, arena); });
 }
 
 void SaturationEffect::processPiece (const qlib::dsp::BufferView<float>& piece, qlib::core::ArenaAllocatorView arena) noexcept
 {
     const int n = piece.getNumSamples();
     const int m = 2 * n;
-    if (! scratchFits (arena, { m, n, n }))
+    if (! qlib::dsp::scratchPiecesFit (arena, { m, n, n }))
         return;
 
     saturation.process (m, arena);

@@ -1,5 +1,6 @@
 #include "TransistorDriveEffect.h"
 
+#include <dsp/BlockPieces.h>
 #include <dsp/common/FastMath.h>
 
 #include <algorithm>
@@ -36,17 +37,6 @@ namespace
     float junctionExp (float d) noexcept
     {
         return fastExp2Cubic (std::clamp (d * inverseThermalVoltage * log2e, -125.0f, 125.0f));
-    }
-
-    /** Whether the arena can give `count` pieces of numSamples floats, one after the other. Takes nothing. */
-    bool scratchFits (qlib::core::ArenaAllocatorView arena, int count, int numSamples) noexcept
-    {
-        const auto mark = arena.getBytesUsed();
-        bool fits = true;
-        for (int i = 0; i < count; ++i)
-            fits = fits && arena.allocate<float> ((std::size_t) numSamples, qlib::core::scratchAlignment) != nullptr;
-        arena.rewindTo (mark);
-        return fits;
     }
 } // namespace
 
@@ -166,18 +156,14 @@ void TransistorDriveEffect::process (const qlib::dsp::BufferView<float>& block, 
         return;
 
     // Pieces of at most the prepared size: the scratch report is sized for it.
-    for (int start = 0; start < block.getNumSamples(); start += maxBlockSize)
-    {
-        const auto frame = arena.createFrame();
-        processPiece (block.getSubView (start, maxBlockSize), arena);
-    }
+    qlib::dsp::processInPieces (block, maxBlockSize, arena, [&] (const qlib::dsp::BufferView<float>& piece) { processPiece (piece, arena); });
 }
 
 void TransistorDriveEffect::processPiece (const qlib::dsp::BufferView<float>& piece, qlib::core::ArenaAllocatorView arena) noexcept
 {
     const int n = piece.getNumSamples();
     const bool on = isOn();
-    if (! scratchFits (arena, on != bypass.getState() ? 3 : 2, n))
+    if (! qlib::dsp::scratchPiecesFit (arena, on != bypass.getState() ? 3 : 2, n))
         return;
 
     // Off and already off: nothing to do (but the warm-up settles the stages at amount 0 too).
