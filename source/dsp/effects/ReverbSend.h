@@ -138,7 +138,7 @@ private:
     int maxBlockSize = 0;
     int holdSamples = 0; // int (0.35 fs)
     float lastPeak = 0.0f; // the largest return sample of the last processed block, before the level
-    std::int64_t processedSamples = 0; // since processing last started
+    std::int64_t processedSamples = 0; // since processing last started (32 bits would run out after about 12 hours)
     std::int64_t silentInputSamples = 0; // processed since the last block a send fed
     bool processing = false;
     int preDelayWrite = 0; // counts down

@@ -376,6 +376,24 @@ TEST (ReverbSend, ABlockLongerThanPreparedRunsInPiecesAndEmptyBlocksChangeNothin
     EXPECT_EQ (dummy, 0.0f);
 }
 
+TEST (ReverbSend, AtEveryRateTheReturnStaysFiniteAndDies)
+{
+    // The crossover beyond what 8 kHz can hold, and at 768 kHz the longest lines beyond the
+    // line memory: both are limited.
+    for (const double rate : { 8000.0, 22050.0, 96000.0, 192000.0, 768000.0 })
+    {
+        ReverbRig rig;
+        setPlain (rig.params.transFreq, 4000.0f);
+        rig.prepare (rate, 512);
+        const auto tail = rig.render (noiseBurst ((std::size_t) (3.0 * rate), 0, (std::size_t) (0.01 * rate), 3, 1.0)).left;
+        for (const auto x : tail)
+            ASSERT_TRUE (std::isfinite (x)) << rate;
+        const auto early = rms (segment (tail, rate, 0.1, 0.2));
+        EXPECT_GT (early, 1.0e-3) << rate;
+        EXPECT_LT (rms (segment (tail, rate, 2.6, 0.2)), 0.01 * early) << rate;
+    }
+}
+
 TEST (ReverbSend, BeforeItIsPreparedTheReturnIsSilent)
 {
     ReverbRig rig;

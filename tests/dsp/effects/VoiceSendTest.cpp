@@ -322,6 +322,20 @@ TEST (VoiceSend, EmptyBlocksChangeNothing)
     EXPECT_EQ (dummy, 0.0f);
 }
 
+TEST (VoiceSend, CutsAboveWhatTheRateHoldsAreLimitedBelowNyquist)
+{
+    SendRig rig;
+    setPlain (rig.sendParams (0).level, 0.0f);
+    setPlain (rig.mixer.sendEffects.lowCut, 1000.0f);
+    setPlain (rig.mixer.sendEffects.highCut, 20000.0f);
+    rig.prepare (8000.0, 512);
+    const auto bus = rig.render (panned (whiteNoise (8000, 2, 0.9))).bus.left;
+    for (const auto x : bus)
+        ASSERT_TRUE (std::isfinite (x));
+    EXPECT_GT (rms (bus), 0.1);
+    EXPECT_LT (peak (bus), 4.0f);
+}
+
 TEST (SendEffectsRack, PlacesTheReverbWithinItsReportAtAnyFillLevel)
 {
     qlib::params::ParamHolder root;
