@@ -11,7 +11,9 @@
 // voice fed).
 #include "PerSampleCounters.h"
 
+#include <dsp/common/CPU_Features.h>
 #include <dsp/effects/CompressorEffect.h>
+#include <dsp/effects/DisperserEffect.h>
 #include <dsp/effects/ExciterEffect.h>
 #include <dsp/effects/SubharmonicsEffect.h>
 #include <dsp/effects/TiltEQEffect.h>
@@ -204,6 +206,22 @@ void subharmonics (benchmark::State& state)
     runVoiceEffect (state, [&] { return std::make_unique<quenz::dsp::SubharmonicsEffect> (block); });
 }
 
+/**
+ * Snare a's disperser at dispersion 0.5 (every voice starts without dispersion); off is 0. The
+ * third argument is the kernel: 0 four lanes (W = 4), 1 eight lanes on four-lane registers, 2
+ * eight lanes on AVX (where the CPU has it; else the same as 1).
+ */
+void disperser (benchmark::State& state)
+{
+    // Held as the processor holds it, so building an effect does not log the CPU features again.
+    static const auto cpuFeatures = quenz::CPU_Features::get_shared_instance();
+    auto& block = parameters().drumVoices.snareA.chainParams.disperser;
+    block.dispersion->setPlainValueExact ((ChainState) state.range (1) == ChainState::active ? 0.5f : 0.0f);
+    const auto kernel = (quenz::dsp::DisperserEffect::Kernel) state.range (2);
+    runVoiceEffect (state, [&] { return std::make_unique<quenz::dsp::DisperserEffect> (block, kernel); });
+}
+
+BENCHMARK (disperser)->ArgNames ({ "block", "state", "kernel" })->ArgsProduct ({ { 64, 512 }, { 0, 1 }, { 0, 1, 2 } });
 BENCHMARK (subharmonics)->Apply (registerEffectStates);
 BENCHMARK (exciter)->Apply (registerEffectStates);
 BENCHMARK (tiltEQ)->Apply (registerEffectStates);

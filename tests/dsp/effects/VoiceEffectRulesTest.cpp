@@ -6,6 +6,7 @@
 #include "VoiceEffectBlocks.h"
 
 #include <dsp/effects/CompressorEffect.h>
+#include <dsp/effects/DisperserEffect.h>
 #include <dsp/effects/ExciterEffect.h>
 #include <dsp/effects/FixedVoiceEffectsChain.h>
 #include <dsp/effects/SubharmonicsEffect.h>
@@ -65,6 +66,16 @@ std::vector<EffectCase> effectCases()
           [] (VoiceEffectBlocks& b) { return std::make_unique<dsp::SubharmonicsEffect> (b.kickA.chainParams.subharmonics); },
           [] (VoiceEffectBlocks& b) { setPlain (b.kickA.chainParams.subharmonics.depth, 1.0f); },
           [] (VoiceEffectBlocks& b) { setPlain (b.kickA.chainParams.subharmonics.amount, 0.0f); } },
+        { "Disperser",
+          [] (VoiceEffectBlocks& b) { return std::make_unique<dsp::DisperserEffect> (b.snareA.chainParams.disperser); },
+          [] (VoiceEffectBlocks& b) { setPlain (b.snareA.chainParams.disperser.dispersion, 0.6f); },
+          [] (VoiceEffectBlocks& b) { setPlain (b.snareA.chainParams.disperser.freq, 800.0f); } },
+        { "DisperserFourLanes",
+          [] (VoiceEffectBlocks& b) {
+              return std::make_unique<dsp::DisperserEffect> (b.snareA.chainParams.disperser, dsp::DisperserEffect::Kernel::fourLanes);
+          },
+          [] (VoiceEffectBlocks& b) { setPlain (b.snareA.chainParams.disperser.dispersion, 0.6f); },
+          [] (VoiceEffectBlocks& b) { setPlain (b.snareA.chainParams.disperser.dispersion, 0.0f); } },
     };
 }
 
