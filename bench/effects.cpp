@@ -15,6 +15,7 @@
 #include <dsp/effects/CompressorEffect.h>
 #include <dsp/effects/DisperserEffect.h>
 #include <dsp/effects/ExciterEffect.h>
+#include <dsp/effects/RingModEffect.h>
 #include <dsp/effects/SubharmonicsEffect.h>
 #include <dsp/effects/TiltEQEffect.h>
 #include <dsp/effects/TransientShaperEffect.h>
@@ -221,7 +222,16 @@ void disperser (benchmark::State& state)
     runVoiceEffect (state, [&] { return std::make_unique<quenz::dsp::DisperserEffect> (block, kernel); });
 }
 
+/** Hat a's ring modulator at mix 0.5 (every voice starts without it); off is 0. */
+void ringMod (benchmark::State& state)
+{
+    auto& block = parameters().drumVoices.hatA.chainParams.ringMod;
+    block.ringMod->setPlainValueExact ((ChainState) state.range (1) == ChainState::active ? 0.5f : 0.0f);
+    runVoiceEffect (state, [&] { return std::make_unique<quenz::dsp::RingModEffect> (block); });
+}
+
 BENCHMARK (disperser)->ArgNames ({ "block", "state", "kernel" })->ArgsProduct ({ { 64, 512 }, { 0, 1 }, { 0, 1, 2 } });
+BENCHMARK (ringMod)->Apply (registerEffectStates);
 BENCHMARK (subharmonics)->Apply (registerEffectStates);
 BENCHMARK (exciter)->Apply (registerEffectStates);
 BENCHMARK (tiltEQ)->Apply (registerEffectStates);

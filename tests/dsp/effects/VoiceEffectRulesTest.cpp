@@ -9,6 +9,7 @@
 #include <dsp/effects/DisperserEffect.h>
 #include <dsp/effects/ExciterEffect.h>
 #include <dsp/effects/FixedVoiceEffectsChain.h>
+#include <dsp/effects/RingModEffect.h>
 #include <dsp/effects/SubharmonicsEffect.h>
 #include <dsp/effects/TiltEQEffect.h>
 #include <dsp/effects/TransientShaperEffect.h>
@@ -76,6 +77,10 @@ std::vector<EffectCase> effectCases()
           },
           [] (VoiceEffectBlocks& b) { setPlain (b.snareA.chainParams.disperser.dispersion, 0.6f); },
           [] (VoiceEffectBlocks& b) { setPlain (b.snareA.chainParams.disperser.dispersion, 0.0f); } },
+        { "RingMod",
+          [] (VoiceEffectBlocks& b) { return std::make_unique<dsp::RingModEffect> (b.hatA.chainParams.ringMod); },
+          [] (VoiceEffectBlocks& b) { setPlain (b.hatA.chainParams.ringMod.ringMod, 0.7f); },
+          [] (VoiceEffectBlocks& b) { setPlain (b.hatA.chainParams.ringMod.ringMod, 0.2f); } },
     };
 }
 
