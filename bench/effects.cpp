@@ -13,6 +13,7 @@
 
 #include <dsp/common/CPU_Features.h>
 #include <dsp/effects/CompressorEffect.h>
+#include <dsp/effects/CymbalEQEffect.h>
 #include <dsp/effects/DisperserEffect.h>
 #include <dsp/effects/ExciterEffect.h>
 #include <dsp/effects/RingModEffect.h>
@@ -230,8 +231,17 @@ void ringMod (benchmark::State& state)
     runVoiceEffect (state, [&] { return std::make_unique<quenz::dsp::RingModEffect> (block); });
 }
 
+/** The crash's cymbal EQ at its defaults (shape 0.1: all three bands on); off is shape 0. */
+void cymbalEQ (benchmark::State& state)
+{
+    auto& block = parameters().drumVoices.crash.chainParams.cymbalEQ;
+    applyState ((ChainState) state.range (1), { { block.amount.get(), 0.0f } });
+    runVoiceEffect (state, [&] { return std::make_unique<quenz::dsp::CymbalEQEffect> (block); });
+}
+
 BENCHMARK (disperser)->ArgNames ({ "block", "state", "kernel" })->ArgsProduct ({ { 64, 512 }, { 0, 1 }, { 0, 1, 2 } });
 BENCHMARK (ringMod)->Apply (registerEffectStates);
+BENCHMARK (cymbalEQ)->Apply (registerEffectStates);
 BENCHMARK (subharmonics)->Apply (registerEffectStates);
 BENCHMARK (exciter)->Apply (registerEffectStates);
 BENCHMARK (tiltEQ)->Apply (registerEffectStates);

@@ -6,6 +6,7 @@
 #include "VoiceEffectBlocks.h"
 
 #include <dsp/effects/CompressorEffect.h>
+#include <dsp/effects/CymbalEQEffect.h>
 #include <dsp/effects/DisperserEffect.h>
 #include <dsp/effects/ExciterEffect.h>
 #include <dsp/effects/FixedVoiceEffectsChain.h>
@@ -81,6 +82,10 @@ std::vector<EffectCase> effectCases()
           [] (VoiceEffectBlocks& b) { return std::make_unique<dsp::RingModEffect> (b.hatA.chainParams.ringMod); },
           [] (VoiceEffectBlocks& b) { setPlain (b.hatA.chainParams.ringMod.ringMod, 0.7f); },
           [] (VoiceEffectBlocks& b) { setPlain (b.hatA.chainParams.ringMod.ringMod, 0.2f); } },
+        { "CymbalEQ",
+          [] (VoiceEffectBlocks& b) { return std::make_unique<dsp::CymbalEQEffect> (b.crash.chainParams.cymbalEQ); },
+          [] (VoiceEffectBlocks& b) { setPlain (b.crash.chainParams.cymbalEQ.amount, 0.8f); },
+          [] (VoiceEffectBlocks& b) { setPlain (b.crash.chainParams.cymbalEQ.body, 6.0f); } },
     };
 }
 
