@@ -1,14 +1,15 @@
-// Effect chains on their own, as their owners run them, at 48 kHz with denormals flushed as on
-// the audio thread: each chain placed in an object arena on its parameter blocks and driven
-// through the effect interface with a scratch arena sized from its own report. The chains that
-// exist are measured (the main bus's and an auxiliary bus's); a voice chain slots in as one more
-// registration over its parameter blocks. The counter time_per_sample is the processing time per
-// sample of the block (every channel of it), including the copy of fresh input into the block
-// (about 0.05 ns per sample and channel).
+// Effect chains and single effects on their own, as their owners run them, at 48 kHz with
+// denormals flushed as on the audio thread: each chain placed in an object arena on its parameter
+// blocks and driven through the effect interface with a scratch arena sized from its own report.
+// The chains that exist are measured (the main bus's and an auxiliary bus's); a voice chain slots
+// in as one more registration over its parameter blocks. The counter time_per_sample is the
+// processing time per sample of the block (every channel of it), including the copy of fresh
+// input into the block (about 0.05 ns per sample and channel).
 //
-// state: 0 active (a noise block through the chain), 1 idle (what the owner calls instead of
-// process while it has nothing to play: idleRefresh for a voice's chain, reset for a bus that no
-// voice fed).
+// Chains, state: 0 active (a noise block through the chain; the main bus chain at the default
+// settings, where its filter is open, and mainBusChainAllWorking with the filter on), 1 idle
+// (what the owner calls instead of process while it has nothing to play: idleRefresh for a
+// voice's chain, reset for a bus that no voice fed).
 #include "PerSampleCounters.h"
 
 #include <dsp/common/CPU_Features.h>
@@ -16,10 +17,15 @@
 #include <dsp/effects/CymbalEQEffect.h>
 #include <dsp/effects/DisperserEffect.h>
 #include <dsp/effects/ExciterEffect.h>
+#include <dsp/effects/FilterEffect.h>
+#include <dsp/effects/MasterClipper.h>
+#include <dsp/effects/MasterLimiterEffect.h>
 #include <dsp/effects/RingModEffect.h>
+#include <dsp/effects/SaturationEffect.h>
 #include <dsp/effects/SubharmonicsEffect.h>
 #include <dsp/effects/TiltEQEffect.h>
 #include <dsp/effects/TransientShaperEffect.h>
+#include <dsp/effects/TransistorDriveEffect.h>
 #include <processor/Mixer.h>
 #include <processor/ParamsState.h>
 
@@ -28,6 +34,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -115,10 +122,24 @@ void auxiliaryBusChain (benchmark::State& state)
     });
 }
 
+/** The main bus chain with every effect working: the filter's halves on, the limiter driven. */
+void mainBusChainAllWorking (benchmark::State& state)
+{
+    quenz::dsp::MasterEffectsParams master;
+    master.filter.lpfFreqHz->setPlainValueExact (8000.0f);
+    master.filter.hpfFreqHz->setPlainValueExact (40.0f);
+    master.limiter.drive->setPlainValueExact (6.0f);
+    runChain<quenz::dsp::Mixer::MainChain> (state, 2, IdleCall::reset, [&] (qlib::core::ArenaAllocator& objects) {
+        return new quenz::dsp::Mixer::MainChain { objects, master.filter, master.limiter, master.clipper };
+    });
+}
+
 void registerStates (benchmark::internal::Benchmark* b)
 {
     b->ArgNames ({ "block", "state" })->ArgsProduct ({ { 64, 256, 512 }, { 0, 1 } });
 }
+
+BENCHMARK (mainBusChainAllWorking)->ArgNames ({ "block", "state" })->ArgsProduct ({ { 64, 512 }, { 0 } });
 
 BENCHMARK (mainBusChain)->Apply (registerStates);
 BENCHMARK (auxiliaryBusChain)->Apply (registerStates);
@@ -247,4 +268,123 @@ BENCHMARK (exciter)->Apply (registerEffectStates);
 BENCHMARK (tiltEQ)->Apply (registerEffectStates);
 BENCHMARK (compressor)->Apply (registerEffectStates);
 BENCHMARK (transientShaper)->Apply (registerEffectStates);
+
+// The bus effects, each on the master parameters, on two channels. state: 0 active (settings at
+// which every stage works: the filter's halves on and held still, the limiter limiting with its
+// side-chain high-pass on, the clipper clipping), 1 at its off position where it has one (the
+// filter with both halves at their ends), else its idle call (reset, for a bus no voice fed), 2
+// the filter while its cutoffs glide (coefficients per sample).
+
+enum class EffectState
+{
+    active,
+    off, // the off position, or the idle call where the effect has none
+    gliding,
+};
+
+/**
+ * One bus effect on stereo noise peaking near +6 dBFS. beforeBlock runs before every block (a
+ * glide sets its parameters there); an effect without an off position is reset instead of
+ * processed in the off state.
+ */
+void runEffect (benchmark::State& state, quenz::dsp::VoiceEffect& effect, bool hasOffPosition, const std::function<void (int)>& beforeBlock = {})
+{
+    const auto blockSize = (int) state.range (0);
+    const auto mode = (EffectState) state.range (1);
+    qlib::core::ArenaAllocator scratch { (std::size_t) effect.prepare (sampleRate, blockSize) + 64 };
+
+    juce::Random random { 1 };
+    juce::AudioBuffer<float> source (2, blockSize), work (2, blockSize);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int n = 0; n < blockSize; ++n)
+            source.setSample (ch, n, 2.0f * random.nextFloat() - 1.0f);
+    const qlib::dsp::BufferView<float> block { work.getArrayOfWritePointers(), 2, blockSize };
+
+    int iteration = 0;
+    for (auto _ : state)
+    {
+        const juce::ScopedNoDenormals noDenormals;
+        if (mode == EffectState::off && ! hasOffPosition)
+        {
+            effect.reset();
+        }
+        else
+        {
+            if (beforeBlock)
+                beforeBlock (iteration++);
+            for (int ch = 0; ch < 2; ++ch)
+                work.copyFrom (ch, 0, source, ch, 0, blockSize);
+            scratch.clear();
+            effect.process (block, scratch);
+        }
+        benchmark::DoNotOptimize (work.getReadPointer (0));
+    }
+    quenz::bench::reportPerSample (state, blockSize);
+}
+
+void filterEffect (benchmark::State& state)
+{
+    quenz::dsp::MasterEffectsParams params;
+    auto& filter = params.filter;
+    const auto mode = (EffectState) state.range (1);
+    if (mode != EffectState::off)
+    {
+        filter.lpfFreqHz->setPlainValueExact (3000.0f);
+        filter.hpfFreqHz->setPlainValueExact (100.0f);
+    }
+    quenz::dsp::FilterEffect effect { filter };
+    // Gliding: a new cutoff every block keeps both halves ramping.
+    const auto glide = [&] (int iteration) {
+        filter.lpfFreqHz->setPlainValueExact (iteration % 2 == 0 ? 2000.0f : 3000.0f);
+        filter.hpfFreqHz->setPlainValueExact (iteration % 2 == 0 ? 100.0f : 150.0f);
+    };
+    runEffect (state, effect, true, mode == EffectState::gliding ? std::function<void (int)> { glide } : std::function<void (int)> {});
+}
+
+void limiterEffect (benchmark::State& state)
+{
+    quenz::dsp::MasterEffectsParams params;
+    params.limiter.drive->setPlainValueExact (6.0f);
+    quenz::dsp::MasterLimiterEffect effect { params.limiter };
+    runEffect (state, effect, false);
+}
+
+void clipperEffect (benchmark::State& state)
+{
+    quenz::dsp::MasterEffectsParams params;
+    params.clipper.gain->setPlainValueExact (6.0f);
+    quenz::dsp::MasterClipper effect { params.clipper };
+    runEffect (state, effect, false);
+}
+
+void registerBusEffectStates (benchmark::internal::Benchmark* b)
+{
+    b->ArgNames ({ "block", "state" })->ArgsProduct ({ { 64, 512 }, { 0, 1 } });
+}
+
+BENCHMARK (filterEffect)->Apply (registerBusEffectStates)->Args ({ 64, 2 })->Args ({ 512, 2 });
+BENCHMARK (limiterEffect)->Apply (registerBusEffectStates);
+BENCHMARK (clipperEffect)->Apply (registerBusEffectStates);
+} // namespace
+
+namespace
+{
+/** Kick a's saturation at its default amount (0.2). */
+void saturation (benchmark::State& state)
+{
+    auto& block = parameters().drumVoices.kickA.chainParams.saturation;
+    applyState ((ChainState) state.range (1), { { block.saturation.get(), 0.0f } });
+    runVoiceEffect (state, [&] { return std::make_unique<quenz::dsp::SaturationEffect> (block); });
+}
+
+/** Tom low's transistor drive at amount 0.5. */
+void transistorDrive (benchmark::State& state)
+{
+    auto& block = parameters().drumVoices.tomLow.chainParams.transistorDrive;
+    block.amount->setPlainValueExact ((ChainState) state.range (1) == ChainState::active ? 0.5f : 0.0f);
+    runVoiceEffect (state, [&] { return std::make_unique<quenz::dsp::TransistorDriveEffect> (block); });
+}
+
+BENCHMARK (saturation)->Apply (registerEffectStates);
+BENCHMARK (transistorDrive)->Apply (registerEffectStates);
 } // namespace

@@ -5,6 +5,8 @@
 #include <core/ArenaAllocator.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <initializer_list>
 
 namespace qlib::dsp
 {
@@ -29,5 +31,34 @@ void processInPieces (const BufferView<SampleType>& block, int maxPieceSize, cor
         const auto frame = arena.createFrame();
         processPiece (block.getSubView (start, pieceSize));
     }
+}
+
+/**
+ * Whether the arena can give scratch pieces of these many floats, taken one after the other at
+ * the scratch alignment, from its present fill level. Takes nothing.
+ *
+ * An effect that needs several pieces checks first: when one would not fit (an owner that sized
+ * its arena below the report), the block passes unchanged and the effect's state stays as it
+ * was, as if the block had not come.
+ */
+[[nodiscard]] inline bool scratchPiecesFit (core::ArenaAllocatorView arena, std::initializer_list<int> floatCounts) noexcept
+{
+    const auto mark = arena.getBytesUsed();
+    auto fits = true;
+    for (const auto count : floatCounts)
+        fits = fits && arena.allocate<float> ((std::size_t) std::max (count, 0), core::scratchAlignment) != nullptr;
+    arena.rewindTo (mark);
+    return fits;
+}
+
+/** Whether numPieces scratch pieces of numSamples floats each fit the arena. Takes nothing. */
+[[nodiscard]] inline bool scratchPiecesFit (core::ArenaAllocatorView arena, int numPieces, int numSamples) noexcept
+{
+    const auto mark = arena.getBytesUsed();
+    auto fits = true;
+    for (int i = 0; i < numPieces && fits; ++i)
+        fits = arena.allocate<float> ((std::size_t) std::max (numSamples, 0), core::scratchAlignment) != nullptr;
+    arena.rewindTo (mark);
+    return fits;
 }
 } // namespace qlib::dsp

@@ -36,8 +36,17 @@ struct StateVariableCoefficients
     /** The section for cutoff (limited to 0.49 fs) and q (at least 0.001) at sampleRate. */
     [[nodiscard]] static StateVariableCoefficients design (T cutoff, T q, T sampleRate) noexcept
     {
+        return fromPrewarped (prewarpedTan (cutoff, sampleRate), q);
+    }
+
+    /**
+     * The section for a pre-warped cutoff g (prewarpedTan of the cutoff) and q (at least 0.001):
+     * cascades of sections on one cutoff evaluate the tangent once for all of them.
+     */
+    [[nodiscard]] static StateVariableCoefficients fromPrewarped (T g, T q) noexcept
+    {
         StateVariableCoefficients c;
-        c.g = prewarpedTan (cutoff, sampleRate);
+        c.g = g;
         c.k = T (1) / limitQ (q);
         c.a1 = T (1) / (T (1) + c.g * (c.g + c.k));
         c.a2 = c.g * c.a1;

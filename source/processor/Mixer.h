@@ -3,8 +3,10 @@
 #include <core/ArenaAllocator.h>
 #include <dsp/BufferView.h>
 #include <dsp/SmoothedBufferValue.h>
+#include <dsp/effects/FilterEffect.h>
 #include <dsp/effects/FixedVoiceEffectsChain.h>
-#include <dsp/effects/PassThroughMasterEffects.h>
+#include <dsp/effects/MasterClipper.h>
+#include <dsp/effects/MasterLimiterEffect.h>
 #include <dsp/effects/PlacedObjectBytes.h>
 #include <dsp/effects/SilentSendRack.h>
 #include <dsp/voices/DrumVoices.h>
@@ -49,19 +51,16 @@ namespace quenz::dsp
  * locks or logs. A step whose scratch memory does not fit (a block longer than prepared) is
  * skipped rather than run on missing memory.
  *
- * The master effects and the reverb are stand-ins until those effects exist (see
- * PassThroughMasterEffects.h and SilentSendRack.h); the aliases below are where they go in.
+ * The reverb is a stand-in until that effect exists (see SilentSendRack.h); the aliases below
+ * are where it goes in.
  */
 class Mixer
 {
 public:
-    using MainFilter = PassThroughFilterEffect;
-    using BusLimiter = PassThroughLimiterEffect;
-    using BusClipper = PassThroughClipper;
     using SendRack = SilentSendEffectsRack;
     using VoiceSend = UnfilteredVoiceSend;
-    using MainChain = FixedVoiceEffectsChain<MainFilter, BusLimiter, BusClipper>;
-    using AuxChain = FixedVoiceEffectsChain<BusLimiter, BusClipper>;
+    using MainChain = FixedVoiceEffectsChain<FilterEffect, MasterLimiterEffect, MasterClipper>;
+    using AuxChain = FixedVoiceEffectsChain<MasterLimiterEffect, MasterClipper>;
 
     static constexpr int maxNumBuses = 17; // "Main", then "Bus 1" to "Bus 16"
     static constexpr int numAuxBuses = maxNumBuses - 1;

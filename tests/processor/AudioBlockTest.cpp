@@ -174,11 +174,9 @@ TEST (AudioBlock, EqualPowerPan)
         rig.hit (0);
         rig.render (512);
         const auto [left, right] = panGains (pan);
-        const auto l = rig.busChannel (0, 0).back();
-        const auto r = rig.busChannel (0, 1).back();
-        EXPECT_EQ (l, 0.25f * left) << pan;
-        EXPECT_EQ (r, 0.25f * right) << pan;
-        EXPECT_NEAR (l * l + r * r, 2.0f * 0.25f * 0.25f, 1.0e-6f) << pan;
+        EXPECT_NEAR (left * left + right * right, 2.0f, 1.0e-6f) << pan;
+        EXPECT_FLOAT_EQ (rig.busChannel (0, 0).back(), AudioPathRig::settled (0.25f * left)) << pan;
+        EXPECT_FLOAT_EQ (rig.busChannel (0, 1).back(), AudioPathRig::settled (0.25f * right)) << pan;
     }
     const auto [left, right] = panGains (-1.0f);
     EXPECT_EQ (left, sqrtTwo);
@@ -211,7 +209,7 @@ TEST (AudioBlock, EachVoiceIsTrimmedByItsOwnGain)
         rig.prepare();
         rig.hit (v);
         rig.render (256);
-        EXPECT_EQ (rig.busChannel (0, 0).back(), 0.5f * quenz::voiceTable[(std::size_t) v].trimGain * centre) << v;
+        EXPECT_FLOAT_EQ (rig.busChannel (0, 0).back(), AudioPathRig::settled (0.5f * quenz::voiceTable[(std::size_t) v].trimGain * centre)) << v;
     }
 }
 
@@ -221,9 +219,10 @@ TEST (AudioBlock, AVoiceHitInTheFirstBlockAfterPreparationIsNotFadedIn)
     rig.prepare();
     rig.hit (0, 0);
     rig.render (64);
+    // Settled as soon as the clipper's filters are, a few samples in, not over the pan's 50 ms.
     const auto left = rig.busChannel (0, 0);
-    EXPECT_EQ (left.front(), left.back());
-    EXPECT_GT (left.front(), 0.49f);
+    EXPECT_FLOAT_EQ (left[16], AudioPathRig::settled (0.5f));
+    EXPECT_FLOAT_EQ (left.back(), AudioPathRig::settled (0.5f));
 }
 
 TEST (AudioBlock, FaderChangesRampOverTwentyMilliseconds)
@@ -232,12 +231,15 @@ TEST (AudioBlock, FaderChangesRampOverTwentyMilliseconds)
     rig.prepare();
     rig.hit (0);
     rig.render (480);
-    const auto before = rig.busLevel (0);
+    const auto before = rig.busChannel (0, 0).back();
     setParam (*rig.channel (0).gain, -36.0f);
     rig.render (480); // half of the 960-sample ramp
     const auto left = rig.busChannel (0, 0);
     EXPECT_NEAR (left[0], before, 0.01f);
     EXPECT_NEAR (left.back(), before * 0.5f, 0.01f);
+    rig.render (480);
+    // The ramp's end, one sample late through the clipper, whose filters die away a few samples on.
+    EXPECT_NEAR (rig.busChannel (0, 0).back(), 0.0f, 0.001f);
     rig.render (480);
     EXPECT_EQ (rig.busChannel (0, 0).back(), 0.0f);
     rig.render (480);
@@ -254,15 +256,16 @@ TEST (AudioBlock, AVoiceIsDuckedByAnEarlierVoiceInTheSameBlock)
     rig.prepare();
     rig.hit (1);
     rig.render (512);
-    const auto undisturbed = rig.busLevel (1);
+    const auto undisturbed = 0.5f * quenz::voiceTable[1].trimGain * panGains (0.0f).first; // the voice, trimmed and centred
+    EXPECT_NEAR (rig.busChannel (1, 0).back(), AudioPathRig::settled (undisturbed), 1.0e-6f); // ducking under silence leaves a float's residue
     rig.hit (0);
     rig.renderFor (2048); // past the channel gain's 20 ms ramp
-    EXPECT_NEAR (rig.busLevel (1), undisturbed * 0.000977f, undisturbed * 0.00001f);
+    EXPECT_NEAR (rig.busLevel (1), AudioPathRig::settled (undisturbed * 0.000977f), undisturbed * 0.00001f);
 
     // Once the source stops, the 40 ms release brings the voice back.
     rig.voices[0].level = 0.0f;
     rig.renderFor (48000 / 4 + 4096);
-    EXPECT_NEAR (rig.busLevel (1), undisturbed, 1.0e-6f);
+    EXPECT_NEAR (rig.busLevel (1), AudioPathRig::settled (undisturbed), 1.0e-6f);
 }
 
 TEST (AudioBlock, BypassFadesOnlyTheMainBus)
@@ -274,6 +277,7 @@ TEST (AudioBlock, BypassFadesOnlyTheMainBus)
     rig.hit (0);
     rig.hit (1);
     rig.render (480);
+    rig.render (480); // settled
     const auto main = rig.busLevel (0);
     const auto aux = rig.busLevel (2);
     ASSERT_GT (main, 0.0f);
@@ -386,35 +390,67 @@ TEST (AudioBlock, StepMasksRecordTheStepOfEachHit)
     }
 }
 
+namespace
+{
+/**
+ * Runs one block of n samples through the mixer itself with voice 0 sounding, and puts value
+ * into the output buffer at a channel and position before the bus chains run. Returns whether
+ * the mixer kept the block; the buffer is left in `buffer`.
+ */
+bool poisonedBlock (AudioPathRig& rig, juce::AudioBuffer<float>& buffer, int n, int channel, int position, float value)
+{
+    buffer.setSize (rig.processor.getTotalNumOutputChannels(), n, false, false, true);
+    buffer.clear();
+    rig.mixer.beginBlock (buffer, n);
+    for (int v = 0; v < (int) quenz::numVoices; ++v)
+        rig.mixer.processVoice (v, v == 0);
+    buffer.setSample (channel, position, value);
+    return rig.mixer.endBlock (120.0);
+}
+} // namespace
+
 TEST (AudioBlock, AnUnsafeBlockIsSilencedOnEveryBusAndTheNextIsClean)
 {
-    // A voice at 20 through +12 dB, panned hard left: 20 × 3.98 × 1.414 ≈ 113 on bus 5.
+    // A NaN on bus 5, which voice 0 feeds; voice 1 sounds on the main bus. Every bus chain that
+    // carried it starts again from silence, so bus 5 is clean in the next block.
     AudioPathRig rig;
     rig.enableAllBuses();
     setParam (*rig.channel (0).bus, 5);
-    setParam (*rig.channel (0).gain, 12.0f);
-    setParam (*rig.channel (0).pan, -1.0f);
-    rig.voices[0].level = 20.0f;
     rig.editorOpen = true;
     rig.prepare();
     rig.hit (0);
-    rig.hit (1); // another voice on the main bus
+    rig.hit (1);
     rig.render (512);
-    EXPECT_EQ (rig.outputLevel(), 0.0f);
-    EXPECT_EQ (rig.mixer.outputLevelDb.load(), -60.0f);
-    EXPECT_EQ (rig.midi.getNumEvents(), 0);
+    ASSERT_GT (rig.busLevel (5), 0.0f);
 
-    rig.voices[0].level = 0.1f;
+    juce::AudioBuffer<float> buffer;
+    const auto bus5Left = rig.processor.getChannelIndexInProcessBlockBuffer (false, 5, 0);
+    EXPECT_FALSE (poisonedBlock (rig, buffer, 512, bus5Left, 300, std::numeric_limits<float>::quiet_NaN()));
+    EXPECT_EQ (buffer.getMagnitude (0, 512), 0.0f);
+    EXPECT_EQ (rig.mixer.outputLevelDb.load(), -60.0f);
+
     rig.render (512);
-    EXPECT_GT (rig.busLevel (5), 0.0f);
+    EXPECT_GT (rig.busLevel (5), 0.4f);
     EXPECT_LT (rig.outputLevel(), 100.0f);
     EXPECT_GT (rig.busLevel (0), 0.0f);
     EXPECT_GT (rig.mixer.outputLevelDb.load(), -60.0f);
+    EXPECT_EQ (rig.midi.getNumEvents(), 0);
 }
 
 TEST (AudioBlock, ANonFiniteSampleSilencesTheBlockAndLeavesNothingBehind)
 {
-    for (const auto bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 100.0f, -100.0f })
+    // Poisoned between the voices and the bus chains: a non-finite sample gets through them and
+    // silences the block; a finite one, however loud, is brought under the clipper's ceiling.
+    const struct
+    {
+        float value;
+        bool unsafe;
+    } cases[] = { { std::numeric_limits<float>::quiet_NaN(), true },
+                  { std::numeric_limits<float>::infinity(), true },
+                  { -std::numeric_limits<float>::infinity(), true },
+                  { 100.0f, false },
+                  { -100.0f, false } };
+    for (const auto& c : cases)
     {
         AudioPathRig rig;
         rig.enableAllBuses();
@@ -424,20 +460,18 @@ TEST (AudioBlock, ANonFiniteSampleSilencesTheBlockAndLeavesNothingBehind)
         rig.hit (0);
         rig.render (512);
 
-        // Poison the main bus between the voices and the bus chains, the reverb return and the meter.
-        juce::AudioBuffer<float> buffer (rig.processor.getTotalNumOutputChannels(), 512);
-        buffer.clear();
-        rig.mixer.beginBlock (buffer, 512);
-        for (int v = 0; v < (int) quenz::numVoices; ++v)
-            rig.mixer.processVoice (v, false);
-        buffer.setSample (0, 100, bad);
-        EXPECT_FALSE (rig.mixer.endBlock (120.0));
-        EXPECT_EQ (buffer.getMagnitude (0, 512), 0.0f);
+        juce::AudioBuffer<float> buffer;
+        EXPECT_EQ (poisonedBlock (rig, buffer, 512, 0, 100, c.value), ! c.unsafe) << c.value;
+        if (c.unsafe)
+            EXPECT_EQ (buffer.getMagnitude (0, 512), 0.0f) << c.value;
+        else
+            EXPECT_LE (buffer.getMagnitude (0, 512), quenz::dbGain (AudioPathRig::clipperCeilingDb)) << c.value;
 
+        // After a kept block the limiter is still releasing from the loud sample.
         rig.render (512);
-        EXPECT_GT (rig.busLevel (0), 0.4f) << bad;
-        EXPECT_FALSE (std::isnan (rig.mixer.outputLevelDb.load())) << bad;
-        EXPECT_GT (rig.mixer.outputLevelDb.load(), -60.0f) << bad;
+        EXPECT_GT (rig.busLevel (0), c.unsafe ? 0.4f : 0.0f) << c.value;
+        EXPECT_FALSE (std::isnan (rig.mixer.outputLevelDb.load())) << c.value;
+        EXPECT_GT (rig.mixer.outputLevelDb.load(), -60.0f) << c.value;
     }
 }
 
@@ -445,6 +479,8 @@ TEST (AudioBlock, TheSafetyTestFindsABadSampleAnywhereOnTheBusesTheBlockWrote)
 {
     // Every kind of bad and good sample, at the first, a middle and the last sample of blocks whose
     // lengths leave every remainder of a vector width, on the main bus and on a bus a voice fed.
+    // They go in before the bus chains: what is not finite stays so and silences the block; what
+    // is finite, however large, leaves the clipper under its ceiling and is kept.
     struct Value
     {
         float sample;
@@ -452,9 +488,10 @@ TEST (AudioBlock, TheSafetyTestFindsABadSampleAnywhereOnTheBusesTheBlockWrote)
     };
     constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
     constexpr auto inf = std::numeric_limits<float>::infinity();
-    const Value values[] = { { nan, true }, { -nan, true }, { inf, true }, { -inf, true }, { 100.0f, true }, { -100.0f, true },
-                             { 3.0e38f, true }, { 99.99999f, false }, { -99.99999f, false }, { std::numeric_limits<float>::denorm_min(), false },
+    const Value values[] = { { nan, true }, { -nan, true }, { inf, true }, { -inf, true }, { 100.0f, false }, { -100.0f, false },
+                             { 3.0e38f, false }, { 99.99999f, false }, { -99.99999f, false }, { std::numeric_limits<float>::denorm_min(), false },
                              { -0.0f, false } };
+    const auto ceiling = quenz::dbGain (AudioPathRig::clipperCeilingDb);
 
     for (const auto n : { 1, 3, 17, 64, 509 })
     {
@@ -467,26 +504,20 @@ TEST (AudioBlock, TheSafetyTestFindsABadSampleAnywhereOnTheBusesTheBlockWrote)
 
         const auto mainLeft = 0, mainRight = 1;
         const auto bus5Right = rig.processor.getChannelIndexInProcessBlockBuffer (false, 5, 1);
+        juce::AudioBuffer<float> buffer;
         for (const auto channel : { mainLeft, mainRight, bus5Right })
         {
             for (const auto position : { 0, n / 2, n - 1 })
             {
                 for (const auto& value : values)
                 {
-                    juce::AudioBuffer<float> buffer (rig.processor.getTotalNumOutputChannels(), n);
-                    buffer.clear();
-                    rig.mixer.beginBlock (buffer, n);
-                    for (int v = 0; v < (int) quenz::numVoices; ++v)
-                        rig.mixer.processVoice (v, v == 0);
+                    const auto kept = poisonedBlock (rig, buffer, n, channel, position, value.sample);
                     ASSERT_EQ (rig.mixer.getVoicesOnBus (5), 1);
-                    buffer.setSample (channel, position, value.sample);
-
-                    const auto kept = rig.mixer.endBlock (120.0);
                     ASSERT_EQ (kept, ! value.unsafe) << value.sample << " on channel " << channel << " at " << position << " of " << n;
                     if (value.unsafe)
                         ASSERT_EQ (buffer.getMagnitude (0, n), 0.0f);
                     else
-                        ASSERT_EQ (buffer.getSample (channel, position), value.sample);
+                        ASSERT_LE (buffer.getMagnitude (0, n), ceiling);
                 }
             }
         }
@@ -557,7 +588,7 @@ TEST (AudioBlock, TheMeterReadsEveryBlockAsItsPeakFollowersDefineIt)
             rig.voices[0].level = 0.3f;
             rig.hit (0, n / 2);
             expectReading ("left", 40);
-            EXPECT_NEAR (rig.mixer.outputLevelDb.load(), quenz::fastGainToDecibels (0.3f * sqrtTwo), 0.01f);
+            EXPECT_NEAR (rig.mixer.outputLevelDb.load(), quenz::fastGainToDecibels (AudioPathRig::settled (0.3f * sqrtTwo)), 0.01f);
             rig.voices[1].level = 0.05f;
             rig.hit (1);
             expectReading ("both", 40);
@@ -582,7 +613,7 @@ TEST (AudioBlock, MeterRunsOnlyWhileTheEditorIsOpen)
     rig.editorOpen = true;
     rig.renderFor (4800);
     // 0.5 on both channels of the main bus, the envelope settled on it.
-    EXPECT_NEAR (rig.mixer.outputLevelDb.load(), quenz::fastGainToDecibels (0.5f), 0.01f);
+    EXPECT_NEAR (rig.mixer.outputLevelDb.load(), quenz::fastGainToDecibels (AudioPathRig::settled (0.5f)), 0.01f);
 
     rig.voices[0].level = 4.0f; // over full scale: the meter stops at 0 dB
     rig.renderFor (4800);
@@ -655,9 +686,11 @@ TEST (AudioBlock, ANoteInABlockLongerThanPreparedSoundsAtItsOwnSample)
         const auto left = rig.busChannel (0, 0);
         ASSERT_EQ (left.size(), 300u);
         const auto level = 0.5f * panGains (0.0f).first; // LevelVoice's level through the centred pan
+        // Silent up to the note's sample and sounding from it on, settled on the clipper's curve
+        // a few samples later.
         EXPECT_EQ (left[(size_t) position - 1], 0.0f) << position;
-        EXPECT_NEAR (left[(size_t) position], level, 1.0e-6f) << position;
-        EXPECT_NEAR (left[299], level, 1.0e-6f) << position;
+        EXPECT_GT (left[(size_t) position], 0.0f) << position;
+        EXPECT_FLOAT_EQ (left[299], AudioPathRig::settled (level)) << position;
         EXPECT_GT (rig.voices[0].peak.load(), 0.0f);
     }
 }

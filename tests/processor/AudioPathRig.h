@@ -4,6 +4,7 @@
 #include <processor/MidiSwing.h>
 #include <processor/Mixer.h>
 
+#include <dsp/common/FastMath.h>
 #include <dsp/voices/VoiceModel.h>
 #include <parameters/FloatParameterKinds.h>
 #include <parameters/GlobalParams.h>
@@ -120,9 +121,27 @@ struct AudioPathRig
 {
     static constexpr double sampleRate = 48000.0;
 
+    /**
+     * The master chain's settings in the rig: the filter open, the limiter without drive and with
+     * a hard knee (so it leaves every level up to full scale alone) and the clipper at its highest
+     * ceiling, where steady levels below full scale change least.
+     */
+    static constexpr float clipperCeilingDb = 12.0f;
+
     explicit AudioPathRig (int numAuxBuses = 16, int maxBlock = 512)
         : processor (numAuxBuses), maxBlockSize (maxBlock)
     {
+    }
+
+    /**
+     * Where a steady level x below full scale settles at a bus output: on the clipper's curve
+     * x / sqrt (1 + x² / cl²) (the limiter leaves it alone). The clipper's filters settle within
+     * a few samples of a step.
+     */
+    [[nodiscard]] static float settled (float x)
+    {
+        const auto cl = quenz::dbGain (clipperCeilingDb);
+        return x / std::sqrt (1.0f + x * x / (cl * cl));
     }
 
     void enableBus (int bus, bool enabled = true) { processor.getBus (false, bus)->enable (enabled); }
@@ -235,6 +254,10 @@ private:
 
     bool wire()
     {
+        auto& master = mixerParams.masterEffects;
+        master.limiter.driveOffset->setPlainValueExact (0.0f);
+        master.limiter.knee->setPlainValueExact (0.0f);
+        master.clipper.ceiling->setPlainValueExact (clipperCeilingDb);
         for (auto& c : channels)
             root.add (*c);
         root.add (mixerParams, swing);

@@ -195,3 +195,124 @@ TEST (Mixer, PreparationSizesTheScratchArenaAndResetsTheMeter)
     EXPECT_EQ (rig.mixer.getDspArena().getTotalNumBytes(), 36u * 256u + 128u);
     EXPECT_EQ (rig.voices[0].duck.ramp.getRampLengthInSteps(), (int) std::floor (44100.0 * (double) rig.mixerParams.duckRelease->getHumanizedValue() * 0.001));
 }
+
+namespace
+{
+/**
+ * The master chains on their own, on the rig's master parameters: what the mixer's buses must
+ * come out as for a known input.
+ */
+template <typename Chain>
+struct ReferenceChain
+{
+    template <typename... Blocks>
+    explicit ReferenceChain (Blocks&... blocks) : chain (objects, blocks...)
+    {
+        scratch.reset ((std::size_t) chain.prepare (AudioPathRig::sampleRate, 512) + 64);
+    }
+
+    /** A block of n samples of constant left and right through the chain. */
+    std::pair<std::vector<float>, std::vector<float>> process (float left, float right, int n)
+    {
+        std::vector<float> l ((std::size_t) n, left), r ((std::size_t) n, right);
+        float* channels[] { l.data(), r.data() };
+        scratch.clear();
+        chain.process ({ channels, 2, n }, scratch);
+        return { l, r };
+    }
+
+    qlib::core::ArenaAllocator objects { Chain::placedEffectBytes };
+    Chain chain;
+    qlib::core::ArenaAllocator scratch;
+};
+
+/** Master settings under which every effect of the chains changes a steady level. */
+void workTheMasterChains (quenz::dsp::MasterEffectsParams& master)
+{
+    master.filter.lpfFreqHz->setPlainValueExact (2000.0f);
+    master.filter.hpfFreqHz->setPlainValueExact (50.0f);
+    master.filter.resonance->setPlainValueExact (0.7f);
+    master.limiter.drive->setPlainValueExact (9.0f);
+    master.limiter.knee->setPlainValueExact (4.0f);
+    master.limiter.hpf->setPlainValueExact (10.0f);
+    master.clipper.gain->setPlainValueExact (3.0f);
+    master.clipper.ceiling->setPlainValueExact (-6.0f);
+}
+
+constexpr float sqrtTwo = 1.41421354f;
+} // namespace
+
+TEST (Mixer, TheMainBusRunsFilterLimiterAndClipperOnTheMasterSettings)
+{
+    // Voice 0 at 0.5, hard left: 0.5 × √2 on the left of the main bus from its first sample.
+    AudioPathRig rig;
+    auto& master = rig.mixerParams.masterEffects;
+    workTheMasterChains (master);
+    setParam (*rig.channel (0).pan, -1.0f);
+    rig.prepare();
+    ReferenceChain<quenz::dsp::Mixer::MainChain> reference { master.filter, master.limiter, master.clipper };
+
+    rig.hit (0);
+    for (int b = 0; b < 8; ++b)
+    {
+        rig.render (512);
+        const auto [left, right] = reference.process (0.5f * sqrtTwo, 0.0f, 512);
+        ASSERT_EQ (rig.busChannel (0, 0), left) << b;
+        ASSERT_EQ (rig.busChannel (0, 1), right) << b;
+    }
+    EXPECT_LE (rig.busLevel (0), quenz::dbGain (-6.0f));
+}
+
+TEST (Mixer, AFedAuxiliaryBusRunsLimiterAndClipperAndAnUnfedOneIsReset)
+{
+    AudioPathRig rig;
+    auto& master = rig.mixerParams.masterEffects;
+    workTheMasterChains (master);
+    rig.enableBus (2);
+    setParam (*rig.channel (0).bus, 2);
+    setParam (*rig.channel (0).pan, -1.0f);
+    rig.voices[0].level = 2.0f;
+    rig.prepare();
+    ReferenceChain<quenz::dsp::Mixer::AuxChain> reference { master.limiter, master.clipper };
+
+    rig.hit (0);
+    for (int b = 0; b < 4; ++b)
+    {
+        rig.render (512);
+        const auto [left, right] = reference.process (2.0f * sqrtTwo, 0.0f, 512);
+        ASSERT_EQ (rig.busChannel (2, 0), left) << b;
+        ASSERT_EQ (rig.busChannel (2, 1), right) << b;
+        ASSERT_EQ (rig.busLevel (0), 0.0f) << b;
+    }
+
+    // A block with the voice on the main bus leaves bus 2 unfed: its chain forgets the loud
+    // passage (the limiter's envelope, the clipper's history) and starts again as a fresh one.
+    setParam (*rig.channel (0).bus, 0);
+    rig.render (512);
+    EXPECT_EQ (rig.mixer.getVoicesOnBus (2), 0);
+    setParam (*rig.channel (0).bus, 2);
+    rig.voices[0].level = 0.5f;
+    reference.chain.reset();
+    for (int b = 0; b < 4; ++b)
+    {
+        rig.render (512);
+        const auto [left, right] = reference.process (0.5f * sqrtTwo, 0.0f, 512);
+        ASSERT_EQ (rig.busChannel (2, 0), left) << b;
+    }
+}
+
+TEST (Mixer, AVoiceOnADisabledBusFeedsAChainWithoutChannels)
+{
+    // The bus has no channels, but a voice was routed to it, so its chain runs on an empty view.
+    AudioPathRig rig;
+    workTheMasterChains (rig.mixerParams.masterEffects);
+    rig.enableBus (2, false);
+    setParam (*rig.channel (0).bus, 2);
+    rig.prepare();
+    rig.hit (0);
+    rig.hit (1);
+    rig.renderFor (2048);
+    EXPECT_EQ (rig.mixer.getVoicesOnBus (2), 1);
+    EXPECT_GT (rig.busLevel (0), 0.0f);
+    EXPECT_LT (rig.outputLevel(), 1.0f);
+}

@@ -145,7 +145,12 @@ void CymbalEQEffect::process (const qlib::dsp::BufferView<float>& block, qlib::c
 
 void CymbalEQEffect::processPiece (const qlib::dsp::BufferView<float>& piece, qlib::core::ArenaAllocatorView arena) noexcept
 {
+    // A band takes its glide and, in a block where it switches, a copy of the block: the two
+    // pieces the report holds, asked of every block alike.
     const qlib::dsp::BufferView<float> voice { piece.getWritePointer (0), piece.getNumSamples() };
+    if (! qlib::dsp::scratchPiecesFit (arena, 2, voice.getNumSamples()))
+        return;
+
     const auto on = amountScale() > onThreshold;
     if (! on && std::none_of (bands.begin(), bands.end(), [] (const auto& band) { return band.bypass.getState(); }))
     {

@@ -269,9 +269,11 @@ void DisperserEffect::process (const qlib::dsp::BufferView<float>& block, qlib::
 
 void DisperserEffect::processPiece (const qlib::dsp::BufferView<float>& piece, qlib::core::ArenaAllocatorView arena) noexcept
 {
-    updateCoefficients();
-
     const auto n = piece.getNumSamples();
+    if (! qlib::dsp::scratchPiecesFit (arena, 1, n))
+        return;
+
+    updateCoefficients();
     sectionCount.process (n, arena);
     const auto* counts = sectionCount.getSmoothedBuffer();
     if (counts == nullptr)

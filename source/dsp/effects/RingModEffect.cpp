@@ -91,6 +91,9 @@ void RingModEffect::process (const qlib::dsp::BufferView<float>& block, qlib::co
 void RingModEffect::processPiece (const qlib::dsp::BufferView<float>& piece, qlib::core::ArenaAllocatorView arena) noexcept
 {
     const auto n = piece.getNumSamples();
+    if (! qlib::dsp::scratchPiecesFit (arena, 3, n))
+        return;
+
     wetGain.process (n, arena);
     if (! wetGain.isSmoothing() && wetGain.getCurrentValue() == 0.0f)
     {

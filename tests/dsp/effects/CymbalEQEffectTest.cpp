@@ -1,3 +1,4 @@
+#include "EffectReports.h"
 #include "VoiceEffectBlocks.h"
 
 #include <dsp/effects/CymbalEQEffect.h>
@@ -168,14 +169,8 @@ TEST_F (CymbalEQEffectTest, AtAmountZeroTheBandsFadeOutInOneBlockThenPassTheVoic
 
 TEST_F (CymbalEQEffectTest, ReportsItsAmountAndTheThreeBandsAsItsShapeSection)
 {
-    const dsp::CymbalEQEffect effect { shape };
-    EXPECT_EQ (effect.getName(), "Cymbal EQ");
-    const auto amounts = effect.getAmountParameters();
-    ASSERT_EQ (amounts.size(), 1u);
-    EXPECT_EQ (amounts[0], shape.amount.get());
-    const auto sections = effect.getParameterSection();
-    ASSERT_EQ (sections.size(), 1u);
-    EXPECT_EQ (sections[0].name, "Shape");
-    const std::vector<qlib::params::FloatParameter*> expected { shape.body.get(), shape.hard.get(), shape.bright.get() };
-    EXPECT_EQ (std::vector<qlib::params::FloatParameter*> (sections[0].params.begin(), sections[0].params.end()), expected);
+    expectReport (dsp::CymbalEQEffect { shape },
+                  { .name = "Cymbal EQ",
+                    .amounts = { shape.amount.get() },
+                    .sections = { { "Shape", { shape.body.get(), shape.hard.get(), shape.bright.get() } } } });
 }

@@ -1,3 +1,4 @@
+#include "EffectReports.h"
 #include "VoiceEffectBlocks.h"
 
 #include <dsp/common/CPU_Features.h>
@@ -203,15 +204,8 @@ TEST_F (DisperserEffectTest, TheKernelFollowsTheCpuRecordAndAvxSoundsLikeEightLa
 
 TEST_F (DisperserEffectTest, ReportsItsDispersionAsAmountAndFrequencyAndQAsItsSection)
 {
-    const dsp::DisperserEffect effect { disperser };
-    EXPECT_EQ (effect.getName(), "Disperser");
-    const auto amounts = effect.getAmountParameters();
-    ASSERT_EQ (amounts.size(), 1u);
-    EXPECT_EQ (amounts[0], disperser.dispersion.get());
-    const auto sections = effect.getParameterSection();
-    ASSERT_EQ (sections.size(), 1u);
-    EXPECT_EQ (sections[0].name, "Dispersion");
-    ASSERT_EQ (sections[0].params.size(), 2u);
-    EXPECT_EQ (sections[0].params[0], disperser.freq.get());
-    EXPECT_EQ (sections[0].params[1], disperser.q.get());
+    expectReport (dsp::DisperserEffect { disperser },
+                  { .name = "Disperser",
+                    .amounts = { disperser.dispersion.get() },
+                    .sections = { { "Dispersion", { disperser.freq.get(), disperser.q.get() } } } });
 }

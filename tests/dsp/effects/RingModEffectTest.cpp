@@ -1,3 +1,4 @@
+#include "EffectReports.h"
 #include "VoiceEffectBlocks.h"
 
 #include <dsp/effects/RingModEffect.h>
@@ -138,14 +139,8 @@ TEST_F (RingModEffectTest, TheDelayShiftsTheWetPathInterpolatingFractionsUpTo102
 
 TEST_F (RingModEffectTest, ReportsItsMixAsAmountAndRateDelayAndLowCutAsItsSection)
 {
-    const dsp::RingModEffect effect { ringMod };
-    EXPECT_EQ (effect.getName(), "Ring Mod.");
-    const auto amounts = effect.getAmountParameters();
-    ASSERT_EQ (amounts.size(), 1u);
-    EXPECT_EQ (amounts[0], ringMod.ringMod.get());
-    const auto sections = effect.getParameterSection();
-    ASSERT_EQ (sections.size(), 1u);
-    EXPECT_EQ (sections[0].name, "Ring Mod");
-    const std::vector<qlib::params::FloatParameter*> expected { ringMod.rate.get(), ringMod.delay.get(), ringMod.lowCut.get() };
-    EXPECT_EQ (std::vector<qlib::params::FloatParameter*> (sections[0].params.begin(), sections[0].params.end()), expected);
+    expectReport (dsp::RingModEffect { ringMod },
+                  { .name = "Ring Mod.",
+                    .amounts = { ringMod.ringMod.get() },
+                    .sections = { { "Ring Mod", { ringMod.rate.get(), ringMod.delay.get(), ringMod.lowCut.get() } } } });
 }

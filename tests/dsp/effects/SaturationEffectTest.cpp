@@ -1,0 +1,167 @@
+#include "EffectReports.h"
+#include "VoiceEffectBlocks.h"
+
+#include <dsp/effects/SaturationEffect.h>
+
+#include <support/AudioAnalysis.h>
+#include <support/EffectRig.h>
+#include <support/TestSignals.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <span>
+#include <vector>
+
+namespace
+{
+using namespace quenz;
+using namespace quenz::test;
+
+constexpr double fs = 48000.0;
+
+/** Kick a's saturation. */
+struct SaturationEffectTest : EffectFromResetTest<dsp::SaturationEffect, dsp::SaturationParams>
+{
+    SaturationEffectTest() : EffectFromResetTest ([] (VoiceEffectBlocks& b) -> auto& { return b.kickA.chainParams.saturation; }) {}
+
+    /** The index of the last sample where output and input differ (0 when none does). */
+    static std::size_t lastDifference (const std::vector<float>& output, const std::vector<float>& input)
+    {
+        std::size_t last = 0;
+        for (std::size_t i = 0; i < output.size(); ++i)
+            if (output[i] != input[i])
+                last = i;
+        return last;
+    }
+};
+
+std::vector<float> kickLike()
+{
+    return mix (decayingSine (55.0, fs, 24000, 0.4, 0.9), noiseBurst (24000, 0, 240, 7, 0.3));
+}
+} // namespace
+
+TEST_F (SaturationEffectTest, AmountZeroAfterAResetPassesTheVoiceBitExact)
+{
+    setPlain (params.saturation, 0.0f);
+    const auto input = kickLike();
+    for (const int blockSize : { 1, 480 })
+        EXPECT_EQ (renderFromReset (input, blockSize), input) << blockSize;
+}
+
+TEST_F (SaturationEffectTest, TurningTheAmountToZeroCrossfadesToDryAndThenPassesBitExact)
+{
+    setPlain (params.saturation, 0.5f);
+    const auto input = mix (sine (100.0, fs, 24000, 0.5), whiteNoise (24000, 3, 0.1));
+    const auto before = renderFromReset (input);
+    EXPECT_NE (before, input);
+
+    // The amount ramps to 0 over 50 ms; the first whole block at 0 (10 ms blocks) starts the
+    // 25 ms crossfade, and from its end on the input comes out untouched.
+    setPlain (params.saturation, 0.0f);
+    const auto after = rig.process (input);
+    const auto settled = lastDifference (after, input);
+    EXPECT_GT (settled, (std::size_t) rig.samples (0.050 + 0.020));
+    EXPECT_LE (settled, (std::size_t) rig.samples (0.050 + 0.010 + 0.025));
+    EXPECT_EQ (rig.process (input), input);
+}
+
+TEST_F (SaturationEffectTest, TheFirstBlockAfterAResetFadesTheWetPathIn)
+{
+    setPlain (params.saturation, 0.5f);
+    // A cosine: the wet path is already well above the silence gate on the first sample.
+    const auto input = sine (300.0, fs, 480, 0.5, std::numbers::pi / 2.0);
+    const auto whole = renderFromReset (input, 480);
+    const auto single = renderFromReset (input, 1); // the first block is one sample long
+
+    // The dry gain is 0 after a reset at a non-zero amount: the output is the wet path alone.
+    EXPECT_EQ (single[0], 0.0f);
+    EXPECT_EQ (whole[0], 0.0f);
+    ASSERT_GT (peak (std::span { single }.first (32)), 0.05f);
+    for (std::size_t i = 1; i < 32; ++i)
+        EXPECT_NEAR (whole[i], single[i] * (float) i / 32.0f, 1.0e-6) << i;
+    for (std::size_t i = 32; i < input.size(); ++i)
+        ASSERT_NEAR (whole[i], single[i], 1.0e-6) << i;
+}
+
+TEST_F (SaturationEffectTest, SilenceAfterAResetStartsWithoutADcStepAndEndsExactlyZero)
+{
+    // A large bias puts the largest offset through the loop; the blocker starts where that settles.
+    setPlain (params.bias, 1.0f);
+    setPlain (params.bassboost, 0.0f);
+    setPlain (params.saturation, 0.5f);
+    for (const double rate : { 48000.0, 96000.0 })
+    {
+        rig.prepare (rate, 480);
+        const auto output = renderFromReset (std::vector<float> ((std::size_t) rig.samples (0.1), 0.0f));
+        EXPECT_LT (peak (segment (output, rate, 0.002)), 2.0e-3) << rate;
+    }
+
+    // Kick a's own bias: the tail falls below the gate and the wet path is exactly 0.
+    setPlain (params.bias, 0.01f);
+    rig.prepare (fs, 480);
+    const auto output = renderFromReset (std::vector<float> ((std::size_t) rig.samples (0.5), 0.0f));
+    EXPECT_GT (peak (output), 0.0f);
+    EXPECT_EQ (peak (segment (output, fs, 0.05)), 0.0f);
+}
+
+TEST_F (SaturationEffectTest, TheBassShelfBoostsBelow200HzByTheSettingScaledByTheAmount)
+{
+    // The shelf comes after the loop and nothing follows it back: the ratio of the outputs with
+    // and without boost is the shelf's own response.
+    struct Case
+    {
+        float amount;
+        double frequency;
+        double expectedDb;
+    };
+    for (const auto& c : { Case { 1.0f, 15.0, 12.0 }, Case { 0.5f, 15.0, 6.0 }, Case { 1.0f, 10000.0, 0.0 }, Case { 0.5f, 10000.0, 0.0 } })
+    {
+        setPlain (params.saturation, c.amount);
+        const auto input = sine (c.frequency, fs, (std::size_t) rig.samples (2.0), 0.1);
+        setPlain (params.bassboost, 12.0f);
+        const auto boosted = renderFromReset (input);
+        setPlain (params.bassboost, 0.0f);
+        const auto flat = renderFromReset (input);
+        const auto gain = amplitudeAt (segment (boosted, fs, 1.0), fs, c.frequency) / amplitudeAt (segment (flat, fs, 1.0), fs, c.frequency);
+        EXPECT_NEAR (gainToDb (gain), c.expectedDb, 0.05) << c.amount << " " << c.frequency;
+    }
+}
+
+TEST_F (SaturationEffectTest, TheThirdHarmonicRisesWithTheAmount)
+{
+    for (const double amplitude : { 0.25, 0.5, 1.0 })
+    {
+        double previous = -1.0;
+        for (const float amount : { 0.2f, 0.6f, 1.0f })
+        {
+            setPlain (params.saturation, amount);
+            const auto output = renderFromReset (sine (100.0, fs, (std::size_t) rig.samples (1.0), amplitude));
+            const auto settled = segment (output, fs, 0.5);
+            const auto third = amplitudeAt (settled, fs, 300.0) / amplitudeAt (settled, fs, 100.0);
+            EXPECT_GT (third, previous) << amplitude << " " << amount;
+            EXPECT_GT (third, 0.005) << amplitude << " " << amount;
+            previous = third;
+        }
+    }
+}
+
+TEST_F (SaturationEffectTest, ReportsItsAmountAndItsSection)
+{
+    expectReport (effect, { .name = "Saturation",
+                            .amounts = { params.saturation.get() },
+                            .sections = { { "Saturation", { params.bias.get(), params.bassboost.get() } } } });
+}
+
+TEST_F (SaturationEffectTest, TheLoopRunningAwayInEitherDirectionIsCaughtBeforeItReachesTheOutput)
+{
+    // Loud high tones drive the solver's magnetisation far below -20 at this amount; uncaught,
+    // the output would reach 1e5 and more.
+    setPlain (params.saturation, 0.2f);
+    for (const double frequency : { 6000.0, 12000.0 })
+        for (const double amplitude : { 32.0, 64.0 })
+            EXPECT_LT (peak (renderFromReset (sine (frequency, fs, (std::size_t) rig.samples (0.5), amplitude))), 30.0f)
+                << frequency << " " << amplitude;
+}
