@@ -1,8 +1,7 @@
 // Effect chains and single effects on their own, as their owners run them, at 48 kHz with
 // denormals flushed as on the audio thread: each chain placed in an object arena on its parameter
 // blocks and driven through the effect interface with a scratch arena sized from its own report.
-// The chains that exist are measured (the main bus's and an auxiliary bus's); a voice chain slots
-// in as one more registration over its parameter blocks. The counter time_per_sample is the
+// The bus chains (the main bus's and an auxiliary bus's) and the five voice chains are measured. The counter time_per_sample is the
 // processing time per sample of the block (every channel of it), including the copy of fresh
 // input into the block (about 0.05 ns per sample and channel).
 //
@@ -26,6 +25,7 @@
 #include <dsp/effects/TiltEQEffect.h>
 #include <dsp/effects/TransientShaperEffect.h>
 #include <dsp/effects/TransistorDriveEffect.h>
+#include <dsp/effects/VoiceChains.h>
 #include <processor/Mixer.h>
 #include <processor/ParamsState.h>
 
@@ -387,4 +387,46 @@ void transistorDrive (benchmark::State& state)
 
 BENCHMARK (saturation)->Apply (registerEffectStates);
 BENCHMARK (transistorDrive)->Apply (registerEffectStates);
+} // namespace
+
+namespace
+{
+// The voice chains, one voice per chain type, every parameter at its default: on a voice tree of
+// their own, since the single-effect benchmarks above move parameters of the shared one.
+quenz::DrumVoicesParams& defaultVoiceParams()
+{
+    struct Tree
+    {
+        Tree() { root.add (voices); }
+        qlib::params::ParamHolder root;
+        quenz::DrumVoicesParams voices { root };
+    };
+    static Tree tree;
+    return tree.voices;
+}
+
+template <quenz::Voice V>
+void runVoiceChain (benchmark::State& state)
+{
+    // Held as the processor holds it, so building a disperser does not log the CPU features again.
+    static const auto cpuFeatures = quenz::CPU_Features::get_shared_instance();
+    using Chain = quenz::dsp::VoiceChainOfSlot<V>;
+    auto& blocks = defaultVoiceParams().getGroup<V>().chainParams;
+    runChain<Chain> (state, 1, IdleCall::idleRefresh, [&] (qlib::core::ArenaAllocator& objects) {
+        auto& [a, b, c, d, e, f] = blocks;
+        return new Chain { objects, a, b, c, d, e, f };
+    });
+}
+
+void kickAChain (benchmark::State& state) { runVoiceChain<quenz::Voice::Kick_A> (state); } // K
+void snareAChain (benchmark::State& state) { runVoiceChain<quenz::Voice::Snare_A> (state); } // D
+void tomLowChain (benchmark::State& state) { runVoiceChain<quenz::Voice::Tom_Low> (state); } // T
+void hatAChain (benchmark::State& state) { runVoiceChain<quenz::Voice::High_Hat_Closed_A> (state); } // H
+void crashChain (benchmark::State& state) { runVoiceChain<quenz::Voice::Crash> (state); } // C
+
+BENCHMARK (kickAChain)->Apply (registerEffectStates);
+BENCHMARK (snareAChain)->Apply (registerEffectStates);
+BENCHMARK (tomLowChain)->Apply (registerEffectStates);
+BENCHMARK (hatAChain)->Apply (registerEffectStates);
+BENCHMARK (crashChain)->Apply (registerEffectStates);
 } // namespace
