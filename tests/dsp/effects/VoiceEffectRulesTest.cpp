@@ -7,9 +7,12 @@
 #include "VoiceEffectBlocks.h"
 
 #include <dsp/effects/CompressorEffect.h>
+#include <dsp/effects/CymbalEQEffect.h>
+#include <dsp/effects/DisperserEffect.h>
 #include <dsp/effects/ExciterEffect.h>
 #include <dsp/effects/FilterEffect.h>
 #include <dsp/effects/FixedVoiceEffectsChain.h>
+#include <dsp/effects/RingModEffect.h>
 #include <dsp/effects/SaturationEffect.h>
 #include <dsp/effects/SubharmonicsEffect.h>
 #include <dsp/effects/TiltEQEffect.h>
@@ -78,6 +81,24 @@ std::vector<EffectCase> effectCases()
           [] (VoiceEffectBlocks& b) { return std::make_unique<dsp::SubharmonicsEffect> (b.kickA.chainParams.subharmonics); },
           [] (VoiceEffectBlocks& b) { setPlain (b.kickA.chainParams.subharmonics.depth, 1.0f); },
           [] (VoiceEffectBlocks& b) { setPlain (b.kickA.chainParams.subharmonics.amount, 0.0f); } },
+        { "Disperser",
+          [] (VoiceEffectBlocks& b) { return std::make_unique<dsp::DisperserEffect> (b.snareA.chainParams.disperser); },
+          [] (VoiceEffectBlocks& b) { setPlain (b.snareA.chainParams.disperser.dispersion, 0.6f); },
+          [] (VoiceEffectBlocks& b) { setPlain (b.snareA.chainParams.disperser.freq, 800.0f); } },
+        { "DisperserFourLanes",
+          [] (VoiceEffectBlocks& b) {
+              return std::make_unique<dsp::DisperserEffect> (b.snareA.chainParams.disperser, dsp::DisperserEffect::Kernel::fourLanes);
+          },
+          [] (VoiceEffectBlocks& b) { setPlain (b.snareA.chainParams.disperser.dispersion, 0.6f); },
+          [] (VoiceEffectBlocks& b) { setPlain (b.snareA.chainParams.disperser.dispersion, 0.0f); } },
+        { "RingMod",
+          [] (VoiceEffectBlocks& b) { return std::make_unique<dsp::RingModEffect> (b.hatA.chainParams.ringMod); },
+          [] (VoiceEffectBlocks& b) { setPlain (b.hatA.chainParams.ringMod.ringMod, 0.7f); },
+          [] (VoiceEffectBlocks& b) { setPlain (b.hatA.chainParams.ringMod.ringMod, 0.2f); } },
+        { "CymbalEQ",
+          [] (VoiceEffectBlocks& b) { return std::make_unique<dsp::CymbalEQEffect> (b.crash.chainParams.cymbalEQ); },
+          [] (VoiceEffectBlocks& b) { setPlain (b.crash.chainParams.cymbalEQ.amount, 0.8f); },
+          [] (VoiceEffectBlocks& b) { setPlain (b.crash.chainParams.cymbalEQ.body, 6.0f); } },
         // The saturation gates silence block by block, so splits may differ below -120 dBFS.
         { "Saturation",
           [] (VoiceEffectBlocks& b) { return std::make_unique<dsp::SaturationEffect> (b.kickA.chainParams.saturation); },
