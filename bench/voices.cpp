@@ -69,4 +69,44 @@ void voiceBlock (benchmark::State& state)
 BENCHMARK (voiceBlock)
     ->ArgNames ({ "voice", "block", "state" })
     ->ArgsProduct ({ benchmark::CreateDenseRange (0, (int) quenz::numVoices - 1, 1), { 64, 256, 512 }, { 0, 1, 2 } });
+
+// The re-pitched snares at the two ends of their speed: repitch 0 renders n samples per block,
+// repitch 1 renders 1.5 n. Args: voice (2 snare a, 3 snare b), repitch, state as above.
+void repitchedVoiceBlock (benchmark::State& state)
+{
+    const auto index = (std::size_t) state.range (0);
+    const auto repitch = (float) state.range (1);
+    const auto mode = (VoiceState) state.range (2);
+    constexpr int blockSize = 256;
+
+    quenz::state::ParamsState params;
+    quenz::HumanizeContext humanize;
+    humanize.sampleRate = (float) sampleRate;
+    quenz::dsp::DrumVoices drumVoices { params.drumVoices, &humanize };
+    for (auto* parameter : { params.drumVoices.snareA.repitchParams.repitch.get(), params.drumVoices.snareB.repitchParams.repitch.get() })
+        parameter->setValue (parameter->convertTo0to1 (repitch));
+    drumVoices.prepare (sampleRate, blockSize);
+
+    auto& voice = *drumVoices.voices[index];
+    voice.velocityMode = 2;
+    voice.maxLevel = 1.0f;
+    state.SetLabel (std::string (voice.getName()));
+
+    const auto blocksPerHit = std::max (1, (int) (0.1 * sampleRate) / blockSize);
+    const juce::MidiBuffer noMidi;
+    quenz::dsp::StepReport report;
+    std::int64_t block = 0;
+    for (auto _ : state)
+    {
+        if (mode != VoiceState::idle && block++ % blocksPerHit == 0)
+            voice.getTrigger().pendingHit.store (127);
+        const juce::ScopedNoDenormals noDenormals;
+        voice.process (report, noMidi, blockSize, 0, drumVoices.voiceArena, mode == VoiceState::soundingWithChain);
+        benchmark::DoNotOptimize (voice.buffer.getReadPointer (0));
+    }
+    quenz::bench::reportPerSample (state, blockSize);
+}
+BENCHMARK (repitchedVoiceBlock)
+    ->ArgNames ({ "voice", "repitch", "state" })
+    ->ArgsProduct ({ { 2, 3 }, { 0, 1 }, { 0, 1, 2 } });
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "DrumVoice.h"
 #include "SilentVoice.h"
+#include "SnareVoiceA.h"
 
 #include <core/ArenaAllocator.h>
 #include <dsp/effects/PlacedObjectBytes.h>
@@ -71,7 +72,7 @@ public:
     // In construction order.
     SilentVoice<Voice::Kick_A> kickA { params.kickA, objectArena };
     SilentVoice<Voice::Kick_B> kickB { params.kickB, objectArena };
-    SilentVoice<Voice::Snare_A> snareA { params.snareA, objectArena };
+    SnareVoiceA snareA { params.snareA, objectArena };
     SilentVoice<Voice::Snare_B> snareB { params.snareB, objectArena };
     SilentVoice<Voice::Clap> clap { params.clap, objectArena };
     SilentVoice<Voice::High_Hat_Closed_A> hatA { params.hatA, objectArena };
