@@ -115,6 +115,23 @@ TEST_F(KickShaper, ResetClearsTheLowPassAndTheCapacitor)
         ASSERT_EQ(a[n], b[n]) << n;
 }
 
+TEST(KickShaperInput, SettlingLeavesTheShaperAtRest)
+{
+    // A cleared capacitor relaxes over the first samples; a settled one stays where it is.
+    KickPulseShaper shaper;
+    shaper.prepare(sampleRate);
+    shaper.setCutoff(1800.0f);
+    shaper.settle(4800);
+
+    auto block = pulseBlock(512, 0, 0);
+    shaper.process(block.data(), static_cast<int>(block.size()));
+    for (const float sample : block)
+    {
+        EXPECT_EQ(sample, block[0]);
+        EXPECT_LT(std::abs(sample), 1e-10f);
+    }
+}
+
 TEST(KickShaperInput, ACutoffBeyondTheFilterLimitIsHeldAtIt)
 {
     // 20 kHz at 22.05 kHz lies beyond Nyquist, where the pre-warped low-pass would diverge; the
