@@ -92,13 +92,15 @@ TEST (DrumVoices, PreparingLogsEveryVoiceAndSizesTheArenaForTheLargest)
     quenz::test::VoiceParamsTree tree;
     quenz::dsp::DrumVoices drumVoices { tree.voices };
     CapturedLog log;
-    EXPECT_EQ (drumVoices.prepare (48000.0, 512), 4u * 512u + 64u);
+    // Every voice needs its block; kick b, the hungriest, also its pitch multiplier.
+    EXPECT_EQ (drumVoices.prepare (48000.0, 512), 2u * 4u * 512u + 64u);
 
     ASSERT_EQ (log.lines.size(), 19);
     EXPECT_EQ (log.lines[0], "Voice kick a needs arena bytes: 2048");
+    EXPECT_EQ (log.lines[1], "Voice kick b needs arena bytes: 4096");
     EXPECT_EQ (log.lines[17], "Voice crash needs arena bytes: 2048");
-    EXPECT_EQ (log.lines[18], "Drum voices arena allocated: 2112");
-    EXPECT_EQ (drumVoices.voiceArena.getTotalNumBytes(), 2112u);
+    EXPECT_EQ (log.lines[18], "Drum voices arena allocated: 4160");
+    EXPECT_EQ (drumVoices.voiceArena.getTotalNumBytes(), 4160u);
     EXPECT_EQ (drumVoices.voiceArena.getBytesUsed(), 0u);
     EXPECT_EQ (drumVoices.sampleRate, 48000.0);
 }
