@@ -4,6 +4,7 @@
 #include "circuits/PulseShaper.h"
 #include "filters/ClickFilter.h"
 
+#include <dsp/effects/VoiceChains.h>
 #include <parameters/voices/KickParams.h>
 
 #include <array>
@@ -50,7 +51,7 @@ private:
  * 50 ms and an idle voice finishes a glide under way, but takes a new click setting only when it
  * renders again. "portam" is shown among the resonator settings; the sound does not use it.
  */
-class KickVoiceA final : public VoiceModel<Voice::Kick_A, KickVoiceA, KickAParams>
+class KickVoiceA final : public VoiceModel<Voice::Kick_A, KickVoiceA, KickAParams, VoiceChainOfSlot<Voice::Kick_A>>
 {
 public:
     using VoiceModel::VoiceModel;

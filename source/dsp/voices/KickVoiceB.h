@@ -6,6 +6,7 @@
 #include "filters/ClickFilter.h"
 
 #include <dsp/StateVariableFilter.h>
+#include <dsp/effects/VoiceChains.h>
 #include <parameters/voices/KickParams.h>
 
 #include <array>
@@ -39,7 +40,7 @@ namespace quenz::dsp
  *
  * Scratch: the pitch multiplier, one float per sample.
  */
-class KickVoiceB final : public VoiceModel<Voice::Kick_B, KickVoiceB, KickBParams>
+class KickVoiceB final : public VoiceModel<Voice::Kick_B, KickVoiceB, KickBParams, VoiceChainOfSlot<Voice::Kick_B>>
 {
 public:
     using VoiceModel::VoiceModel;

@@ -66,7 +66,8 @@ TEST (DrumVoices, EighteenSlotsInVoiceIndexOrderWiredToTheirOwner)
     CapturedLog log;
     quenz::dsp::DrumVoices drumVoices { tree.voices, &context };
 
-    EXPECT_TRUE (log.lines.contains ("Drum Voice Allocator: used 0 out of 108000 bytes"));
+    EXPECT_GT (drumVoices.objectArena.getBytesUsed(), 0u); // the effect chains of the voices built so far
+    EXPECT_TRUE (log.lines.contains ("Drum Voice Allocator: used " + juce::String (drumVoices.objectArena.getBytesUsed()) + " out of 108000 bytes"));
     ASSERT_EQ (drumVoices.voices.size(), 18u);
     for (std::size_t i = 0; i < drumVoices.voices.size(); ++i)
     {
@@ -92,15 +93,16 @@ TEST (DrumVoices, PreparingLogsEveryVoiceAndSizesTheArenaForTheLargest)
     quenz::test::VoiceParamsTree tree;
     quenz::dsp::DrumVoices drumVoices { tree.voices };
     CapturedLog log;
-    // Every voice needs its block; kick b, the hungriest, also its pitch multiplier.
-    EXPECT_EQ (drumVoices.prepare (48000.0, 512), 2u * 4u * 512u + 64u);
+    // Every voice needs its block, a voice with a chain the larger of its own scratch and the
+    // chain's: the kick chain's 8192 bytes at 512 samples.
+    EXPECT_EQ (drumVoices.prepare (48000.0, 512), 4u * 512u + 8192u + 64u);
 
     ASSERT_EQ (log.lines.size(), 19);
-    EXPECT_EQ (log.lines[0], "Voice kick a needs arena bytes: 2048");
-    EXPECT_EQ (log.lines[1], "Voice kick b needs arena bytes: 4096");
+    EXPECT_EQ (log.lines[0], "Voice kick a needs arena bytes: 10240");
+    EXPECT_EQ (log.lines[1], "Voice kick b needs arena bytes: 10240");
     EXPECT_EQ (log.lines[17], "Voice crash needs arena bytes: 2048");
-    EXPECT_EQ (log.lines[18], "Drum voices arena allocated: 4160");
-    EXPECT_EQ (drumVoices.voiceArena.getTotalNumBytes(), 4160u);
+    EXPECT_EQ (log.lines[18], "Drum voices arena allocated: 10304");
+    EXPECT_EQ (drumVoices.voiceArena.getTotalNumBytes(), 10304u);
     EXPECT_EQ (drumVoices.voiceArena.getBytesUsed(), 0u);
     EXPECT_EQ (drumVoices.sampleRate, 48000.0);
 }

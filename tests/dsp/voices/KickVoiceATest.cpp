@@ -59,11 +59,17 @@ TEST_F (KickA, PassesTheStandardVoiceChecks)
     // the rest exactly, so blocks of other sizes differ within the estimate's error. A reset keeps
     // the pulse shaper's charge: stopped in the middle of a pulse, the voice plays that pulse's
     // falling edge while it settles, and its ring is still there, far below, at the next hit.
-    quenz::test::runStandardVoiceChecks ({ .slot = quenz::Voice::Kick_A,
-                                           .make = factory(),
-                                           .parameters = &params,
-                                           .blockSizes = { .maxDifference = 1.0e-6f },
-                                           .afterReset = { .envelopeDb = 0.5f } });
+    quenz::test::VoiceUnderTest kick { .slot = quenz::Voice::Kick_A,
+                                       .make = factory(),
+                                       .parameters = &params,
+                                       .blockSizes = { .maxDifference = 1.0e-6f },
+                                       .afterReset = { .envelopeDb = 0.5f },
+                                       .runEffects = false };
+    quenz::test::runStandardVoiceChecks (kick);
+
+    // The corners also through the kick chain.
+    kick.runEffects = true;
+    quenz::test::runVoiceCheck (kick, quenz::test::VoiceCheck::corners);
 }
 
 TEST_F (KickA, RingsAtItsFrequencyAndFallsTowardsItAsItDecays)

@@ -56,12 +56,17 @@ TEST_F (KickB, PassesTheStandardVoiceChecks)
     // the pulse shaper's charge: stopped in the middle of a pulse, the voice plays that pulse's
     // falling edge while it settles, which leaves a trace in the feedback loop. The velocity check
     // looks for louder hits; kick b's harder hits are higher instead (VelocityRaisesTheAttack).
-    quenz::test::runStandardVoiceChecks ({ .slot = quenz::Voice::Kick_B,
-                                           .make = factory(),
-                                           .parameters = &params,
-                                           .blockSizes = { .maxDifference = 1.0e-6f },
-                                           .afterReset = { .maxDifference = 1.0e-4f } },
-                                         { quenz::test::VoiceCheck::velocity });
+    quenz::test::VoiceUnderTest kick { .slot = quenz::Voice::Kick_B,
+                                       .make = factory(),
+                                       .parameters = &params,
+                                       .blockSizes = { .maxDifference = 1.0e-6f },
+                                       .afterReset = { .maxDifference = 1.0e-4f },
+                                       .runEffects = false };
+    quenz::test::runStandardVoiceChecks (kick, { quenz::test::VoiceCheck::velocity });
+
+    // The corners also through the kick chain.
+    kick.runEffects = true;
+    quenz::test::runVoiceCheck (kick, quenz::test::VoiceCheck::corners);
 }
 
 TEST_F (KickB, VelocityRaisesTheAttack)
