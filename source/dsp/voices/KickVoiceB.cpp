@@ -16,7 +16,8 @@ namespace
     constexpr float dcBlockCutoff = 10.0f; // Hz
     constexpr std::array<float, 2> dcBlockQ { 1.3065630f, 0.5411961f }; // a fourth-order Butterworth
 
-    // The feedback low-pass: R in series with 47 kOhm into 33 uF.
+    // The feedback low-pass's time constant R × 33 uF: R is 47 kOhm plus up to 7.2 kOhm from
+    // "length" (0.0144 at most from the decay range), 1.551 to 1.789 s.
     constexpr double feedbackBaseResistance = 47000.0; // ohms
     constexpr double feedbackResistanceRange = 500000.0; // ohms per unit of the decay range's value
     constexpr double feedbackCapacitance = 3.3e-5; // farads
@@ -31,13 +32,10 @@ float KickVoiceB::calibratedResonance (float frequency) noexcept
 
 void KickVoiceB::OutputFeedback::setResistance (double resistance, double sampleRate) noexcept
 {
-    // The bilinear transform of 1 / (1 + s R C) with K = 2 fs, scaled by the 47 kOhm as the
-    // circuit's values give it: 47000 C = 1.551 s per ohm of R.
-    const auto k = 2.0 * sampleRate;
-    const auto pole = feedbackBaseResistance * feedbackCapacitance * resistance * k;
-    const auto a0 = feedbackBaseResistance + pole;
-    b0 = b1 = (float) (feedbackBaseResistance / a0);
-    a1 = (float) ((feedbackBaseResistance - pole) / a0);
+    // The bilinear transform of 1 / (1 + s R C), s = K (1 − z⁻¹) / (1 + z⁻¹) with K = 2 fs.
+    const auto rck = resistance * feedbackCapacitance * 2.0 * sampleRate;
+    b0 = b1 = (float) (1.0 / (1.0 + rck));
+    a1 = (float) ((1.0 - rck) / (1.0 + rck));
 }
 
 std::size_t KickVoiceB::prepareVoice (double newSampleRate, int maxBlockSize)
@@ -85,16 +83,9 @@ void KickVoiceB::processVoice (const qlib::dsp::BufferView<float>& block, qlib::
     const auto n = block.getNumSamples();
 
     followPitch (x, multiplier, n, c);
-    for (int i = 0; i < n; ++i)
-        x[i] *= c.triggerGain;
-    pulseShaper.setCutoff (c.pulseCutoff);
-    pulseShaper.process (x, n);
+    shapePulses (x, n, c);
     ringResonator (x, multiplier, n, c);
-    qlib::dsp::softClip (x, n, outputDrive);
-    click.setTarget (c.click);
-    click.process (x, n);
-    for (auto& section : dcBlock)
-        section.process (x, n);
+    finishOutput (x, n, c);
 }
 
 void KickVoiceB::idleRefresh (int, qlib::core::ArenaAllocatorView)
@@ -134,6 +125,14 @@ void KickVoiceB::followPitch (const float* pulses, float* multiplier, int numSam
     envelope = level;
 }
 
+void KickVoiceB::shapePulses (float* samples, int numSamples, const Controls& c) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        samples[i] *= c.triggerGain;
+    pulseShaper.setCutoff (c.pulseCutoff);
+    pulseShaper.process (samples, numSamples);
+}
+
 void KickVoiceB::ringResonator (float* samples, const float* multiplier, int numSamples, const Controls& c) noexcept
 {
     feedback.setResistance (feedbackBaseResistance + feedbackResistanceRange * params.decayRange.convertFrom0to1 (c.decay), sampleRate);
@@ -156,6 +155,15 @@ void KickVoiceB::ringResonator (float* samples, const float* multiplier, int num
     }
     feedback.state = z;
     feedback.lastOutput = v;
+}
+
+void KickVoiceB::finishOutput (float* samples, int numSamples, const Controls& c) noexcept
+{
+    qlib::dsp::softClip (samples, numSamples, outputDrive);
+    click.setTarget (c.click);
+    click.process (samples, numSamples);
+    for (auto& section : dcBlock)
+        section.process (samples, numSamples);
 }
 
 Array<TweakParams, 6> KickVoiceB::getParameterSections() const

@@ -87,17 +87,24 @@ private:
     /** Follows the raw pulses with the pitch envelope and writes the multiplier m for each sample. */
     void followPitch (const float* pulses, float* multiplier, int numSamples, const Controls& c) noexcept;
 
+    /** Amplifies the pulses by the trigger gain and shapes them into the click that drives the
+        resonator. */
+    void shapePulses (float* samples, int numSamples, const Controls& c) noexcept;
+
     /** Drives the resonator, retuned every sample by the multiplier, with the shaped pulses plus
         the fed-back output; writes the resonator's output over the pulses. */
     void ringResonator (float* samples, const float* multiplier, int numSamples, const Controls& c) noexcept;
 
+    /** Doubles and soft-clips the ring, then the click filter and the DC block. */
+    void finishOutput (float* samples, int numSamples, const Controls& c) noexcept;
+
     KickPulseShaper pulseShaper; // its input low-pass is "pulse cutoff"
-    KickResonatorWDF resonator;
+    KickResonatorWDF resonator; // its element values are set every rendered sample
     ClickFilter click;
     float sampleRate = 48000.0f;
     float envelopeAttack = 1.0f; // the pitch envelope's attack coefficient: 1 rises at once
     float envelope = 0.0f; // the pitch envelope, following the raw pulse level
     OutputFeedback feedback;
-    std::array<qlib::dsp::StateVariableFilter<float, qlib::dsp::StateVariableFilterType::highpass>, 2> dcBlock;
+    std::array<qlib::dsp::StateVariableFilter<float, qlib::dsp::StateVariableFilterType::highpass>, 2> dcBlock; // 10 Hz, Q 1.307 then 0.541
 };
 } // namespace quenz::dsp
