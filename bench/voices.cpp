@@ -6,6 +6,11 @@
 //
 // state: 0 sounding with its effect chain, 1 sounding with the effects off (the chain is not
 // run), 2 idle (no hits: the idle refresh of voice and chain).
+//
+// voiceHit measures one whole hit instead: from the note until the voice has turned idle again,
+// the cost averaged over every sample of it. Hits every 100 ms (voiceBlock) keep a voice in its
+// attack, where models that retune per sample spend the most; a hit to idle shows what a
+// sparser part costs on average.
 #include "PerSampleCounters.h"
 
 #include <dsp/voices/DrumVoices.h>
@@ -109,4 +114,45 @@ void repitchedVoiceBlock (benchmark::State& state)
 BENCHMARK (repitchedVoiceBlock)
     ->ArgNames ({ "voice", "repitch", "state" })
     ->ArgsProduct ({ { 2, 3 }, { 0, 1 }, { 0, 1, 2 } });
+void voiceHit (benchmark::State& state)
+{
+    const auto index = (std::size_t) state.range (0);
+    const auto runEffects = state.range (1) == 0;
+    constexpr int blockSize = 256;
+    constexpr int maxBlocks = (int) (10.0 * sampleRate) / blockSize; // a voice that never falls idle still ends
+
+    quenz::state::ParamsState params;
+    quenz::HumanizeContext humanize;
+    humanize.sampleRate = (float) sampleRate;
+    quenz::dsp::DrumVoices drumVoices { params.drumVoices, &humanize };
+    drumVoices.prepare (sampleRate, blockSize);
+
+    auto& voice = *drumVoices.voices[index];
+    voice.velocityMode = 2;
+    voice.minLevel = 0.0f;
+    voice.maxLevel = 1.0f;
+    state.SetLabel (std::string (voice.getName()));
+
+    const juce::MidiBuffer noMidi;
+    quenz::dsp::StepReport report;
+    std::int64_t samples = 0;
+    for (auto _ : state)
+    {
+        voice.getTrigger().pendingHit.store (127);
+        const juce::ScopedNoDenormals noDenormals;
+        for (int block = 0; block < maxBlocks; ++block)
+        {
+            voice.process (report, noMidi, blockSize, 0, drumVoices.voiceArena, runEffects);
+            benchmark::DoNotOptimize (voice.buffer.getReadPointer (0));
+            samples += blockSize;
+            if (! report.sounding)
+                break;
+        }
+    }
+    state.counters["time_per_sample"] = benchmark::Counter ((double) samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["hit_seconds"] = (double) samples / (double) state.iterations() / sampleRate;
+}
+BENCHMARK (voiceHit)
+    ->ArgNames ({ "voice", "state" })
+    ->ArgsProduct ({ benchmark::CreateDenseRange (0, (int) quenz::numVoices - 1, 1), { 0, 1 } });
 } // namespace

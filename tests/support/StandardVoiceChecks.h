@@ -49,6 +49,7 @@ struct VoiceUnderTest
     int numCorners = 200;
     double cornerSeconds = 0.1; // per corner: the attack and early decay, where instabilities show
     std::uint32_t cornerSeed = 15;
+    bool runEffects = true; // false: the voice alone, its chain not run (noAllocation runs it every other block all the same)
 };
 
 enum class VoiceCheck

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "DrumVoice.h"
+#include "KickVoiceA.h"
+#include "KickVoiceB.h"
 #include "SilentVoice.h"
 #include "SnareVoiceA.h"
 
@@ -70,8 +72,8 @@ public:
     qlib::core::ArenaAllocator voiceArena;
 
     // In construction order.
-    SilentVoice<Voice::Kick_A> kickA { params.kickA, objectArena };
-    SilentVoice<Voice::Kick_B> kickB { params.kickB, objectArena };
+    KickVoiceA kickA { params.kickA, objectArena };
+    KickVoiceB kickB { params.kickB, objectArena };
     SnareVoiceA snareA { params.snareA, objectArena };
     SilentVoice<Voice::Snare_B> snareB { params.snareB, objectArena };
     SilentVoice<Voice::Clap> clap { params.clap, objectArena };

@@ -66,6 +66,7 @@ TEST (DrumVoices, EighteenSlotsInVoiceIndexOrderWiredToTheirOwner)
     CapturedLog log;
     quenz::dsp::DrumVoices drumVoices { tree.voices, &context };
 
+    EXPECT_GT (drumVoices.objectArena.getBytesUsed(), 0u); // the effect chains of the voices built so far
     EXPECT_TRUE (log.lines.contains (juce::String ("Drum Voice Allocator: used ") + juce::String ((juce::int64) drumVoices.objectArena.getBytesUsed())
                                      + " out of " + juce::String ((juce::int64) drumVoices.objectArena.getTotalNumBytes()) + " bytes"));
     ASSERT_EQ (drumVoices.voices.size(), 18u);

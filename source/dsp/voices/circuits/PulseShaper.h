@@ -177,6 +177,26 @@ public:
     /** Clears only the input stage; the capacitor keeps its charge. */
     void resetInputFilter() noexcept { inputFilter.reset(); }
 
+    /**
+     * Runs silence through the circuit until its output stops changing (at most maxSamples):
+     * the coupling capacitor then holds the charge the diode's leakage leaves on it at rest.
+     * A cleared capacitor is not at rest, and relaxes over the first samples a voice renders;
+     * settled, the shaper answers its first pulse as one that has rested for a while, wherever
+     * in a block that pulse lands.
+     */
+    void settle(int maxSamples) noexcept
+    {
+        constexpr int stillSamples = 16; // consecutive unchanged outputs that count as rest
+        float last = circuit.processSample(inputFilter.processSample(0.0f));
+        int still = 0;
+        for (int n = 1; n < maxSamples && still < stillSamples; ++n)
+        {
+            const float output = circuit.processSample(inputFilter.processSample(0.0f));
+            still = output == last ? still + 1 : 0;
+            last = output;
+        }
+    }
+
     /** Cutoff of the input low-pass in Hz, used from the next process call on. */
     void setCutoff(float cutoffHz) noexcept
         requires requires(InputFilter& f) { f.setCutoff(1.0f); }
