@@ -50,8 +50,9 @@ std::vector<int> audibleBuses (const AudioPathRig& rig)
 
 TEST (AudioBlock, SilenceRendersThroughTheWholePathOnEveryBus)
 {
-    // The processor's own voice slots, whose models are not built yet: they are triggered,
-    // report their steps and render silence.
+    // The processor's own voice slots whose models are not built yet (all but the clap, the rim
+    // and the block): they are triggered, report their steps and render silence.
+    constexpr int modelled = (1 << 9) | (1 << 10) | (1 << 16);
     quenz::test::BusLayoutProcessor processor;
     processor.enableAllBuses();
     ASSERT_EQ (processor.getTotalNumOutputChannels(), 34);
@@ -85,7 +86,8 @@ TEST (AudioBlock, SilenceRendersThroughTheWholePathOnEveryBus)
         midi.clear();
         if (b % 4 == 0)
             for (int note = 36; note < 54; ++note)
-                midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), note);
+                if ((modelled & (1 << (note - 36))) == 0)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), note);
         block.process (buffer, midi, &playHead);
         ASSERT_EQ (buffer.getMagnitude (0, 256), 0.0f) << b;
         EXPECT_EQ (midi.getNumEvents(), 0);
@@ -93,11 +95,11 @@ TEST (AudioBlock, SilenceRendersThroughTheWholePathOnEveryBus)
     EXPECT_EQ (hostTempo.load(), 128.0);
     EXPECT_EQ (humanize.tempo, 128.0);
     EXPECT_EQ (mixer.outputLevelDb.load(), -60.0f);
-    // Every slot sounds (silently) and reported its hit's step.
+    // Every placeholder sounds (silently) and reported its hit's step.
     auto all = 0;
     for (const auto mask : drumVoices.stepMasks)
         all |= mask;
-    EXPECT_EQ (all, (1 << 18) - 1);
+    EXPECT_EQ (all, ((1 << 18) - 1) & ~modelled);
 }
 
 TEST (AudioBlock, RoutingFollowsTheBusesTheHostEnabled)

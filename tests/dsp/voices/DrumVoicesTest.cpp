@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -66,7 +68,10 @@ TEST (DrumVoices, EighteenSlotsInVoiceIndexOrderWiredToTheirOwner)
     CapturedLog log;
     quenz::dsp::DrumVoices drumVoices { tree.voices, &context };
 
-    EXPECT_TRUE (log.lines.contains ("Drum Voice Allocator: used 0 out of 108000 bytes"));
+    // The voices with models place their effect chains; the placeholders place nothing.
+    const auto used = drumVoices.objectArena.getBytesUsed();
+    EXPECT_GT (used, 0u);
+    EXPECT_TRUE (log.lines.contains (juce::String ("Drum Voice Allocator: used " + std::to_string (used) + " out of 108000 bytes")));
     ASSERT_EQ (drumVoices.voices.size(), 18u);
     for (std::size_t i = 0; i < drumVoices.voices.size(); ++i)
     {
@@ -92,13 +97,16 @@ TEST (DrumVoices, PreparingLogsEveryVoiceAndSizesTheArenaForTheLargest)
     quenz::test::VoiceParamsTree tree;
     quenz::dsp::DrumVoices drumVoices { tree.voices };
     CapturedLog log;
-    EXPECT_EQ (drumVoices.prepare (48000.0, 512), 4u * 512u + 64u);
+    // Every voice needs its block; the clap, the rim and the block also their chain's scratch.
+    constexpr auto chainVoice = 4u * 512u + 8192u;
+    EXPECT_EQ (drumVoices.prepare (48000.0, 512), chainVoice + 64u);
 
     ASSERT_EQ (log.lines.size(), 19);
     EXPECT_EQ (log.lines[0], "Voice kick a needs arena bytes: 2048");
+    EXPECT_EQ (log.lines[10], juce::String ("Voice rim needs arena bytes: " + std::to_string (chainVoice)));
     EXPECT_EQ (log.lines[17], "Voice crash needs arena bytes: 2048");
-    EXPECT_EQ (log.lines[18], "Drum voices arena allocated: 2112");
-    EXPECT_EQ (drumVoices.voiceArena.getTotalNumBytes(), 2112u);
+    EXPECT_EQ (log.lines[18], juce::String ("Drum voices arena allocated: " + std::to_string (chainVoice + 64u)));
+    EXPECT_EQ (drumVoices.voiceArena.getTotalNumBytes(), chainVoice + 64u);
     EXPECT_EQ (drumVoices.voiceArena.getBytesUsed(), 0u);
     EXPECT_EQ (drumVoices.sampleRate, 48000.0);
 }
@@ -175,7 +183,9 @@ TEST (DrumVoices, EverySlotIsNamedClonesIntoTheSameSoundAndFallsIdle)
         auto peak = 0.0f;
         for (const auto x : copied)
             peak = std::isfinite (x) ? std::max (peak, std::abs (x)) : std::numeric_limits<float>::infinity();
-        EXPECT_LT (peak, 4.0f); // +12 dBFS: far below the frame's bad-block limit
+        // +12 dBFS: far below the frame's bad-block limit. The rim's compressor makes up about
+        // +20 dB at its default amount, which lifts the rim (at most 1 before its chain) to 10.5.
+        EXPECT_LT (peak, facts.voice == quenz::Voice::Rimshot ? 16.0f : 4.0f);
     }
 }
 
