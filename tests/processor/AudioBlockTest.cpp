@@ -50,10 +50,9 @@ std::vector<int> audibleBuses (const AudioPathRig& rig)
 
 TEST (AudioBlock, SilenceRendersThroughTheWholePathOnEveryBus)
 {
-    // The processor's own voice slots whose models are not built yet:
-    // they are triggered, report their steps and render silence.
-    // The slots whose models sound; the hits go to the placeholders, which stay silent.
-    constexpr auto soundingSlots = (1 << 0) | (1 << 1) | (1 << 2);
+    // The processor's own voice slots whose models are not built yet are triggered, report their
+    // steps and render silence; the slots whose models sound are not hit.
+    constexpr auto soundingSlots = (1 << 0) | (1 << 1) | (1 << 2) | (1 << 9) | (1 << 10) | (1 << 16);
     quenz::test::BusLayoutProcessor processor;
     processor.enableAllBuses();
     ASSERT_EQ (processor.getTotalNumOutputChannels(), 34);

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "BlockVoice.h"
+#include "ClapVoice.h"
 #include "DrumVoice.h"
 #include "KickVoiceA.h"
 #include "KickVoiceB.h"
+#include "RimVoice.h"
 #include "SilentVoice.h"
 #include "SnareVoiceA.h"
 
@@ -76,7 +79,7 @@ public:
     KickVoiceB kickB { params.kickB, objectArena };
     SnareVoiceA snareA { params.snareA, objectArena };
     SilentVoice<Voice::Snare_B> snareB { params.snareB, objectArena };
-    SilentVoice<Voice::Clap> clap { params.clap, objectArena };
+    ClapVoice clap { params.clap, objectArena };
     SilentVoice<Voice::High_Hat_Closed_A> hatA { params.hatA, objectArena };
     SilentVoice<Voice::High_Hat_Closed_B> hatB { params.hatB, objectArena };
     SilentVoice<Voice::High_Hat_Open> hatOpen { params.hatOpen, objectArena };
@@ -86,8 +89,8 @@ public:
     SilentVoice<Voice::Tom_High> tomHigh { params.tomHigh, objectArena };
     SilentVoice<Voice::Conga_Low> congaLow { params.congaLow, objectArena };
     SilentVoice<Voice::Conga_High> congaHigh { params.congaHigh, objectArena };
-    SilentVoice<Voice::Rimshot> rim { params.rim, objectArena };
-    SilentVoice<Voice::Block> block { params.block, objectArena };
+    RimVoice rim { params.rim, objectArena };
+    BlockVoice block { params.block, objectArena };
     SilentVoice<Voice::Cowbell> cowbell { params.cowbell, objectArena };
     SilentVoice<Voice::Tonal> tonal { params.tonal, objectArena };
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -185,7 +187,9 @@ TEST (DrumVoices, EverySlotIsNamedClonesIntoTheSameSoundAndFallsIdle)
         auto peak = 0.0f;
         for (const auto x : copied)
             peak = std::isfinite (x) ? std::max (peak, std::abs (x)) : std::numeric_limits<float>::infinity();
-        EXPECT_LT (peak, 4.0f); // +12 dBFS: far below the frame's bad-block limit
+        // +12 dBFS: far below the frame's bad-block limit. The rim's compressor makes up about
+        // +20 dB at its default amount, which lifts the rim (at most 1 before its chain) to 10.5.
+        EXPECT_LT (peak, facts.voice == quenz::Voice::Rimshot ? 16.0f : 4.0f);
     }
 }
 

@@ -19,7 +19,7 @@ TEST (EveryVoiceSlot, PassesTheStandardVoiceChecks)
     }(std::make_index_sequence<quenz::numVoices> {});
 
     // The slots whose models have landed: their own tests run the checks with sound.
-    constexpr std::array modelled { quenz::Voice::Kick_A, quenz::Voice::Kick_B };
+    constexpr std::array modelled { quenz::Voice::Kick_A, quenz::Voice::Kick_B, quenz::Voice::Clap, quenz::Voice::Rimshot, quenz::Voice::Block };
 
     for (std::size_t i = 0; i < quenz::numVoices; ++i)
     {
