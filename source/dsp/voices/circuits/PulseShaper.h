@@ -54,8 +54,13 @@ public:
     /** Ccouple takes the sample rate: impedances are recomputed up to the diode, its state cleared. */
     void prepare(float sampleRate) noexcept { Ccouple.prepare(sampleRate); }
 
-    /** Clears the coupling capacitor's state. */
-    void reset() noexcept { Ccouple.reset(); }
+    /** Clears the coupling capacitor's state, and the wave at Rload the output is read from: the
+        first sample after a reset shows the rest value, not the wave from before it. */
+    void reset() noexcept
+    {
+        Ccouple.reset();
+        Rload.reset();
+    }
 
     /** Each propagates through the whole circuit when the value differs from the current one. */
     void setLoadResistance(float resistance) noexcept { Rload.setResistanceValue(resistance); }
