@@ -18,6 +18,36 @@ namespace tom
         constexpr float silentLevelDb = -200.0f; // the rumble level at amount 0, before the gain
         constexpr float shelfQ = 0.70710677f;
         constexpr float pulseFilterQ = 0.70710677f;
+
+        // The body's saturators. Its resonance sits so close to the unit circle that even their
+        // slight curvature at small amplitudes sets how it rings: small arguments, where a tom
+        // spends nearly all of its ring, get the odd Taylor series to float precision (and an
+        // exact linear term); only the loud start of a hit takes the library functions.
+        constexpr float seriesLimit = 0.25f; // the series' last term there is below 1e-8 of the value
+
+        float bodyTanh (float x) noexcept
+        {
+            if (std::abs (x) > seriesLimit)
+                return std::tanh (x);
+            // Pairs of terms side by side: the body's every sample waits for this.
+            const float x2 = x * x;
+            const float x4 = x2 * x2;
+            const float low = -1.0f / 3.0f + x2 * (2.0f / 15.0f);
+            const float high = -17.0f / 315.0f + x2 * (62.0f / 2835.0f);
+            return x + (x * x2) * (low + x4 * high);
+        }
+
+        float bodyAsinh (float x) noexcept
+        {
+            if (std::abs (x) > seriesLimit)
+                return std::asinh (x);
+            const float x2 = x * x;
+            const float x4 = x2 * x2;
+            const float low = -1.0f / 6.0f + x2 * (3.0f / 40.0f);
+            const float middle = -5.0f / 112.0f + x2 * (35.0f / 1152.0f);
+            const float high = -63.0f / 2816.0f;
+            return x + (x * x2) * (low + x4 * (middle + x4 * high));
+        }
     } // namespace
 
     float Rumble::levelGain (const Controls& controls) noexcept
@@ -37,14 +67,7 @@ namespace tom
         noise.reset();
         level.reset (levelGain (controls));
         envelope = 0.0f;
-        lowCut.reset();
-        highCut.reset();
-    }
-
-    void Rumble::setFilters (const Controls& controls) noexcept
-    {
-        lowCut.setCoefficients (qlib::dsp::FirstOrderCoefficients<float>::lowpass (controls.lowCutHz, sampleRate));
-        highCut.setCoefficients (qlib::dsp::FirstOrderCoefficients<float>::lowpass (controls.highCutHz, sampleRate));
+        lowCutState = highCutState = 0.0f;
     }
 
     void Rumble::process (const Controls& controls, const float* exciter, float* out, int n, qlib::core::ArenaAllocatorView arena) noexcept
@@ -69,22 +92,30 @@ namespace tom
         }
 
         // The envelope of the exciter: an attack so short that it tracks every rise, a release
-        // that lengthens with the sustain.
+        // that lengthens with the sustain. Envelope and filters run in one pass, so that their
+        // three recursions overlap.
         const float attack = std::exp (-1.0f / (sampleRate * attackMs * 0.001f));
         const float release = std::exp (-1.0f / (std::pow (1.5f, controls.sustain) * releaseMs * sampleRate * 0.001f));
+        const auto first = qlib::dsp::FirstOrderCoefficients<float>::lowpass (controls.lowCutHz, sampleRate);
+        const auto second = qlib::dsp::FirstOrderCoefficients<float>::lowpass (controls.highCutHz, sampleRate);
         float state = envelope;
+        float z1 = lowCutState;
+        float z2 = highCutState;
         for (int i = 0; i < n; ++i)
         {
             const float x = std::abs (exciter[i]);
             const float coefficient = state < x ? attack : release;
             state += (x - state) * (1.0f - coefficient);
-            out[i] *= state;
+            const float shaped = out[i] * state;
+            const float y1 = first.b0 * shaped + z1;
+            z1 = first.b1 * shaped - first.a1 * y1;
+            const float y2 = second.b0 * y1 + z2;
+            z2 = second.b1 * y1 - second.a1 * y2;
+            out[i] = y2;
         }
         envelope = state;
-
-        setFilters (controls);
-        lowCut.process (out, n);
-        highCut.process (out, n);
+        lowCutState = z1;
+        highCutState = z2;
     }
 
     void Body::setControls (float frequency, float q, float sustain) noexcept
@@ -109,9 +140,9 @@ namespace tom
         {
             const float x = samples[i];
             const float y = b0 * x + z1;
-            const float fedBack = 10.0f * std::tanh (0.1f * y);
-            z1 = 2.0f * std::asinh (0.5f * (b1 * x + z2 - a1 * fedBack));
-            z2 = std::asinh (0.35f * (b2 * x - a2 * fedBack)) / 0.35f;
+            const float fedBack = 10.0f * bodyTanh (0.1f * y);
+            z1 = 2.0f * bodyAsinh (0.5f * (b1 * x + z2 - a1 * fedBack));
+            z2 = bodyAsinh (0.35f * (b2 * x - a2 * fedBack)) / 0.35f;
             samples[i] = y;
         }
         s1 = z1;

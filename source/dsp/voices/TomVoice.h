@@ -43,13 +43,11 @@ namespace tom
         [[nodiscard]] static float levelGain (const Controls& controls) noexcept;
 
     private:
-        void setFilters (const Controls& controls) noexcept;
-
         PinkNoise noise;
         qlib::dsp::SmoothedBufferValue<float> level; // the linear gain of the noise, ramped over 50 ms
         float envelope = 0.0f; // the follower's state
-        qlib::dsp::FirstOrderFilter<float> lowCut; // low-pass at the first cutoff
-        qlib::dsp::FirstOrderFilter<float> highCut; // low-pass at the second cutoff
+        float lowCutState = 0.0f; // of the low-pass at the first cutoff (transposed direct form II)
+        float highCutState = 0.0f; // of the low-pass at the second cutoff
         float sampleRate = 48000.0f;
     };
 
