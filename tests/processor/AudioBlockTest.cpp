@@ -50,8 +50,8 @@ std::vector<int> audibleBuses (const AudioPathRig& rig)
 
 TEST (AudioBlock, SilenceRendersThroughTheWholePathOnEveryBus)
 {
-    // The processor's own voice slots, whose models are not built yet: they are triggered,
-    // report their steps and render silence.
+    // The processor's own voice slots: they are triggered and report their steps; those whose
+    // models are not built yet render silence, and the channels of those that sound are muted.
     quenz::test::BusLayoutProcessor processor;
     processor.enableAllBuses();
     ASSERT_EQ (processor.getTotalNumOutputChannels(), 34);
@@ -72,6 +72,9 @@ TEST (AudioBlock, SilenceRendersThroughTheWholePathOnEveryBus)
     quenz::dsp::Mixer mixer { processor, mixerParams, drumVoices.voices, nullptr, editorOpen };
     quenz::AudioBlock block { hostTempo, humanize, midiSwing, quenz::VoiceBank::of (drumVoices), mixer,
                               quenz::BlockSettings { velocityMode, lowTrigger, pitchStates } };
+    for (auto* sounding : { &voiceParams.tomLow.mixerParams, &voiceParams.tomHigh.mixerParams, &voiceParams.congaLow.mixerParams,
+                            &voiceParams.congaHigh.mixerParams, &voiceParams.tonal.mixerParams })
+        setParam (*sounding->mute, 1.0f);
     block.prepare (48000.0, 256);
     EXPECT_EQ (drumVoices.sampleRate, 48000.0);
 

@@ -9,11 +9,13 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
 #include <functional>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace
@@ -92,13 +94,24 @@ TEST (DrumVoices, PreparingLogsEveryVoiceAndSizesTheArenaForTheLargest)
     quenz::test::VoiceParamsTree tree;
     quenz::dsp::DrumVoices drumVoices { tree.voices };
     CapturedLog log;
-    EXPECT_EQ (drumVoices.prepare (48000.0, 512), 4u * 512u + 64u);
+    const auto arenaBytes = drumVoices.prepare (48000.0, 512);
 
+    // One line per voice in index order, each voice's need at least its 512-sample block.
     ASSERT_EQ (log.lines.size(), 19);
-    EXPECT_EQ (log.lines[0], "Voice kick a needs arena bytes: 2048");
-    EXPECT_EQ (log.lines[17], "Voice crash needs arena bytes: 2048");
-    EXPECT_EQ (log.lines[18], "Drum voices arena allocated: 2112");
-    EXPECT_EQ (drumVoices.voiceArena.getTotalNumBytes(), 2112u);
+    std::size_t largest = 0;
+    for (std::size_t i = 0; i < quenz::numVoices; ++i)
+    {
+        const auto line = log.lines[(int) i].toStdString();
+        const auto prefix = "Voice " + std::string (quenz::voiceTable[i].displayName) + " needs arena bytes: ";
+        ASSERT_EQ (line.rfind (prefix, 0), 0u) << line;
+        const auto bytes = (std::size_t) std::stoul (line.substr (prefix.size()));
+        EXPECT_GE (bytes, 4u * 512u) << line;
+        largest = std::max (largest, bytes);
+    }
+    EXPECT_EQ (log.lines[0], "Voice kick a needs arena bytes: 2048"); // a slot whose model is not built yet
+    EXPECT_EQ (arenaBytes, largest + 64u);
+    EXPECT_EQ (log.lines[18].toStdString(), "Drum voices arena allocated: " + std::to_string (largest + 64u));
+    EXPECT_EQ (drumVoices.voiceArena.getTotalNumBytes(), largest + 64u);
     EXPECT_EQ (drumVoices.voiceArena.getBytesUsed(), 0u);
     EXPECT_EQ (drumVoices.sampleRate, 48000.0);
 }
