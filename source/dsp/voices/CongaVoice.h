@@ -24,21 +24,40 @@ class CongaPulseCircuit
 {
 public:
     /** Cpulse takes the sample rate: impedances are recomputed, its state cleared. */
-    void prepare (float sampleRate) noexcept { Cpulse.prepare (sampleRate); }
+    void prepare (float sampleRate) noexcept
+    {
+        Cpulse.prepare (sampleRate);
+        atRest = false;
+    }
 
     /** Each value is set (and propagated) only when it differs from the present one. */
     void setValues (float capacitance, float readResistance) noexcept
     {
+        if (capacitance == Cpulse.getCapacitanceValue() && readResistance == Rrp.getResistanceValue())
+            return;
         Cpulse.setCapacitanceValue (capacitance);
         Rrp.setResistanceValue (readResistance);
+        atRest = false;
     }
 
-    /** One sample with source voltage v; returns the voltage across Rrp. */
+    /**
+     * One sample with source voltage v; returns the voltage across Rrp.
+     *
+     * Between hits the circuit settles, with the source at 0, to a state that one more sample no
+     * longer changes (to the last bit). From there on every silent sample reads the same, so it is
+     * not computed again: the circuit costs next to nothing while a conga rings out.
+     */
     float processSample (float v) noexcept
     {
+        if (atRest && v == 0.0f)
+            return restReading;
+
         source.setVoltage (v);
         diode.compute();
-        return Rrp.voltage();
+        restReading = Rrp.voltage();
+        // Cpulse's reflected wave is its state before this sample, its incident wave the state after.
+        atRest = v == 0.0f && Cpulse.getIncidentWave() == Cpulse.getReflectedWave();
+        return restReading;
     }
 
     using Capacitor = qlib::wdf::CapacitorT<float>;
@@ -57,6 +76,10 @@ public:
     ReadBranch readBranch { R22k, Rrp };
     Branches branches { sourceBranch, readBranch };
     Diode diode { branches, 4.352e-9f, 0.049270101f };
+
+private:
+    bool atRest = false; // the last sample, silent, left the circuit as it found it
+    float restReading = 0.0f; // what the last sample read across Rrp
 };
 
 template <int Index>
