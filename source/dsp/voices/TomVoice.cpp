@@ -50,10 +50,10 @@ namespace tom
         }
     } // namespace
 
-    float Rumble::levelGain (const Controls& controls) noexcept
+    float Rumble::levelGain (float amount, float gainDb) noexcept
     {
-        const float levelDb = controls.amount == 0.0f ? silentLevelDb : 15.0f * controls.amount - 15.0f;
-        return dbGain (levelDb + controls.gainDb);
+        const float levelDb = amount == 0.0f ? silentLevelDb : 15.0f * amount - 15.0f;
+        return dbGain (levelDb + gainDb);
     }
 
     void Rumble::prepare (float newSampleRate, int maxBlockSize)
@@ -62,10 +62,10 @@ namespace tom
         level.prepare (sampleRate, maxBlockSize, false);
     }
 
-    void Rumble::reset (const Controls& controls) noexcept
+    void Rumble::reset (float gain) noexcept
     {
         noise.reset();
-        level.reset (levelGain (controls));
+        level.reset (gain);
         envelope = 0.0f;
         lowCutState = highCutState = 0.0f;
     }
@@ -76,7 +76,7 @@ namespace tom
 
         {
             const auto frame = arena.createFrame();
-            level.process (levelGain (controls), n, arena);
+            level.process (levelGain (controls.amount, controls.gainDb), n, arena);
             const float* gains = level.getSmoothedBuffer();
             if (gains != nullptr && level.isSmoothing())
             {
@@ -249,6 +249,12 @@ tom::Rumble::Controls TomVoice<Index>::readRumbleControls() const noexcept
 }
 
 template <int Index>
+float TomVoice<Index>::readRumbleLevel() const noexcept
+{
+    return tom::Rumble::levelGain (this->params.rumble->getHumanizedValue(), this->params.rumbleGain->getHumanizedValue());
+}
+
+template <int Index>
 double TomVoice<Index>::pitchFrequency() const noexcept
 {
     const auto& p = this->params;
@@ -279,7 +285,7 @@ void TomVoice<Index>::resetVoice (bool resetMakeupSmoothers) noexcept
     wake.sleep();
     pulseShaper.reset();
     pulseFilter.reset();
-    rumble.reset (readRumbleControls());
+    rumble.reset (readRumbleLevel());
     body.reset();
     makeup.reset (resetMakeupSmoothers);
 }
@@ -302,7 +308,7 @@ void TomVoice<Index>::idleRefresh (int, qlib::core::ArenaAllocatorView)
 {
     this->getTrigger().pulseMs = this->params.pulseWidth->getHumanizedValue();
     wake.sleep();
-    rumble.reset (readRumbleControls());
+    rumble.reset (readRumbleLevel());
     makeup.resetSmoothers();
 }
 

@@ -33,14 +33,14 @@ namespace tom
         };
 
         void prepare (float sampleRate, int maxBlockSize);
-        /** Clears the envelope, the filters and the pink rows; the level jumps to the controls' level. */
-        void reset (const Controls& controls) noexcept;
+        /** Clears the envelope, the filters and the pink rows; the level jumps to gain (levelGain). */
+        void reset (float gain) noexcept;
 
         /** Renders n samples of rumble into out, following the exciter's envelope. */
         void process (const Controls& controls, const float* exciter, float* out, int n, qlib::core::ArenaAllocatorView arena) noexcept;
 
         /** The level as a gain: 0 for amount 0 (−200 dB plus at most 24 dB). */
-        [[nodiscard]] static float levelGain (const Controls& controls) noexcept;
+        [[nodiscard]] static float levelGain (float amount, float gainDb) noexcept;
 
     private:
         PinkNoise noise;
@@ -136,6 +136,7 @@ public:
 
 private:
     [[nodiscard]] tom::Rumble::Controls readRumbleControls() const noexcept;
+    [[nodiscard]] float readRumbleLevel() const noexcept;
     void resetVoice (bool resetMakeupSmoothers) noexcept;
 
     WakeAtPulse wake;
