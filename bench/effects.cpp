@@ -1,8 +1,7 @@
 // Effect chains and single effects on their own, as their owners run them, at 48 kHz with
 // denormals flushed as on the audio thread: each chain placed in an object arena on its parameter
 // blocks and driven through the effect interface with a scratch arena sized from its own report.
-// The chains that exist are measured (the main bus's and an auxiliary bus's); a voice chain slots
-// in as one more registration over its parameter blocks. The counter time_per_sample is the
+// The bus chains (the main bus's and an auxiliary bus's) and the five voice chains are measured. The counter time_per_sample is the
 // processing time per sample of the block (every channel of it), including the copy of fresh
 // input into the block (about 0.05 ns per sample and channel).
 //
@@ -12,16 +11,24 @@
 // voice's chain, reset for a bus that no voice fed).
 #include "PerSampleCounters.h"
 
+#include <dsp/common/CPU_Features.h>
 #include <dsp/effects/CompressorEffect.h>
+#include <dsp/effects/CymbalEQEffect.h>
+#include <dsp/effects/DisperserEffect.h>
 #include <dsp/effects/ExciterEffect.h>
 #include <dsp/effects/FilterEffect.h>
 #include <dsp/effects/MasterClipper.h>
 #include <dsp/effects/MasterLimiterEffect.h>
+#include <dsp/effects/ReverbSend.h>
+#include <dsp/effects/RingModEffect.h>
 #include <dsp/effects/SaturationEffect.h>
+#include <dsp/effects/SendEffectsRack.h>
 #include <dsp/effects/SubharmonicsEffect.h>
 #include <dsp/effects/TiltEQEffect.h>
 #include <dsp/effects/TransientShaperEffect.h>
 #include <dsp/effects/TransistorDriveEffect.h>
+#include <dsp/effects/VoiceChains.h>
+#include <dsp/effects/VoiceSend.h>
 #include <processor/Mixer.h>
 #include <processor/ParamsState.h>
 
@@ -225,6 +232,40 @@ void subharmonics (benchmark::State& state)
     runVoiceEffect (state, [&] { return std::make_unique<quenz::dsp::SubharmonicsEffect> (block); });
 }
 
+/**
+ * Snare a's disperser at dispersion 0.5 (every voice starts without dispersion); off is 0. The
+ * third argument is the kernel: 0 four lanes (W = 4), 1 eight lanes on four-lane registers, 2
+ * eight lanes on AVX (where the CPU has it; else the same as 1).
+ */
+void disperser (benchmark::State& state)
+{
+    // Held as the processor holds it, so building an effect does not log the CPU features again.
+    static const auto cpuFeatures = quenz::CPU_Features::get_shared_instance();
+    auto& block = parameters().drumVoices.snareA.chainParams.disperser;
+    block.dispersion->setPlainValueExact ((ChainState) state.range (1) == ChainState::active ? 0.5f : 0.0f);
+    const auto kernel = (quenz::dsp::DisperserEffect::Kernel) state.range (2);
+    runVoiceEffect (state, [&] { return std::make_unique<quenz::dsp::DisperserEffect> (block, kernel); });
+}
+
+/** Hat a's ring modulator at mix 0.5 (every voice starts without it); off is 0. */
+void ringMod (benchmark::State& state)
+{
+    auto& block = parameters().drumVoices.hatA.chainParams.ringMod;
+    block.ringMod->setPlainValueExact ((ChainState) state.range (1) == ChainState::active ? 0.5f : 0.0f);
+    runVoiceEffect (state, [&] { return std::make_unique<quenz::dsp::RingModEffect> (block); });
+}
+
+/** The crash's cymbal EQ at its defaults (shape 0.1: all three bands on); off is shape 0. */
+void cymbalEQ (benchmark::State& state)
+{
+    auto& block = parameters().drumVoices.crash.chainParams.cymbalEQ;
+    applyState ((ChainState) state.range (1), { { block.amount.get(), 0.0f } });
+    runVoiceEffect (state, [&] { return std::make_unique<quenz::dsp::CymbalEQEffect> (block); });
+}
+
+BENCHMARK (disperser)->ArgNames ({ "block", "state", "kernel" })->ArgsProduct ({ { 64, 512 }, { 0, 1 }, { 0, 1, 2 } });
+BENCHMARK (ringMod)->Apply (registerEffectStates);
+BENCHMARK (cymbalEQ)->Apply (registerEffectStates);
 BENCHMARK (subharmonics)->Apply (registerEffectStates);
 BENCHMARK (exciter)->Apply (registerEffectStates);
 BENCHMARK (tiltEQ)->Apply (registerEffectStates);
@@ -349,4 +390,117 @@ void transistorDrive (benchmark::State& state)
 
 BENCHMARK (saturation)->Apply (registerEffectStates);
 BENCHMARK (transistorDrive)->Apply (registerEffectStates);
+
+// The reverb send and a voice send at their defaults, on stereo blocks. time_per_sample is per
+// stereo sample (both channels of it).
+//
+// reverbSend, state: 0 processing (a send feeds noise into the bus every block, copied in first),
+// 1 idle (nothing is sent: the activity rule skips the block).
+void reverbSend (benchmark::State& state)
+{
+    const auto blockSize = (int) state.range (0);
+    const auto sending = state.range (1) == 0;
+    auto reverb = std::make_unique<quenz::dsp::ReverbSend> (parameters().mixer.sendEffects.reverb);
+    reverb->prepare (sampleRate, blockSize);
+
+    juce::Random random { 1 };
+    juce::AudioBuffer<float> source (2, blockSize), bus (2, blockSize);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int n = 0; n < blockSize; ++n)
+            source.setSample (ch, n, 0.25f * (2.0f * random.nextFloat() - 1.0f));
+    bus.clear();
+    const qlib::dsp::BufferView<float> view { bus.getArrayOfWritePointers(), 2, blockSize };
+
+    for (auto _ : state)
+    {
+        const juce::ScopedNoDenormals noDenormals;
+        if (sending)
+        {
+            bus.copyFrom (0, 0, source, 0, 0, blockSize);
+            bus.copyFrom (1, 0, source, 1, 0, blockSize);
+        }
+        reverb->active = sending;
+        reverb->process (view, 120.0);
+        benchmark::DoNotOptimize (bus.getReadPointer (0));
+    }
+    quenz::bench::reportPerSample (state, blockSize);
+}
+
+/** One voice's send at 0 dB: a stereo noise block through the cuts into the reverb's bus. */
+void voiceSend (benchmark::State& state)
+{
+    const auto blockSize = (int) state.range (0);
+    auto& mixer = parameters().mixer;
+    auto& channel = parameters().drumVoices.kickA.mixerParams;
+    channel.send.level->setPlainValueExact (0.0f);
+
+    qlib::core::ArenaAllocator objects { quenz::dsp::SendEffectsRack::placedObjectBytes };
+    quenz::dsp::SendEffectsRack rack { mixer.sendEffects, objects };
+    quenz::dsp::VoiceSend send { &channel.send, mixer.sendEffects, rack };
+    qlib::core::ArenaAllocator scratch { (std::size_t) send.prepare (sampleRate, blockSize) + 64 };
+
+    juce::Random random { 1 };
+    juce::AudioBuffer<float> voice (2, blockSize), bus (2, blockSize);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int n = 0; n < blockSize; ++n)
+            voice.setSample (ch, n, 0.25f * (2.0f * random.nextFloat() - 1.0f));
+    bus.clear();
+    rack.getReverb().inputBus = qlib::dsp::BufferView<float> { bus.getArrayOfWritePointers(), 2, blockSize };
+    const qlib::dsp::BufferView<float> block { voice.getArrayOfWritePointers(), 2, blockSize };
+
+    for (auto _ : state)
+    {
+        const juce::ScopedNoDenormals noDenormals;
+        scratch.clear();
+        send.process (scratch, block);
+        benchmark::DoNotOptimize (bus.getReadPointer (0));
+    }
+    channel.send.level->setPlainValueExact (channel.send.level->getDefaultPlainValue());
+    quenz::bench::reportPerSample (state, blockSize);
+}
+
+BENCHMARK (reverbSend)->Apply (registerEffectStates);
+BENCHMARK (voiceSend)->ArgName ("block")->Arg (64)->Arg (512);
+} // namespace
+
+namespace
+{
+// The voice chains, one voice per chain type, every parameter at its default: on a voice tree of
+// their own, since the single-effect benchmarks above move parameters of the shared one.
+quenz::DrumVoicesParams& defaultVoiceParams()
+{
+    struct Tree
+    {
+        Tree() { root.add (voices); }
+        qlib::params::ParamHolder root;
+        quenz::DrumVoicesParams voices { root };
+    };
+    static Tree tree;
+    return tree.voices;
+}
+
+template <quenz::Voice V>
+void runVoiceChain (benchmark::State& state)
+{
+    // Held as the processor holds it, so building a disperser does not log the CPU features again.
+    static const auto cpuFeatures = quenz::CPU_Features::get_shared_instance();
+    using Chain = quenz::dsp::VoiceChainOfSlot<V>;
+    auto& blocks = defaultVoiceParams().getGroup<V>().chainParams;
+    runChain<Chain> (state, 1, IdleCall::idleRefresh, [&] (qlib::core::ArenaAllocator& objects) {
+        auto& [a, b, c, d, e, f] = blocks;
+        return new Chain { objects, a, b, c, d, e, f };
+    });
+}
+
+void kickAChain (benchmark::State& state) { runVoiceChain<quenz::Voice::Kick_A> (state); } // K
+void snareAChain (benchmark::State& state) { runVoiceChain<quenz::Voice::Snare_A> (state); } // D
+void tomLowChain (benchmark::State& state) { runVoiceChain<quenz::Voice::Tom_Low> (state); } // T
+void hatAChain (benchmark::State& state) { runVoiceChain<quenz::Voice::High_Hat_Closed_A> (state); } // H
+void crashChain (benchmark::State& state) { runVoiceChain<quenz::Voice::Crash> (state); } // C
+
+BENCHMARK (kickAChain)->Apply (registerEffectStates);
+BENCHMARK (snareAChain)->Apply (registerEffectStates);
+BENCHMARK (tomLowChain)->Apply (registerEffectStates);
+BENCHMARK (hatAChain)->Apply (registerEffectStates);
+BENCHMARK (crashChain)->Apply (registerEffectStates);
 } // namespace

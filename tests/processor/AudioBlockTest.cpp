@@ -655,6 +655,7 @@ TEST (AudioBlock, ProcessingAllocatesNothing)
         setParam (*rig.channel (v).bus, v);
         setParam (*rig.channel (v).duck.duckGain, 0.5f);
         setParam (*rig.channel (v).duck.sources[(std::size_t) ((v + 1) % 18)], true);
+        setParam (*rig.channel (v).send.level, v % 3 == 0 ? -12.0f : -45.0f); // the reverb runs
     }
     rig.prepare();
 

@@ -60,4 +60,13 @@ public:
     std::size_t reportedBytes = 0; // what prepare returned
     std::size_t mostBytesUsed = 0; // the most scratch any block took (stays within reportedBytes)
 };
+
+/** What a fresh Effect built on params, prepared by a rig with these settings, makes of a signal. */
+template <typename Effect, typename Params>
+std::vector<float> renderFresh (Params& params, const std::vector<float>& signal, const EffectRigSettings& settings = {})
+{
+    Effect effect { params };
+    EffectRig rig { effect, settings };
+    return rig.process (signal);
+}
 } // namespace quenz::test

@@ -1,3 +1,4 @@
+#include "EffectReports.h"
 #include "VoiceEffectBlocks.h"
 
 #include <dsp/common/FastMath.h>
@@ -62,12 +63,7 @@ struct CompressorEffectTest : ::testing::Test
         setPlain (compressor.speed, speedMs);
     }
 
-    std::vector<float> render (const std::vector<float>& input)
-    {
-        dsp::CompressorEffect effect { compressor };
-        EffectRig rig { effect };
-        return rig.process (input);
-    }
+    std::vector<float> render (const std::vector<float>& input) { return renderFresh<dsp::CompressorEffect> (compressor, input); }
 
     VoiceEffectBlocks blocks;
     dsp::CompressorParams& compressor = blocks.snareA.chainParams.compressor;
@@ -153,15 +149,8 @@ TEST_F (CompressorEffectTest, ChannelZeroDrivesTheGainOfEveryChannel)
 
 TEST_F (CompressorEffectTest, ReportsItsAmountAndSpeedAndRatioAsItsSection)
 {
-    const dsp::CompressorEffect effect { compressor };
-    EXPECT_EQ (effect.getName(), "Compressor");
-    const auto amounts = effect.getAmountParameters();
-    ASSERT_EQ (amounts.size(), 1u);
-    EXPECT_EQ (amounts[0], compressor.amount.get());
-    const auto sections = effect.getParameterSection();
-    ASSERT_EQ (sections.size(), 1u);
-    EXPECT_EQ (sections[0].name, "Compressor");
-    ASSERT_EQ (sections[0].params.size(), 2u);
-    EXPECT_EQ (sections[0].params[0], compressor.speed.get());
-    EXPECT_EQ (sections[0].params[1], compressor.ratio.get());
+    expectReport (dsp::CompressorEffect { compressor },
+                  { .name = "Compressor",
+                    .amounts = { compressor.amount.get() },
+                    .sections = { { "Compressor", { compressor.speed.get(), compressor.ratio.get() } } } });
 }

@@ -1,3 +1,4 @@
+#include "EffectReports.h"
 #include "VoiceEffectBlocks.h"
 
 #include <dsp/effects/ExciterEffect.h>
@@ -27,9 +28,7 @@ struct ExciterEffectTest : ::testing::Test
         setPlain (exciter.mix, mix);
         setPlain (exciter.depth, depth);
         setPlain (exciter.drive, drive);
-        dsp::ExciterEffect effect { exciter };
-        EffectRig rig { effect };
-        return rig.process (input);
+        return renderFresh<dsp::ExciterEffect> (exciter, input);
     }
 
     static double saturated (double x, double drive)
@@ -110,15 +109,8 @@ TEST_F (ExciterEffectTest, AMixChangeGlidesInsteadOfJumping)
 
 TEST_F (ExciterEffectTest, ReportsItsMixAsAmountAndDriveAndDepthAsItsSection)
 {
-    const dsp::ExciterEffect effect { exciter };
-    EXPECT_EQ (effect.getName(), "Exciter");
-    const auto amounts = effect.getAmountParameters();
-    ASSERT_EQ (amounts.size(), 1u);
-    EXPECT_EQ (amounts[0], exciter.mix.get());
-    const auto sections = effect.getParameterSection();
-    ASSERT_EQ (sections.size(), 1u);
-    EXPECT_EQ (sections[0].name, "Exciter");
-    ASSERT_EQ (sections[0].params.size(), 2u);
-    EXPECT_EQ (sections[0].params[0], exciter.drive.get());
-    EXPECT_EQ (sections[0].params[1], exciter.depth.get());
+    expectReport (dsp::ExciterEffect { exciter },
+                  { .name = "Exciter",
+                    .amounts = { exciter.mix.get() },
+                    .sections = { { "Exciter", { exciter.drive.get(), exciter.depth.get() } } } });
 }

@@ -1,3 +1,5 @@
+#include "EffectReports.h"
+
 #include "support/AudioAnalysis.h"
 #include "support/EffectRig.h"
 #include "support/TestSignals.h"
@@ -161,13 +163,8 @@ TEST (FilterEffect, EachChannelOfABusIsFilteredAsAVoiceIs)
 TEST (FilterEffect, ReportsItsSectionAndNoAmount)
 {
     FilterRig f;
-    const auto sections = f.filter.getParameterSection();
-    ASSERT_EQ (sections.size(), 1u);
-    EXPECT_EQ (sections[0].name, "Filter");
-    ASSERT_EQ (sections[0].params.size(), 3u);
-    EXPECT_EQ (sections[0].params[0], f.params.hpfFreqHz.get());
-    EXPECT_EQ (sections[0].params[1], f.params.lpfFreqHz.get());
-    EXPECT_EQ (sections[0].params[2], f.params.resonance.get());
-    EXPECT_TRUE (f.filter.getAmountParameters().empty());
-    EXPECT_EQ (f.filter.getName(), "Master Filter");
+    quenz::test::expectReport (f.filter,
+                               { .name = "Master Filter",
+                                 .amounts = {},
+                                 .sections = { { "Filter", { f.params.hpfFreqHz.get(), f.params.lpfFreqHz.get(), f.params.resonance.get() } } } });
 }

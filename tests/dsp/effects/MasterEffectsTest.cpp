@@ -14,6 +14,8 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace
@@ -31,6 +33,11 @@ struct EffectCase
     std::function<std::unique_ptr<VoiceEffect> (MasterEffectsParams&)> make;
     std::function<void (MasterEffectsParams&)> activate;
 };
+
+void PrintTo (const EffectCase& effectCase, std::ostream* os)
+{
+    *os << effectCase.name;
+}
 
 const EffectCase effectCases[] = {
     { "filter",
@@ -72,94 +79,92 @@ qlib::dsp::BufferView<float> viewOf (Channels& signal, int start, int numSamples
         pointers.push_back (channel.data() + start);
     return { pointers.data(), (int) signal.size(), numSamples };
 }
+
+/** One copy of the effect on the shared parameters, prepared as a stereo bus for blocks of maxBlockSize. */
+struct BusEffect
+{
+    BusEffect (const EffectCase& effectCase, MasterEffectsParams& params, int maxBlockSize)
+        : effect (effectCase.make (params)), rig (*effect, { .maxBlockSize = maxBlockSize, .numChannels = 2 })
+    {
+    }
+
+    std::unique_ptr<VoiceEffect> effect;
+    EffectRig rig;
+};
+
+struct MasterEffects : ::testing::TestWithParam<EffectCase>
+{
+    MasterEffectsParams params;
+};
+
+std::string caseName (const ::testing::TestParamInfo<EffectCase>& info)
+{
+    return info.param.name;
+}
 } // namespace
 
-TEST (MasterEffects, BlockSplitsDoNotChangeTheOutput)
+TEST_P (MasterEffects, BlockSplitsDoNotChangeTheOutput)
 {
-    for (const auto& effectCase : effectCases)
+    GetParam().activate (params);
+    Channels reference;
+    for (const auto blockSize : { 512, 17, 1 })
     {
-        Channels reference;
-        for (const auto blockSize : { 512, 17, 1 })
-        {
-            MasterEffectsParams params;
-            effectCase.activate (params);
-            const auto effect = effectCase.make (params);
-            EffectRig rig { *effect, { .maxBlockSize = 512, .numChannels = 2 } };
-            const auto out = rig.processChannels (testSignal(), blockSize);
-            if (reference.empty())
-                reference = out;
-            else
-                EXPECT_EQ (out, reference) << effectCase.name << ", blocks of " << blockSize;
-        }
-        EXPECT_NE (reference, testSignal()) << effectCase.name;
+        BusEffect bus { GetParam(), params, 512 };
+        const auto out = bus.rig.processChannels (testSignal(), blockSize);
+        if (reference.empty())
+            reference = out;
+        else
+            EXPECT_EQ (out, reference) << "blocks of " << blockSize;
     }
+    EXPECT_NE (reference, testSignal());
 }
 
-TEST (MasterEffects, BlocksWithoutSamplesOrChannelsChangeNothing)
+TEST_P (MasterEffects, BlocksWithoutSamplesOrChannelsChangeNothing)
 {
     // Both copies see the same parameter change (a glide, and for the filter a half switching on);
     // one of them gets empty blocks first. Nothing may move: no smoother, flag or fade.
-    for (const auto& effectCase : effectCases)
-    {
-        MasterEffectsParams params;
-        const auto plain = effectCase.make (params);
-        const auto emptied = effectCase.make (params);
-        EffectRig plainRig { *plain, { .maxBlockSize = 512, .numChannels = 2 } };
-        EffectRig emptiedRig { *emptied, { .maxBlockSize = 512, .numChannels = 2 } };
-        effectCase.activate (params);
+    BusEffect plain { GetParam(), params, 512 }, emptied { GetParam(), params, 512 };
+    GetParam().activate (params);
 
-        auto signal = testSignal (512);
-        std::vector<float*> pointers;
-        emptied->process (viewOf (signal, 0, 0, pointers), emptiedRig.arena);
-        emptied->process (qlib::dsp::BufferView<float> { pointers.data(), 0, 512 }, emptiedRig.arena);
-        EXPECT_EQ (signal, testSignal (512)) << effectCase.name;
+    auto signal = testSignal (512);
+    std::vector<float*> pointers;
+    emptied.effect->process (viewOf (signal, 0, 0, pointers), emptied.rig.arena);
+    emptied.effect->process (qlib::dsp::BufferView<float> { pointers.data(), 0, 512 }, emptied.rig.arena);
+    EXPECT_EQ (signal, testSignal (512));
 
-        const auto input = testSignal (4096);
-        EXPECT_EQ (emptiedRig.processChannels (input), plainRig.processChannels (input)) << effectCase.name;
-    }
+    const auto input = testSignal (4096);
+    EXPECT_EQ (emptied.rig.processChannels (input), plain.rig.processChannels (input));
 }
 
-TEST (MasterEffects, ABlockLongerThanPreparedRunsInPieces)
+TEST_P (MasterEffects, ABlockLongerThanPreparedRunsInPieces)
 {
     // Prepared for 64 samples, given 300 at once while the parameters glide: the same output as
     // blocks of 64, from an arena sized for 64.
-    for (const auto& effectCase : effectCases)
-    {
-        MasterEffectsParams params;
-        const auto whole = effectCase.make (params);
-        const auto pieces = effectCase.make (params);
-        EffectRig wholeRig { *whole, { .maxBlockSize = 64, .numChannels = 2 } };
-        EffectRig piecesRig { *pieces, { .maxBlockSize = 64, .numChannels = 2 } };
-        effectCase.activate (params);
+    BusEffect whole { GetParam(), params, 64 }, pieces { GetParam(), params, 64 };
+    GetParam().activate (params);
 
-        auto signal = testSignal (300);
-        std::vector<float*> pointers;
-        wholeRig.arena.clear();
-        whole->process (viewOf (signal, 0, 300, pointers), wholeRig.arena);
-        EXPECT_EQ (signal, piecesRig.processChannels (testSignal (300), 64)) << effectCase.name;
-    }
+    auto signal = testSignal (300);
+    std::vector<float*> pointers;
+    whole.rig.arena.clear();
+    whole.effect->process (viewOf (signal, 0, 300, pointers), whole.rig.arena);
+    EXPECT_EQ (signal, pieces.rig.processChannels (testSignal (300), 64));
 }
 
-TEST (MasterEffects, ABlockWhoseScratchDoesNotFitPassesUnchanged)
+TEST_P (MasterEffects, ABlockWhoseScratchDoesNotFitPassesUnchanged)
 {
-    for (const auto& effectCase : effectCases)
-    {
-        MasterEffectsParams params;
-        const auto refused = effectCase.make (params);
-        const auto fresh = effectCase.make (params);
-        EffectRig refusedRig { *refused, { .maxBlockSize = 512, .numChannels = 2 } };
-        EffectRig freshRig { *fresh, { .maxBlockSize = 512, .numChannels = 2 } };
-        effectCase.activate (params);
+    BusEffect refused { GetParam(), params, 512 }, fresh { GetParam(), params, 512 };
+    GetParam().activate (params);
 
-        // One float short of the report.
-        qlib::core::ArenaAllocator small { refusedRig.reportedBytes - 4 };
-        auto signal = testSignal (512);
-        std::vector<float*> pointers;
-        refused->process (viewOf (signal, 0, 512, pointers), small);
-        EXPECT_EQ (signal, testSignal (512)) << effectCase.name;
+    // One float short of the report.
+    qlib::core::ArenaAllocator small { refused.rig.reportedBytes - 4 };
+    auto signal = testSignal (512);
+    std::vector<float*> pointers;
+    refused.effect->process (viewOf (signal, 0, 512, pointers), small);
+    EXPECT_EQ (signal, testSignal (512));
 
-        // And it has not moved on: it carries on as the copy that never saw the block.
-        const auto input = testSignal (4096);
-        EXPECT_EQ (refusedRig.processChannels (input), freshRig.processChannels (input)) << effectCase.name;
-    }
+    // And it has not moved on: it carries on as the copy that never saw the block.
+    const auto input = testSignal (4096);
+    EXPECT_EQ (refused.rig.processChannels (input), fresh.rig.processChannels (input));
 }
+
+INSTANTIATE_TEST_SUITE_P (BusEffects, MasterEffects, ::testing::ValuesIn (effectCases), caseName);

@@ -1,4 +1,5 @@
-#include "DistortionEffectBlocks.h"
+#include "EffectReports.h"
+#include "VoiceEffectBlocks.h"
 
 #include <dsp/effects/SaturationEffect.h>
 
@@ -20,17 +21,10 @@ using namespace quenz::test;
 
 constexpr double fs = 48000.0;
 
-/** Kick a's saturation, prepared at 48 kHz with blocks of 480. */
-struct SaturationEffectTest : ::testing::Test
+/** Kick a's saturation. */
+struct SaturationEffectTest : EffectFromResetTest<dsp::SaturationEffect, dsp::SaturationParams>
 {
-    SaturationEffectTest() { rig.prepare (fs, 480); }
-
-    /** After a reset: the signal in blocks of blockSize. */
-    std::vector<float> renderFromReset (const std::vector<float>& input, int blockSize = 0)
-    {
-        effect.reset();
-        return rig.process (input, blockSize);
-    }
+    SaturationEffectTest() : EffectFromResetTest ([] (VoiceEffectBlocks& b) -> auto& { return b.kickA.chainParams.saturation; }) {}
 
     /** The index of the last sample where output and input differ (0 when none does). */
     static std::size_t lastDifference (const std::vector<float>& output, const std::vector<float>& input)
@@ -41,11 +35,6 @@ struct SaturationEffectTest : ::testing::Test
                 last = i;
         return last;
     }
-
-    DistortionEffectBlocks blocks;
-    dsp::SaturationParams& params = blocks.saturation();
-    dsp::SaturationEffect effect { params };
-    EffectRig rig { effect };
 };
 
 std::vector<float> kickLike()
@@ -161,17 +150,9 @@ TEST_F (SaturationEffectTest, TheThirdHarmonicRisesWithTheAmount)
 
 TEST_F (SaturationEffectTest, ReportsItsAmountAndItsSection)
 {
-    const auto amounts = effect.getAmountParameters();
-    ASSERT_EQ (amounts.size(), 1u);
-    EXPECT_EQ (amounts[0], params.saturation.get());
-
-    const auto sections = effect.getParameterSection();
-    ASSERT_EQ (sections.size(), 1u);
-    EXPECT_EQ (sections[0].name, "Saturation");
-    ASSERT_EQ (sections[0].params.size(), 2u);
-    EXPECT_EQ (sections[0].params[0], params.bias.get());
-    EXPECT_EQ (sections[0].params[1], params.bassboost.get());
-    EXPECT_EQ (effect.getName(), "Saturation");
+    expectReport (effect, { .name = "Saturation",
+                            .amounts = { params.saturation.get() },
+                            .sections = { { "Saturation", { params.bias.get(), params.bassboost.get() } } } });
 }
 
 TEST_F (SaturationEffectTest, TheLoopRunningAwayInEitherDirectionIsCaughtBeforeItReachesTheOutput)

@@ -1,3 +1,4 @@
+#include "EffectReports.h"
 #include "VoiceEffectBlocks.h"
 
 #include <dsp/effects/SubharmonicsEffect.h>
@@ -34,12 +35,7 @@ struct SubharmonicsEffectTest : ::testing::Test
         setPlain (sub.depth, depth);
     }
 
-    std::vector<float> render (const std::vector<float>& input, int blockSize = 0)
-    {
-        dsp::SubharmonicsEffect effect { sub };
-        EffectRig rig { effect };
-        return rig.process (input, blockSize);
-    }
+    std::vector<float> render (const std::vector<float>& input) { return renderFresh<dsp::SubharmonicsEffect> (sub, input); }
 
     /** What the effect added to the voice. */
     static std::vector<float> added (const std::vector<float>& output, const std::vector<float>& input)
@@ -178,15 +174,10 @@ TEST_F (SubharmonicsEffectTest, TurningTheAmountDownFadesOutInOneBlockThenPasses
 
 TEST_F (SubharmonicsEffectTest, ReportsItsAmountAndSixControlsAsItsSection)
 {
-    const dsp::SubharmonicsEffect effect { sub };
-    EXPECT_EQ (effect.getName(), "Subharmonics");
-    const auto amounts = effect.getAmountParameters();
-    ASSERT_EQ (amounts.size(), 1u);
-    EXPECT_EQ (amounts[0], sub.amount.get());
-    const auto sections = effect.getParameterSection();
-    ASSERT_EQ (sections.size(), 1u);
-    EXPECT_EQ (sections[0].name, "Subharmonics");
-    const std::vector<qlib::params::FloatParameter*> expected { sub.depth.get(), sub.inHpf.get(), sub.inLpf.get(),
-                                                                sub.outLpf.get(), sub.attack.get(), sub.release.get() };
-    EXPECT_EQ (std::vector<qlib::params::FloatParameter*> (sections[0].params.begin(), sections[0].params.end()), expected);
+    expectReport (dsp::SubharmonicsEffect { sub },
+                  { .name = "Subharmonics",
+                    .amounts = { sub.amount.get() },
+                    .sections = { { "Subharmonics",
+                                    { sub.depth.get(), sub.inHpf.get(), sub.inLpf.get(), sub.outLpf.get(), sub.attack.get(),
+                                      sub.release.get() } } } });
 }

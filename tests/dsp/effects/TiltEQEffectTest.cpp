@@ -1,3 +1,4 @@
+#include "EffectReports.h"
 #include "VoiceEffectBlocks.h"
 
 #include <dsp/common/FastMath.h>
@@ -62,9 +63,7 @@ TEST_F (TiltEQEffectTest, NoTiltOrNoGainPassesTheVoiceBitExact)
     for (const auto& [tilt, gain] : { std::array { 0.0f, 12.0f }, std::array { 1.0f, 0.0f }, std::array { -0.6f, 0.0f } })
     {
         set (tilt, gain, 1000.0f);
-        dsp::TiltEQEffect effect { tiltParams };
-        EffectRig rig { effect };
-        EXPECT_EQ (rig.process (input), input) << tilt << " " << gain;
+        EXPECT_EQ (renderFresh<dsp::TiltEQEffect> (tiltParams, input), input) << tilt << " " << gain;
     }
 }
 
@@ -137,9 +136,7 @@ TEST_F (TiltEQEffectTest, APivotAboveTheHighestDesignFrequencyIsHeldJustBelowNyq
     const auto input = whiteNoise (16000, 4, 0.5);
     const auto renderWithPivot = [&] (float pivot) {
         set (1.0f, 16.0f, pivot);
-        dsp::TiltEQEffect effect { tiltParams };
-        EffectRig rig { effect, { .sampleRate = 16000.0 } };
-        return rig.process (input);
+        return renderFresh<dsp::TiltEQEffect> (tiltParams, input, { .sampleRate = 16000.0 });
     };
     const auto held = renderWithPivot (10000.0f);
     EXPECT_EQ (held, renderWithPivot (7840.0f));
@@ -148,15 +145,8 @@ TEST_F (TiltEQEffectTest, APivotAboveTheHighestDesignFrequencyIsHeldJustBelowNyq
 
 TEST_F (TiltEQEffectTest, ReportsItsTiltAsAmountAndGainAndPivotAsItsSection)
 {
-    const dsp::TiltEQEffect effect { tiltParams };
-    EXPECT_EQ (effect.getName(), "Tilt EQ");
-    const auto amounts = effect.getAmountParameters();
-    ASSERT_EQ (amounts.size(), 1u);
-    EXPECT_EQ (amounts[0], tiltParams.tilt.get());
-    const auto sections = effect.getParameterSection();
-    ASSERT_EQ (sections.size(), 1u);
-    EXPECT_EQ (sections[0].name, "Tilt");
-    ASSERT_EQ (sections[0].params.size(), 2u);
-    EXPECT_EQ (sections[0].params[0], tiltParams.gain.get());
-    EXPECT_EQ (sections[0].params[1], tiltParams.tone.get());
+    expectReport (dsp::TiltEQEffect { tiltParams },
+                  { .name = "Tilt EQ",
+                    .amounts = { tiltParams.tilt.get() },
+                    .sections = { { "Tilt", { tiltParams.gain.get(), tiltParams.tone.get() } } } });
 }

@@ -1,3 +1,4 @@
+#include "EffectReports.h"
 #include "VoiceEffectBlocks.h"
 
 #include <dsp/effects/TransientShaperEffect.h>
@@ -25,9 +26,7 @@ struct TransientShaperEffectTest : ::testing::Test
         setPlain (shaper.trans, trans);
         setPlain (shaper.pump, pump);
         setPlain (shaper.speed, speed);
-        dsp::TransientShaperEffect effect { shaper };
-        EffectRig rig { effect };
-        return rig.process (input);
+        return renderFresh<dsp::TransientShaperEffect> (shaper, input);
     }
 
     /**
@@ -136,14 +135,8 @@ TEST_F (TransientShaperEffectTest, TheGainStaysWithinOnePlusOrMinusTrans)
 
 TEST_F (TransientShaperEffectTest, ReportsNoAmountAndItsThreeControlsAsItsSection)
 {
-    const dsp::TransientShaperEffect effect { shaper };
-    EXPECT_EQ (effect.getName(), "Transient Shaper");
-    EXPECT_TRUE (effect.getAmountParameters().empty());
-    const auto sections = effect.getParameterSection();
-    ASSERT_EQ (sections.size(), 1u);
-    EXPECT_EQ (sections[0].name, "Transient Shaper");
-    ASSERT_EQ (sections[0].params.size(), 3u);
-    EXPECT_EQ (sections[0].params[0], shaper.trans.get());
-    EXPECT_EQ (sections[0].params[1], shaper.pump.get());
-    EXPECT_EQ (sections[0].params[2], shaper.speed.get());
+    expectReport (dsp::TransientShaperEffect { shaper },
+                  { .name = "Transient Shaper",
+                    .amounts = {},
+                    .sections = { { "Transient Shaper", { shaper.trans.get(), shaper.pump.get(), shaper.speed.get() } } } });
 }

@@ -1,4 +1,5 @@
-#include "DistortionEffectBlocks.h"
+#include "EffectReports.h"
+#include "VoiceEffectBlocks.h"
 
 #include <dsp/effects/TransistorDriveEffect.h>
 
@@ -19,21 +20,10 @@ using namespace quenz::test;
 
 constexpr double fs = 48000.0;
 
-/** Tom low's transistor drive, prepared at 48 kHz with blocks of 480. */
-struct TransistorDriveEffectTest : ::testing::Test
+/** Tom low's transistor drive. */
+struct TransistorDriveEffectTest : EffectFromResetTest<dsp::TransistorDriveEffect, dsp::TransistorDriveParams>
 {
-    TransistorDriveEffectTest() { rig.prepare (fs, 480); }
-
-    std::vector<float> renderFromReset (const std::vector<float>& input, int blockSize = 0)
-    {
-        effect.reset();
-        return rig.process (input, blockSize);
-    }
-
-    DistortionEffectBlocks blocks;
-    dsp::TransistorDriveParams& params = blocks.drive();
-    dsp::TransistorDriveEffect effect { params };
-    EffectRig rig { effect };
+    TransistorDriveEffectTest() : EffectFromResetTest ([] (VoiceEffectBlocks& b) -> auto& { return b.tomLow.chainParams.transistorDrive; }) {}
 };
 
 std::vector<float> tomLike()
@@ -124,9 +114,5 @@ TEST (TransistorDriveOutputHighPass, IsThreeDecibelsDownAt16HzAtEveryRate)
 
 TEST_F (TransistorDriveEffectTest, ReportsItsAmountAndNoSection)
 {
-    const auto amounts = effect.getAmountParameters();
-    ASSERT_EQ (amounts.size(), 1u);
-    EXPECT_EQ (amounts[0], params.amount.get());
-    EXPECT_TRUE (effect.getParameterSection().empty());
-    EXPECT_EQ (effect.getName(), "Transistor Drive");
+    expectReport (effect, { .name = "Transistor Drive", .amounts = { params.amount.get() }, .sections = {} });
 }

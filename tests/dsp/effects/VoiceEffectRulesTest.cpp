@@ -1,17 +1,23 @@
 // What every voice effect owes its owner, whatever it does to the sound: the host's block size
 // does not change the output, long and empty blocks are handled, scratch memory stays within the
-// report (and a refusal costs nothing but the effect), loud input stays finite, and process
-// never allocates (the effect rig runs every block under the allocation guard).
+// report (and a refusal costs nothing but the effect), loud input at any rate and block size stays
+// finite, a reset returns to the fresh state, and process never allocates (the effect rig runs
+// every block under the allocation guard).
 
 #include "VoiceEffectBlocks.h"
 
 #include <dsp/effects/CompressorEffect.h>
+#include <dsp/effects/CymbalEQEffect.h>
+#include <dsp/effects/DisperserEffect.h>
 #include <dsp/effects/ExciterEffect.h>
 #include <dsp/effects/FilterEffect.h>
 #include <dsp/effects/FixedVoiceEffectsChain.h>
+#include <dsp/effects/RingModEffect.h>
+#include <dsp/effects/SaturationEffect.h>
 #include <dsp/effects/SubharmonicsEffect.h>
 #include <dsp/effects/TiltEQEffect.h>
 #include <dsp/effects/TransientShaperEffect.h>
+#include <dsp/effects/TransistorDriveEffect.h>
 
 #include <support/EffectRig.h>
 #include <support/TestSignals.h>
@@ -36,6 +42,8 @@ struct EffectCase
     std::function<std::unique_ptr<dsp::VoiceEffect> (VoiceEffectBlocks&)> make;
     std::function<void (VoiceEffectBlocks&)> activate; // a setting at which the effect does something
     std::function<void (VoiceEffectBlocks&)> change; // a later change that sets a ramp, a fade or a flag going
+    float splitTolerance = 0.0f; // how far block splits may move the output
+    std::size_t fadeInSamples = 0; // how long the fade-in after a reset may span the first block
 };
 
 void PrintTo (const EffectCase& effectCase, std::ostream* os)
@@ -73,14 +81,65 @@ std::vector<EffectCase> effectCases()
           [] (VoiceEffectBlocks& b) { return std::make_unique<dsp::SubharmonicsEffect> (b.kickA.chainParams.subharmonics); },
           [] (VoiceEffectBlocks& b) { setPlain (b.kickA.chainParams.subharmonics.depth, 1.0f); },
           [] (VoiceEffectBlocks& b) { setPlain (b.kickA.chainParams.subharmonics.amount, 0.0f); } },
+        { "Disperser",
+          [] (VoiceEffectBlocks& b) { return std::make_unique<dsp::DisperserEffect> (b.snareA.chainParams.disperser); },
+          [] (VoiceEffectBlocks& b) { setPlain (b.snareA.chainParams.disperser.dispersion, 0.6f); },
+          [] (VoiceEffectBlocks& b) { setPlain (b.snareA.chainParams.disperser.freq, 800.0f); } },
+        { "DisperserFourLanes",
+          [] (VoiceEffectBlocks& b) {
+              return std::make_unique<dsp::DisperserEffect> (b.snareA.chainParams.disperser, dsp::DisperserEffect::Kernel::fourLanes);
+          },
+          [] (VoiceEffectBlocks& b) { setPlain (b.snareA.chainParams.disperser.dispersion, 0.6f); },
+          [] (VoiceEffectBlocks& b) { setPlain (b.snareA.chainParams.disperser.dispersion, 0.0f); } },
+        { "RingMod",
+          [] (VoiceEffectBlocks& b) { return std::make_unique<dsp::RingModEffect> (b.hatA.chainParams.ringMod); },
+          [] (VoiceEffectBlocks& b) { setPlain (b.hatA.chainParams.ringMod.ringMod, 0.7f); },
+          [] (VoiceEffectBlocks& b) { setPlain (b.hatA.chainParams.ringMod.ringMod, 0.2f); } },
+        { "CymbalEQ",
+          [] (VoiceEffectBlocks& b) { return std::make_unique<dsp::CymbalEQEffect> (b.crash.chainParams.cymbalEQ); },
+          [] (VoiceEffectBlocks& b) { setPlain (b.crash.chainParams.cymbalEQ.amount, 0.8f); },
+          [] (VoiceEffectBlocks& b) { setPlain (b.crash.chainParams.cymbalEQ.body, 6.0f); } },
+        // The saturation gates silence block by block, so splits may differ below -120 dBFS.
+        { "Saturation",
+          [] (VoiceEffectBlocks& b) { return std::make_unique<dsp::SaturationEffect> (b.kickA.chainParams.saturation); },
+          [] (VoiceEffectBlocks& b) { setPlain (b.kickA.chainParams.saturation.saturation, 0.7f); },
+          [] (VoiceEffectBlocks& b) { setPlain (b.kickA.chainParams.saturation.saturation, 0.0f); },
+          1.0e-6f,
+          32 },
+        { "TransistorDrive",
+          [] (VoiceEffectBlocks& b) { return std::make_unique<dsp::TransistorDriveEffect> (b.tomLow.chainParams.transistorDrive); },
+          [] (VoiceEffectBlocks& b) { setPlain (b.tomLow.chainParams.transistorDrive.amount, 0.5f); },
+          [] (VoiceEffectBlocks& b) { setPlain (b.tomLow.chainParams.transistorDrive.amount, 0.0f); } },
     };
 }
 
 /** A kick-like test signal: a falling sine with a click of noise, 0.3 s at 48 kHz. */
 std::vector<float> kickLike()
 {
-    const auto body = decayingSine (55.0, 48000.0, 14400, 0.4, 0.8);
-    return mix (body, noiseBurst (14400, 0, 240, 7, 0.3));
+    return mix (decayingSine (55.0, 48000.0, 14400, 0.4, 0.8), noiseBurst (14400, 0, 240, 7, 0.3));
+}
+
+/** Loud signals, 0.5 s at the rate: squares, steps, noise and sines far above full scale. */
+std::vector<std::vector<float>> loudSignals (double rate)
+{
+    const auto n = (std::size_t) (0.5 * rate);
+    std::vector<float> square (n), steps (n), restingSteps (n);
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        square[i] = (i / 100) % 2 == 0 ? 99.0f : -99.0f;
+        steps[i] = i < n / 2 ? 99.0f : -99.0f;
+        restingSteps[i] = i < n / 4 ? 0.0f : i < n / 2 ? 99.0f : i < 3 * n / 4 ? -99.0f : 0.0f;
+    }
+    return {
+        square,
+        steps,
+        restingSteps,
+        whiteNoise (n, 3, 99.0),
+        whiteNoise (n, 3, 1.0),
+        sine (100.0, rate, n, 64.0),
+        sine (3000.0, rate, n, 64.0),
+        sine (15000.0, rate, n, 64.0),
+    };
 }
 
 struct VoiceEffectRules : ::testing::TestWithParam<EffectCase>
@@ -98,9 +157,16 @@ std::string caseName (const ::testing::TestParamInfo<EffectCase>& info)
 {
     return info.param.name;
 }
+
+void expectNear (const std::vector<float>& actual, const std::vector<float>& expected, float tolerance)
+{
+    ASSERT_EQ (actual.size(), expected.size());
+    for (std::size_t i = 0; i < actual.size(); ++i)
+        ASSERT_NEAR (actual[i], expected[i], tolerance) << i;
+}
 } // namespace
 
-TEST_P (VoiceEffectRules, BlockSplitsGiveIdenticalOutputWithParametersHeldStill)
+TEST_P (VoiceEffectRules, BlockSplitsGiveTheSameOutputWithParametersHeldStill)
 {
     const auto input = kickLike();
     std::vector<std::vector<float>> outputs;
@@ -108,12 +174,16 @@ TEST_P (VoiceEffectRules, BlockSplitsGiveIdenticalOutputWithParametersHeldStill)
     {
         auto effect = makeActive();
         EffectRig rig { *effect };
+        effect->reset();
         outputs.push_back (rig.process (input, split));
         EXPECT_LE (rig.mostBytesUsed, rig.reportedBytes);
     }
     EXPECT_NE (outputs[0], input);
-    EXPECT_EQ (outputs[0], outputs[1]);
-    EXPECT_EQ (outputs[0], outputs[2]);
+    // A fade-in after a reset may span the first block, whatever its length; nothing after it differs.
+    for (auto& output : outputs)
+        output.erase (output.begin(), output.begin() + (long) GetParam().fadeInSamples);
+    expectNear (outputs[1], outputs[0], GetParam().splitTolerance);
+    expectNear (outputs[2], outputs[0], GetParam().splitTolerance);
 }
 
 TEST_P (VoiceEffectRules, ABlockLongerThanPreparedRunsInPiecesWithinTheScratchReport)
@@ -138,50 +208,61 @@ TEST_P (VoiceEffectRules, EmptyBlocksChangeNothing)
     auto interrupted = GetParam().make (blocks);
     EffectRig plainRig { *plain, { .maxBlockSize = 480 } };
     EffectRig interruptedRig { *interrupted, { .maxBlockSize = 480 } };
+    plain->reset();
+    interrupted->reset();
 
     std::vector<float> expected, output;
-    float dummy = 0.0f;
+    float dummy = 0.5f;
     float* dummyChannels[] { &dummy };
     for (std::size_t start = 0; start < input.size(); start += 480)
     {
         if (start == 4800)
             GetParam().change (blocks);
-        const std::vector<float> block (input.begin() + (long) start, input.begin() + (long) start + 480);
-        const auto a = plainRig.process (block);
         interrupted->process (qlib::dsp::BufferView<float> { dummyChannels, 1, 0 }, interruptedRig.arena);
         interrupted->process (qlib::dsp::BufferView<float> { dummyChannels, 0, 480 }, interruptedRig.arena);
+        const std::vector<float> block (input.begin() + (long) start, input.begin() + (long) start + 480);
+        const auto a = plainRig.process (block);
         const auto b = interruptedRig.process (block);
         expected.insert (expected.end(), a.begin(), a.end());
         output.insert (output.end(), b.begin(), b.end());
     }
     EXPECT_EQ (output, expected);
-    EXPECT_EQ (dummy, 0.0f);
+    EXPECT_EQ (dummy, 0.5f);
 }
 
 TEST_P (VoiceEffectRules, ABlockWithoutScratchMemoryPassesUnchanged)
 {
-    auto effect = makeActive();
-    EffectRig rig { *effect };
-    rig.arena.reset (0);
     const auto input = kickLike();
-    EXPECT_EQ (rig.process (input), input);
-}
-
-TEST_P (VoiceEffectRules, LoudInputStaysFinite)
-{
-    const auto n = (std::size_t) 24000;
-    std::vector<float> square (n), steps (n);
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        square[i] = (i / 100) % 2 == 0 ? 99.0f : -99.0f;
-        steps[i] = i < n / 2 ? 99.0f : -99.0f;
-    }
-    for (const auto& input : { square, steps, whiteNoise (n, 3, 99.0) })
+    // Whole blocks only where half the report is given, so no shorter last block fits in it.
+    const std::vector<float> wholeBlocks (input.begin(), input.begin() + (long) (input.size() / 512 * 512));
+    for (const bool none : { true, false })
     {
         auto effect = makeActive();
         EffectRig rig { *effect };
-        for (const auto y : rig.process (input))
-            ASSERT_TRUE (std::isfinite (y));
+        effect->reset();
+        // None at all, or half the report: short of what a block of the prepared size needs.
+        rig.arena.reset (none ? 0 : rig.reportedBytes / 2);
+        const auto& signal = none ? input : wholeBlocks;
+        EXPECT_EQ (rig.process (signal, 512), signal) << (none ? "no scratch" : "half the report");
+    }
+}
+
+TEST_P (VoiceEffectRules, LoudInputStaysFiniteAtEveryRateAndBlockSize)
+{
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        const auto inputs = loudSignals (rate);
+        for (const int blockSize : { 1, 37, 4096 })
+        {
+            auto effect = makeActive();
+            EffectRig rig { *effect, { .sampleRate = rate, .maxBlockSize = blockSize } };
+            for (std::size_t k = 0; k < inputs.size(); ++k)
+            {
+                effect->reset();
+                for (const auto y : rig.process (inputs[k]))
+                    ASSERT_TRUE (std::isfinite (y)) << rate << " Hz, blocks of " << blockSize << ", input " << k;
+            }
+        }
     }
 }
 
