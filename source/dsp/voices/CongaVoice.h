@@ -6,6 +6,7 @@
 #include "noise/GaussianNoise.h"
 
 #include <dsp/SmoothedBufferValue.h>
+#include <dsp/effects/VoiceChains.h>
 #include <parameters/voices/CongaParams.h>
 #include <wdf/Wdf.h>
 
@@ -98,9 +99,9 @@ inline constexpr Voice congaSlot = Index == 0 ? Voice::Conga_Low : Voice::Conga_
  * comes in pairs per block: the block size decides which noise a slapped hit gets.
  */
 template <int Index>
-class CongaVoice final : public VoiceModel<congaSlot<Index>, CongaVoice<Index>, CongaParams<Index>>
+class CongaVoice final : public VoiceModel<congaSlot<Index>, CongaVoice<Index>, CongaParams<Index>, VoiceChainOfSlot<congaSlot<Index>>>
 {
-    using Base = VoiceModel<congaSlot<Index>, CongaVoice<Index>, CongaParams<Index>>;
+    using Base = VoiceModel<congaSlot<Index>, CongaVoice<Index>, CongaParams<Index>, VoiceChainOfSlot<congaSlot<Index>>>;
 
 public:
     static constexpr std::uint32_t noiseSeed = 1164203639u;

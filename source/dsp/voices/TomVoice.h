@@ -8,6 +8,7 @@
 #include <dsp/FirstOrderFilter.h>
 #include <dsp/SecondOrderSection.h>
 #include <dsp/SmoothedBufferValue.h>
+#include <dsp/effects/VoiceChains.h>
 #include <dsp/StateVariableFilter.h>
 #include <parameters/voices/TomParams.h>
 
@@ -115,9 +116,9 @@ inline constexpr Voice tomSlot = Index == 0 ? Voice::Tom_Low : Voice::Tom_High;
  * and the makeup shelf glide.
  */
 template <int Index>
-class TomVoice final : public VoiceModel<tomSlot<Index>, TomVoice<Index>, TomParams<Index>>
+class TomVoice final : public VoiceModel<tomSlot<Index>, TomVoice<Index>, TomParams<Index>, VoiceChainOfSlot<tomSlot<Index>>>
 {
-    using Base = VoiceModel<tomSlot<Index>, TomVoice<Index>, TomParams<Index>>;
+    using Base = VoiceModel<tomSlot<Index>, TomVoice<Index>, TomParams<Index>, VoiceChainOfSlot<tomSlot<Index>>>;
 
 public:
     TomVoice (TomParams<Index>& voiceParams, qlib::core::ArenaAllocator& chainArena);

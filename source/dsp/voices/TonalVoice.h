@@ -5,6 +5,7 @@
 #include "circuits/PulseShaper.h"
 
 #include <dsp/FirstOrderFilter.h>
+#include <dsp/effects/VoiceChains.h>
 #include <parameters/voices/TonalParams.h>
 
 #include <cstddef>
@@ -83,7 +84,7 @@ private:
  *
  * Every parameter is read once per block and takes effect at once, without glides.
  */
-class TonalVoice final : public VoiceModel<Voice::Tonal, TonalVoice, TonalParams>
+class TonalVoice final : public VoiceModel<Voice::Tonal, TonalVoice, TonalParams, VoiceChainOfSlot<Voice::Tonal>>
 {
 public:
     TonalVoice (TonalParams& voiceParams, qlib::core::ArenaAllocator& chainArena);

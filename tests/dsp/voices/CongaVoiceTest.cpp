@@ -58,11 +58,13 @@ TEST (Congas, PassTheStandardVoiceChecks)
     test::runStandardVoiceChecks ({ .slot = Voice::Conga_Low,
                                     .make = [&] (VoiceArenas& a) { return a.objects.construct<dsp::CongaVoice<0>> (tree.voices.congaLow, a.chains); },
                                     .parameters = &tree.voices.congaLow,
+                                    .runEffects = false,
                                     .blockSizes = nearlyExact,
                                     .afterReset = nearlyExact });
     test::runStandardVoiceChecks ({ .slot = Voice::Conga_High,
                                     .make = [&] (VoiceArenas& a) { return a.objects.construct<dsp::CongaVoice<2>> (tree.voices.congaHigh, a.chains); },
                                     .parameters = &tree.voices.congaHigh,
+                                    .runEffects = false,
                                     .blockSizes = nearlyExact,
                                     .afterReset = nearlyExact });
 }

@@ -68,7 +68,9 @@ TEST (DrumVoices, EighteenSlotsInVoiceIndexOrderWiredToTheirOwner)
     CapturedLog log;
     quenz::dsp::DrumVoices drumVoices { tree.voices, &context };
 
-    EXPECT_TRUE (log.lines.contains ("Drum Voice Allocator: used 0 out of 108000 bytes"));
+    // The voice models' effect chains are all the arena holds.
+    EXPECT_GT (drumVoices.objectArena.getBytesUsed(), 0u);
+    EXPECT_TRUE (log.lines.contains ("Drum Voice Allocator: used " + juce::String (drumVoices.objectArena.getBytesUsed()) + " out of 108000 bytes"));
     ASSERT_EQ (drumVoices.voices.size(), 18u);
     for (std::size_t i = 0; i < drumVoices.voices.size(); ++i)
     {
@@ -188,7 +190,10 @@ TEST (DrumVoices, EverySlotIsNamedClonesIntoTheSameSoundAndFallsIdle)
         auto peak = 0.0f;
         for (const auto x : copied)
             peak = std::isfinite (x) ? std::max (peak, std::abs (x)) : std::numeric_limits<float>::infinity();
-        EXPECT_LT (peak, 4.0f); // +12 dBFS: far below the frame's bad-block limit
+        // Far below the frame's bad-block limit. The compressor of the drive chain lets a hit's
+        // start through with up to twice its make-up gain (+11 dB at the toms' and congas'
+        // defaults): such a start may reach +18 dBFS.
+        EXPECT_LT (peak, 10.0f);
     }
 }
 

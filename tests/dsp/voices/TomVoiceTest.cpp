@@ -56,7 +56,8 @@ void runTomChecks (dsp::TomParams<Index>& params)
 {
     const test::VoiceUnderTest tom { .slot = Index == 0 ? Voice::Tom_Low : Voice::Tom_High,
                                      .make = [&params] (VoiceArenas& a) { return a.objects.construct<dsp::TomVoice<Index>> (params, a.chains); },
-                                     .parameters = &params };
+                                     .parameters = &params,
+                                     .runEffects = false };
 
     // The body's saturation sets the level of its ring whatever the strength of the hit, and the
     // click clips at the output: above the velocity floor a tom sounds alike at every velocity.

@@ -55,6 +55,7 @@ TEST (TonalVoices, PassesTheStandardVoiceChecks)
     test::runStandardVoiceChecks ({ .slot = Voice::Tonal,
                                     .make = [&] (VoiceArenas& a) { return a.objects.construct<dsp::TonalVoice> (tree.voices.tonal, a.chains); },
                                     .parameters = &tree.voices.tonal,
+                                    .runEffects = false,
                                     .blockSizes = withinTheEstimate,
                                     .afterReset = withinTheEstimate });
 }
