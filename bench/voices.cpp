@@ -155,4 +155,45 @@ void voiceHit (benchmark::State& state)
 BENCHMARK (voiceHit)
     ->ArgNames ({ "voice", "state" })
     ->ArgsProduct ({ benchmark::CreateDenseRange (0, (int) quenz::numVoices - 1, 1), { 0, 1 } });
+
+/** The tonal voice, whose cost follows its number of harmonics (modes run in groups of four). */
+void tonalHarmonics (benchmark::State& state)
+{
+    const auto harmonics = (float) state.range (0);
+    const auto blockSize = (int) state.range (1);
+    const auto mode = (VoiceState) state.range (2);
+
+    quenz::state::ParamsState params;
+    auto& harmonicsParameter = *params.drumVoices.tonal.harmonics;
+    harmonicsParameter.setValueNotifyingHost (harmonicsParameter.convertTo0to1 (harmonics));
+    quenz::dsp::DrumVoices drumVoices { params.drumVoices };
+    drumVoices.prepare (sampleRate, blockSize);
+
+    auto& voice = drumVoices.tonal;
+    voice.velocityMode = 2;
+    voice.maxLevel = 1.0f;
+    state.SetLabel ("tonal, " + std::to_string ((int) harmonics) + " harmonics");
+
+    const auto blocksPerHit = std::max (1, (int) (0.1 * sampleRate) / blockSize);
+    const auto sounding = mode != VoiceState::idle;
+    const auto runEffects = mode == VoiceState::soundingWithChain;
+    const juce::MidiBuffer noMidi;
+    quenz::dsp::StepReport report;
+
+    std::int64_t block = 0;
+    for (auto _ : state)
+    {
+        if (sounding && block++ % blocksPerHit == 0)
+            voice.getTrigger().pendingHit.store (127);
+
+        const juce::ScopedNoDenormals noDenormals;
+        voice.process (report, noMidi, blockSize, 0, drumVoices.voiceArena, runEffects);
+        benchmark::DoNotOptimize (voice.buffer.getReadPointer (0));
+        benchmark::DoNotOptimize (report);
+    }
+    quenz::bench::reportPerSample (state, blockSize);
+}
+BENCHMARK (tonalHarmonics)
+    ->ArgNames ({ "harmonics", "block", "state" })
+    ->ArgsProduct ({ { 1, 6, 16 }, { 64, 512 }, { 0, 1, 2 } });
 } // namespace

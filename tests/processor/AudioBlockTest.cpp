@@ -50,9 +50,8 @@ std::vector<int> audibleBuses (const AudioPathRig& rig)
 
 TEST (AudioBlock, SilenceRendersThroughTheWholePathOnEveryBus)
 {
-    // The processor's own voice slots whose models are not built yet are triggered, report their
-    // steps and render silence; the slots whose models sound are not hit.
-    constexpr auto soundingSlots = (1 << 0) | (1 << 1) | (1 << 2) | (1 << 9) | (1 << 10) | (1 << 16);
+    // The processor's own voice slots, every channel muted: they are triggered and report their
+    // steps, and nothing reaches a bus (models that are not built yet render silence anyway).
     quenz::test::BusLayoutProcessor processor;
     processor.enableAllBuses();
     ASSERT_EQ (processor.getTotalNumOutputChannels(), 34);
@@ -73,6 +72,8 @@ TEST (AudioBlock, SilenceRendersThroughTheWholePathOnEveryBus)
     quenz::dsp::Mixer mixer { processor, mixerParams, drumVoices.voices, nullptr, editorOpen };
     quenz::AudioBlock block { hostTempo, humanize, midiSwing, quenz::VoiceBank::of (drumVoices), mixer,
                               quenz::BlockSettings { velocityMode, lowTrigger, pitchStates } };
+    for (auto* voice : drumVoices.voices)
+        setParam (*voice->mixerParams->mute, 1.0f);
     block.prepare (48000.0, 256);
     EXPECT_EQ (drumVoices.sampleRate, 48000.0);
 
@@ -86,8 +87,7 @@ TEST (AudioBlock, SilenceRendersThroughTheWholePathOnEveryBus)
         midi.clear();
         if (b % 4 == 0)
             for (int note = 36; note < 54; ++note)
-                if ((soundingSlots & (1 << (note - 36))) == 0)
-                    midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), note);
+                midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), note);
         block.process (buffer, midi, &playHead);
         ASSERT_EQ (buffer.getMagnitude (0, 256), 0.0f) << b;
         EXPECT_EQ (midi.getNumEvents(), 0);
@@ -95,11 +95,11 @@ TEST (AudioBlock, SilenceRendersThroughTheWholePathOnEveryBus)
     EXPECT_EQ (hostTempo.load(), 128.0);
     EXPECT_EQ (humanize.tempo, 128.0);
     EXPECT_EQ (mixer.outputLevelDb.load(), -60.0f);
-    // Every placeholder sounds (silently) and reported its hit's step.
+    // Every slot sounded (unheard) and reported its hit's step.
     auto all = 0;
     for (const auto mask : drumVoices.stepMasks)
         all |= mask;
-    EXPECT_EQ (all, ((1 << 18) - 1) & ~soundingSlots);
+    EXPECT_EQ (all, (1 << 18) - 1);
 }
 
 TEST (AudioBlock, RoutingFollowsTheBusesTheHostEnabled)

@@ -43,13 +43,13 @@ struct VoiceUnderTest
     VoiceFactory<> make; // a fresh voice of the model
     qlib::params::ParamHolder* parameters = nullptr; // its group: the corner settings set every parameter in it
     bool sounds = true; // false while a silent placeholder holds the slot: checks that need sound are left out
+    bool runEffects = true; // false: every render but the allocation check's leaves the effect chain out
     Likeness blockSizes {}; // renders in blocks of 1, 17 and 512; hits of any velocity in velocity mode 2
     Likeness afterReset {}; // the hit after resetAndSettle against a fresh voice's
     double idleWithinSeconds = 5.0; // after a hit at the default settings
     int numCorners = 200;
     double cornerSeconds = 0.1; // per corner: the attack and early decay, where instabilities show
     std::uint32_t cornerSeed = 15;
-    bool runEffects = true; // false: the voice alone, its chain not run (noAllocation runs it every other block all the same)
 };
 
 enum class VoiceCheck

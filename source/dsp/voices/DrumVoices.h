@@ -2,12 +2,15 @@
 
 #include "BlockVoice.h"
 #include "ClapVoice.h"
+#include "CongaVoice.h"
 #include "DrumVoice.h"
 #include "KickVoiceA.h"
 #include "KickVoiceB.h"
 #include "RimVoice.h"
 #include "SilentVoice.h"
 #include "SnareVoiceA.h"
+#include "TomVoice.h"
+#include "TonalVoice.h"
 
 #include <core/ArenaAllocator.h>
 #include <dsp/effects/PlacedObjectBytes.h>
@@ -85,14 +88,14 @@ public:
     SilentVoice<Voice::High_Hat_Open> hatOpen { params.hatOpen, objectArena };
     SilentVoice<Voice::Ride> ride { params.ride, objectArena };
     SilentVoice<Voice::Crash> crash { params.crash, objectArena };
-    SilentVoice<Voice::Tom_Low> tomLow { params.tomLow, objectArena };
-    SilentVoice<Voice::Tom_High> tomHigh { params.tomHigh, objectArena };
-    SilentVoice<Voice::Conga_Low> congaLow { params.congaLow, objectArena };
-    SilentVoice<Voice::Conga_High> congaHigh { params.congaHigh, objectArena };
+    TomVoice<0> tomLow { params.tomLow, objectArena };
+    TomVoice<2> tomHigh { params.tomHigh, objectArena };
+    CongaVoice<0> congaLow { params.congaLow, objectArena };
+    CongaVoice<2> congaHigh { params.congaHigh, objectArena };
     RimVoice rim { params.rim, objectArena };
     BlockVoice block { params.block, objectArena };
     SilentVoice<Voice::Cowbell> cowbell { params.cowbell, objectArena };
-    SilentVoice<Voice::Tonal> tonal { params.tonal, objectArena };
+    TonalVoice tonal { params.tonal, objectArena };
 
     /** In voice index order. */
     const std::array<DrumVoice*, numVoices> voices {

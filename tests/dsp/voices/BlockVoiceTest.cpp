@@ -45,9 +45,9 @@ TEST_F (Block, PassesTheStandardVoiceChecks)
     quenz::test::runStandardVoiceChecks ({ .slot = quenz::Voice::Block,
                                            .make = factory(),
                                            .parameters = &params,
+                                           .runEffects = false,
                                            .blockSizes = { .maxDifference = 1.0e-6f },
-                                           .afterReset = { .maxDifference = 2.0e-5f },
-                                           .runEffects = false });
+                                           .afterReset = { .maxDifference = 2.0e-5f } });
 }
 
 TEST_F (Block, RingsAtItsFrequency)

@@ -80,9 +80,9 @@ TEST_F (Clap, PassesTheStandardVoiceChecks)
     quenz::test::runStandardVoiceChecks ({ .slot = quenz::Voice::Clap,
                                            .make = factory(),
                                            .parameters = &params,
+                                           .runEffects = false,
                                            .blockSizes = { .envelopeDb = 3.0f },
-                                           .afterReset = { .envelopeDb = 3.0f },
-                                           .runEffects = false });
+                                           .afterReset = { .envelopeDb = 3.0f } });
 }
 
 TEST_F (Clap, HandsFallEvenlyOverTheSpread)

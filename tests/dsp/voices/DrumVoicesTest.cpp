@@ -11,11 +11,13 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
 #include <functional>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace
@@ -98,6 +100,7 @@ TEST (DrumVoices, PreparingLogsEveryVoiceAndSizesTheArenaForTheLargest)
     CapturedLog log;
     const auto total = drumVoices.prepare (48000.0, 512);
 
+    // One line per voice in index order, each voice's need at least its 512-sample block.
     ASSERT_EQ (log.lines.size(), 19);
     std::size_t largest = 0;
     for (std::size_t i = 0; i < quenz::numVoices; ++i)
@@ -187,9 +190,10 @@ TEST (DrumVoices, EverySlotIsNamedClonesIntoTheSameSoundAndFallsIdle)
         auto peak = 0.0f;
         for (const auto x : copied)
             peak = std::isfinite (x) ? std::max (peak, std::abs (x)) : std::numeric_limits<float>::infinity();
-        // +12 dBFS: far below the frame's bad-block limit. The rim's compressor makes up about
-        // +20 dB at its default amount, which lifts the rim (at most 1 before its chain) to 10.5.
-        EXPECT_LT (peak, facts.voice == quenz::Voice::Rimshot ? 16.0f : 4.0f);
+        // +24 dBFS, well below the frame's bad-block limit of 100. The chains' compressors make up
+        // to about +20 dB at their default amounts, so onsets of voices that stay within ±1 on
+        // their own reach 7 to 10.5 after their chains.
+        EXPECT_LT (peak, 16.0f);
     }
 }
 

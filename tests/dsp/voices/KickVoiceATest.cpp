@@ -62,9 +62,9 @@ TEST_F (KickA, PassesTheStandardVoiceChecks)
     quenz::test::VoiceUnderTest kick { .slot = quenz::Voice::Kick_A,
                                        .make = factory(),
                                        .parameters = &params,
+                                       .runEffects = false,
                                        .blockSizes = { .maxDifference = 1.0e-6f },
-                                       .afterReset = { .envelopeDb = 0.5f },
-                                       .runEffects = false };
+                                       .afterReset = { .envelopeDb = 0.5f } };
     quenz::test::runStandardVoiceChecks (kick);
 
     // The corners also through the kick chain.

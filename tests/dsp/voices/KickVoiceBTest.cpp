@@ -59,9 +59,9 @@ TEST_F (KickB, PassesTheStandardVoiceChecks)
     quenz::test::VoiceUnderTest kick { .slot = quenz::Voice::Kick_B,
                                        .make = factory(),
                                        .parameters = &params,
+                                       .runEffects = false,
                                        .blockSizes = { .maxDifference = 1.0e-6f },
-                                       .afterReset = { .maxDifference = 1.0e-4f },
-                                       .runEffects = false };
+                                       .afterReset = { .maxDifference = 1.0e-4f } };
     quenz::test::runStandardVoiceChecks (kick, { quenz::test::VoiceCheck::velocity });
 
     // The corners also through the kick chain.

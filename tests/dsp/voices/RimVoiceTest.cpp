@@ -60,9 +60,9 @@ TEST_F (Rim, PassesTheStandardVoiceChecks)
     quenz::test::runStandardVoiceChecks ({ .slot = quenz::Voice::Rimshot,
                                            .make = factory(),
                                            .parameters = &params,
+                                           .runEffects = false,
                                            .blockSizes = { .maxDifference = 1.0e-6f },
-                                           .afterReset = { .maxDifference = 1.0e-6f },
-                                           .runEffects = false });
+                                           .afterReset = { .maxDifference = 1.0e-6f } });
 }
 
 TEST_F (Rim, PitchRaisesEachRing)

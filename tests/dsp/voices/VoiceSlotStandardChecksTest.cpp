@@ -19,7 +19,9 @@ TEST (EveryVoiceSlot, PassesTheStandardVoiceChecks)
     }(std::make_index_sequence<quenz::numVoices> {});
 
     // The slots whose models have landed: their own tests run the checks with sound.
-    constexpr std::array modelled { quenz::Voice::Kick_A, quenz::Voice::Kick_B, quenz::Voice::Clap, quenz::Voice::Rimshot, quenz::Voice::Block };
+    constexpr std::array modelled { quenz::Voice::Kick_A, quenz::Voice::Kick_B, quenz::Voice::Clap, quenz::Voice::Rimshot, quenz::Voice::Block,
+                                    quenz::Voice::Tom_Low, quenz::Voice::Tom_High, quenz::Voice::Conga_Low, quenz::Voice::Conga_High,
+                                    quenz::Voice::Tonal };
 
     for (std::size_t i = 0; i < quenz::numVoices; ++i)
     {
