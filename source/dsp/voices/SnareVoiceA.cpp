@@ -37,8 +37,8 @@ void SnareLowModes::process (const float* trigger, float* out, int numSamples) n
 {
     const auto f1 = baseFrequency * std::pow (range / baseFrequency, 1.0f - size);
     const auto f2 = offset * f1;
-    const auto pitch = FollowerCoefficients::of (env, 2.5f * env, sampleRate);
-    const auto amplitude = FollowerCoefficients::of (0.01f, ring, sampleRate);
+    const auto pitch = EnvelopeFollower::of (env, 2.5f * env, sampleRate);
+    const auto amplitude = EnvelopeFollower::of (0.01f, ring, sampleRate);
     const auto radiansPerHz = pi / sampleRate;
 
     // The coefficients follow the pitch envelope sample by sample, but only while it moves the
@@ -97,7 +97,7 @@ void SnareExtraModes::process (const float* trigger, float* out, int numSamples)
 {
     saw1.frequency.setTargetValue (osc1);
     saw2.frequency.setTargetValue (osc2);
-    const auto follower = FollowerCoefficients::of (0.01f, decay, sampleRate);
+    const auto follower = EnvelopeFollower::of (0.01f, decay, sampleRate);
     const auto gain = dbGain (level);
     const auto radiansPerHz = twoPi / sampleRate;
 

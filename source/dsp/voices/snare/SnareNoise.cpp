@@ -8,11 +8,6 @@
 
 namespace quenz::dsp
 {
-FollowerCoefficients FollowerCoefficients::of (float attackMs, float releaseMs, float sampleRate) noexcept
-{
-    return { std::exp (-1.0f / (sampleRate * attackMs * 0.001f)), std::exp (-1.0f / (sampleRate * releaseMs * 0.001f)) };
-}
-
 float SnareNoise::sigmoid (float x) noexcept
 {
     // exp (-x) = 2^(-x log2 e). Both ends of the exponent are limited: a loud enough input
@@ -78,7 +73,7 @@ float* SnareNoise::process (const float* trigger, int numSamples, qlib::core::Ar
         out[i + 1] = pair.second;
     }
 
-    const auto follower = FollowerCoefficients::of (attack, release, sampleRate);
+    const auto follower = EnvelopeFollower::of (attack, release, sampleRate);
     for (int i = 0; i < numSamples; ++i)
     {
         const auto x = filter.processSample (out[i] * 0.70710677f);

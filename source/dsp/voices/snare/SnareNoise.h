@@ -3,6 +3,7 @@
 #include <core/ArenaAllocator.h>
 #include <dsp/SmoothedBufferValue.h>
 #include <dsp/StateVariableFilter.h>
+#include <dsp/voices/envelopes/EnvelopeFollower.h>
 #include <dsp/voices/noise/GaussianNoise.h>
 
 #include <cstddef>
@@ -10,23 +11,6 @@
 
 namespace quenz::dsp
 {
-/** The follower both snares shape their envelopes with: attack and release times in ms. */
-struct FollowerCoefficients
-{
-    float attack = 0.0f; // exp (-1 / (fs · a · 0.001))
-    float release = 0.0f;
-
-    [[nodiscard]] static FollowerCoefficients of (float attackMs, float releaseMs, float sampleRate) noexcept;
-
-    /** One step of the follower e towards |x|. */
-    float step (float& e, float x) const noexcept
-    {
-        const auto a = std::abs (x);
-        e = e + (a - e) * (1.0f - (e < a ? attack : release));
-        return e;
-    }
-};
-
 /**
  * The sizzle of both snares: Gaussian noise through a resonant low-pass, shaped by the square of
  * an envelope that follows the trigger, driven into a logistic sigmoid and scaled by its level.
