@@ -53,7 +53,7 @@ TEST (AudioBlock, SilenceRendersThroughTheWholePathOnEveryBus)
     // The processor's own voice slots whose models are not built yet:
     // they are triggered, report their steps and render silence.
     // The slots whose models sound; the hits go to the placeholders, which stay silent.
-    constexpr auto soundingSlots = (1 << 0) | (1 << 1) | (1 << 2);
+    constexpr auto soundingSlots = (1 << 0) | (1 << 1) | (1 << 2) | (1 << 3);
     quenz::test::BusLayoutProcessor processor;
     processor.enableAllBuses();
     ASSERT_EQ (processor.getTotalNumOutputChannels(), 34);

@@ -5,6 +5,7 @@
 #include "KickVoiceB.h"
 #include "SilentVoice.h"
 #include "SnareVoiceA.h"
+#include "SnareVoiceB.h"
 
 #include <core/ArenaAllocator.h>
 #include <dsp/effects/PlacedObjectBytes.h>
@@ -75,7 +76,7 @@ public:
     KickVoiceA kickA { params.kickA, objectArena };
     KickVoiceB kickB { params.kickB, objectArena };
     SnareVoiceA snareA { params.snareA, objectArena };
-    SilentVoice<Voice::Snare_B> snareB { params.snareB, objectArena };
+    SnareVoiceB snareB { params.snareB, objectArena };
     SilentVoice<Voice::Clap> clap { params.clap, objectArena };
     SilentVoice<Voice::High_Hat_Closed_A> hatA { params.hatA, objectArena };
     SilentVoice<Voice::High_Hat_Closed_B> hatB { params.hatB, objectArena };
