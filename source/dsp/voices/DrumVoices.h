@@ -9,6 +9,7 @@
 #include "RimVoice.h"
 #include "SilentVoice.h"
 #include "SnareVoiceA.h"
+#include "SnareVoiceB.h"
 #include "TomVoice.h"
 #include "TonalVoice.h"
 
@@ -81,7 +82,7 @@ public:
     KickVoiceA kickA { params.kickA, objectArena };
     KickVoiceB kickB { params.kickB, objectArena };
     SnareVoiceA snareA { params.snareA, objectArena };
-    SilentVoice<Voice::Snare_B> snareB { params.snareB, objectArena };
+    SnareVoiceB snareB { params.snareB, objectArena };
     ClapVoice clap { params.clap, objectArena };
     SilentVoice<Voice::High_Hat_Closed_A> hatA { params.hatA, objectArena };
     SilentVoice<Voice::High_Hat_Closed_B> hatB { params.hatB, objectArena };

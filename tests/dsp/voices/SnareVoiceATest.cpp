@@ -160,3 +160,18 @@ TEST_F (SnareA, NoiseCutoffBeyondTheFilterLimitStaysFinite)
     EXPECT_EQ (rig.numRejectedBlocks, 0);
 }
 } // namespace
+
+namespace
+{
+TEST_F (SnareA, SizzleStaysFiniteAtItsHottestWithBothNotesAtOnce)
+{
+    // Both notes at one sample double the pulse: the sigmoid sees inputs far beyond its range.
+    applySettings ({ { p.noise_q.get(), 5.0f }, { p.noise_sizzle.get(), 1.0f }, { p.noise_level.get(), 6.0f } });
+    VoiceRig rig { factory(), { .voiceIndex = 2, .runEffects = false } };
+    const auto out = rig.render (rig.samples (0.5), 64, { Hit { 0, note, 127 }, Hit { 0, note - 24, 127 } });
+    for (const auto x : out)
+        ASSERT_TRUE (std::isfinite (x));
+    EXPECT_GT (peak (out), 0.1f);
+    EXPECT_EQ (rig.numRejectedBlocks, 0);
+}
+} // namespace

@@ -1,0 +1,210 @@
+#include "SnareVoiceB.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+
+namespace quenz::dsp
+{
+namespace
+{
+    constexpr float twoPi = 2.0f * std::numbers::pi_v<float>;
+    constexpr float feedbackResistance = 1.0e6f; // Rfb of both resonators
+
+    /** The ground resistor: 250 Ohm · 10^M, M from 0.5 to 1 as the body parameter rises. */
+    float groundResistance (float m) noexcept
+    {
+        return 250.0f * std::pow (10.0f, m);
+    }
+
+    /** The capacitance that tunes the bridged-T to frequency with Rfb and Rg: 1 / (2π f sqrt (Rfb Rg)). */
+    float tuningCapacitance (float frequency, float rg) noexcept
+    {
+        return 1.0f / (twoPi * frequency * std::sqrt (feedbackResistance * rg));
+    }
+
+    /** Unity below the damping frequency, -40 dB far above it, with a shallow dip in between. */
+    qlib::dsp::SecondOrderCoefficients<float> dampingDesign (float frequency, float sampleRate) noexcept
+    {
+        return qlib::dsp::SecondOrderCoefficients<float>::fromPrototype ({ 0.01f, 0.031622776f, 0.1f },
+                                                                         { 1.0f, 0.31622776f, 0.1f },
+                                                                         frequency,
+                                                                         sampleRate);
+    }
+} // namespace
+
+//==============================================================================
+bool SnareTrigger::process (const qlib::dsp::BufferView<float>& block,
+                            const juce::MidiBuffer& midi,
+                            HumanizeContext* humanize,
+                            VelocitySettings velocity,
+                            int voiceIndex,
+                            DrumVoice& owner)
+{
+    if (width != nullptr)
+        pulseMs = (double) width->getHumanizedValue();
+    return BaseTrigger::process (block, midi, humanize, velocity, voiceIndex, owner);
+}
+
+//==============================================================================
+SnareVoiceB::SnareVoiceB (SnareBParams& voiceParams, qlib::core::ArenaAllocator& chainArena)
+    : Frame (voiceParams, chainArena)
+{
+    emplaceTrigger<SnareTrigger> (params.pulse_width.get());
+    noise.q = 1.0f;
+    noiseLowCut.setParameters (1000.0f, 1.0f);
+}
+
+float SnareVoiceB::feedbackAsinh (float x) noexcept
+{
+    // asinh x = sign (x) ln (|x| + sqrt (x² + 1)), the log from the float's exponent and a cubic
+    // in its mantissa.
+    const auto t = std::abs (x) + std::sqrt (x * x + 1.0f);
+    const auto bits = std::bit_cast<std::uint32_t> (t);
+    const auto exponent = (float) ((std::int32_t) (bits >> 23) - 127);
+    const auto m = std::bit_cast<float> ((bits & 0x007FFFFFu) | 0x3F800000u);
+    const auto log2m = ((0.19436389f * m - 1.215356f) * m + 3.2855206f) * m - 2.2645285f;
+    const auto magnitude = (log2m + exponent) * 0.6931472f;
+    return std::copysign (magnitude, x);
+}
+
+Array<TweakParams, 6> SnareVoiceB::getParameterSections() const
+{
+    const auto& p = params;
+    return {
+        TweakParams { "noise", { p.noise_cutoff.get(), p.noise_sizzle.get(), p.noise_attack.get(), p.noise_low_cut.get() } },
+        TweakParams { "pulse", { p.pulse_width.get(), p.pulse_attack.get(), p.pulse_decay.get() } },
+        TweakParams { "pitch mod", { p.pitchmod_decay.get(), p.pitchmod_scale.get() } },
+        TweakParams { "tone", { p.tone_damp.get(), p.tone_low_cut.get() } },
+    };
+}
+
+void SnareVoiceB::readNoiseSettings() noexcept
+{
+    noise.cutoff = params.noise_cutoff->getHumanizedValue();
+    noise.release = params.noise_decay->getHumanizedValue();
+    noise.drive = params.noise_sizzle->getHumanizedValue();
+    noise.level = params.noise_level->getHumanizedValue();
+    noise.attack = params.noise_attack->getHumanizedValue();
+    noise.q = 1.0f;
+}
+
+void SnareVoiceB::setResonatorValues (SnareResonatorWDF& circuit, float rg, float cap) noexcept
+{
+    circuit.setComponentValues (feedbackResistance, rg, cap);
+}
+
+void SnareVoiceB::prepareRepitched (double newSampleRate, int maxSourceBlock, int)
+{
+    sampleRate = (float) newSampleRate;
+    readNoiseSettings();
+    auto bytes = noise.prepare (newSampleRate, maxSourceBlock);
+
+    noiseLowCut.prepare (sampleRate);
+    noiseLowCut.setParameters (params.noise_low_cut->getHumanizedValue(), 1.0f);
+
+    body.prepare (sampleRate);
+    body.reset();
+    overtone.prepare (sampleRate);
+    overtone.reset();
+
+    // One block for the two resonators' sum beside the noise's two.
+    bytes += qlib::core::scratchBytes<float> ((std::size_t) roundUpToFour (maxSourceBlock));
+    pitchEnvelope = pulseEnvelope = bodyOutput = 0.0f;
+
+    damping.reset();
+    outputLowCut.prepare (sampleRate);
+    outputLowCut.setParameters (params.tone_low_cut->getHumanizedValue(), 0.70710677f);
+    repitchedArenaBytes = bytes;
+}
+
+void SnareVoiceB::resetRepitched()
+{
+    readNoiseSettings();
+    noise.reset();
+    noiseLowCut.reset();
+    body.reset();
+    overtone.reset();
+    damping.reset();
+    outputLowCut.reset();
+    pitchEnvelope = pulseEnvelope = bodyOutput = 0.0f;
+}
+
+void SnareVoiceB::idleRefresh (int numSamples, qlib::core::ArenaAllocatorView arena)
+{
+    refreshRepitch (numSamples, arena);
+    readNoiseSettings();
+    noise.idleRefresh (numSamples);
+}
+
+void SnareVoiceB::processVoiceRepitched (const qlib::dsp::BufferView<float>& block)
+{
+    const auto arena = getRepitchArena();
+    const auto n = block.getNumSamples();
+    auto* io = block.getWritePointer (0);
+
+    auto frequency = params.snare_freq->getHumanizedValue();
+    if (pitchSnap)
+        frequency = (float) snapToSemitone (frequency);
+    const auto m = 0.5f * params.snare_decay->getHumanizedValue() + 0.5f;
+    const auto pitchScale = params.pitchmod_scale->getHumanizedValue();
+
+    // The pulse envelope replaces the trigger pulses in place.
+    const auto pulse = EnvelopeFollower::of (params.pulse_attack->getHumanizedValue(), params.pulse_decay->getHumanizedValue(), sampleRate);
+    for (int i = 0; i < n; ++i)
+        io[i] = pulse.step (pulseEnvelope, io[i]);
+
+    auto* tone = arena.allocate<float> ((std::size_t) roundUpToFour (n), qlib::core::scratchAlignment);
+    if (tone == nullptr)
+        return;
+
+    // Body: the pitch envelope lowers the resonance to frequency / (1 + scale · p), the tuning
+    // following it at the start of every chunk; the saturated output returns through the damping
+    // filter, the more strongly the larger the body.
+    const auto rg = groundResistance (m);
+    const auto drive = 0.001f * std::pow (499.99997f, 0.95f * m);
+    const auto pitch = EnvelopeFollower::of (0.01f, params.pitchmod_decay->getHumanizedValue(), sampleRate);
+    damping.setCoefficients (dampingDesign (params.tone_damp->getHumanizedValue(), sampleRate));
+    auto y = bodyOutput;
+    for (int i = 0; i < n; ++i)
+    {
+        const auto dip = 1.0f + pitchScale * pitch.step (pitchEnvelope, io[i]);
+        if (i % bodyChunk == 0)
+            setResonatorValues (body, rg, dip * tuningCapacitance (frequency, rg));
+        const auto w = damping.processSample (y);
+        y = feedbackAsinh (body.processSample (io[i] + drive * w));
+        tone[i] = 2.0f * y;
+    }
+    bodyOutput = y;
+
+    // Overtone: fixed for the block, soft-limited.
+    setResonatorValues (overtone, rg, tuningCapacitance (overtoneRatio * frequency, rg));
+    for (int i = 0; i < n; ++i)
+    {
+        const auto j = overtone.processSample (io[i]);
+        tone[i] += j / std::sqrt (1.0f + j * j);
+    }
+
+    readNoiseSettings();
+    const auto* sizzle = noise.process (io, n, arena);
+    if (sizzle == nullptr)
+        return;
+
+    noiseLowCut.setParameters (params.noise_low_cut->getHumanizedValue(), 1.0f);
+    outputLowCut.setParameters (params.tone_low_cut->getHumanizedValue(), 0.70710677f);
+    for (int i = 0; i < n; ++i)
+        io[i] = outputLowCut.processSample (noiseLowCut.processSample (0.5f * sizzle[i]) + tone[i]);
+}
+
+void SnareVoiceB::postProcessVoice (const qlib::dsp::BufferView<float>& block)
+{
+    auto* x = block.getWritePointer (0);
+    for (int i = 0; i < block.getNumSamples(); ++i)
+    {
+        const auto d = 2.0f * x[i];
+        x[i] = d / std::sqrt (1.0f + d * d);
+    }
+}
+} // namespace quenz::dsp

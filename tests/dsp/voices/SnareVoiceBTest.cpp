@@ -1,0 +1,127 @@
+#include "support/AudioAnalysis.h"
+#include "support/PulseVoice.h"
+#include "support/StandardVoiceChecks.h"
+#include "support/VoiceParamsTree.h"
+#include "support/VoiceRig.h"
+
+#include <dsp/voices/SnareVoiceB.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using namespace quenz;
+using namespace quenz::test;
+
+constexpr int note = 63;
+constexpr double fs = 48000.0;
+
+struct SnareB : ::testing::Test
+{
+    VoiceParamsTree tree;
+    dsp::SnareBParams& p = tree.voices.snareB;
+
+    VoiceFactory<> factory()
+    {
+        return [this] (VoiceArenas& a) -> dsp::DrumVoice* { return a.objects.construct<dsp::SnareVoiceB> (p, a.chains); };
+    }
+
+    /** One hit, effects off. */
+    std::vector<float> hit (double seconds = 0.5)
+    {
+        VoiceRig rig { factory(), { .voiceIndex = 3, .runEffects = false } };
+        return rig.render (rig.samples (seconds), 64, { Hit { 0, note, 127 } });
+    }
+
+    /** The tone without the sizzle and without the pitch dip, at the voice's own speed. */
+    void quietNoiseSteadyPitch()
+    {
+        applySettings ({ { p.noise_level.get(), -30.0f }, { p.pitchmod_scale.get(), 0.0f }, { p.repitchParams.repitch.get(), 0.0f } });
+    }
+
+    double bodyPeak()
+    {
+        return spectralPeak (segment (hit (0.6), fs, 0.02), fs, 100.0, 300.0).frequency;
+    }
+};
+
+TEST_F (SnareB, PassesTheStandardVoiceChecks)
+{
+    // The noise runs on from hit to hit, so renders differ by their noise: their 10 ms levels are
+    // compared. The body retunes in 16-sample chunks of each block, so the pitch dip of a hit, and
+    // with it the ring's level late in its decay, differs a little between block sizes.
+    // The voice alone: the chain's compressor evens out the velocity steps.
+    runStandardVoiceChecks ({ .slot = Voice::Snare_B,
+                              .make = factory(),
+                              .parameters = &p,
+                              .runEffects = false,
+                              .blockSizes = { .envelopeDb = 2.5f },
+                              .afterReset = { .envelopeDb = 2.5f } });
+}
+
+TEST_F (SnareB, BodyRingsAtItsFrequency)
+{
+    quietNoiseSteadyPitch();
+    for (const auto frequency : { 150.0f, 200.0f, 250.0f })
+    {
+        applySettings ({ { p.snare_freq.get(), frequency } });
+        const auto found = bodyPeak();
+        RecordProperty ("body_peak_over_frequency_at_" + std::to_string ((int) frequency), std::to_string (found / frequency));
+        EXPECT_NEAR (found / frequency, 1.0, 0.03) << frequency << " Hz";
+    }
+}
+
+TEST_F (SnareB, OvertoneSitsAboveTheBodyByItsRatio)
+{
+    // A hit soft enough for the saturators to stay linear: the body's third harmonic, close to
+    // the overtone, would hide it in a loud one.
+    quietNoiseSteadyPitch();
+    for (const auto frequency : { 150.0f, 250.0f })
+    {
+        applySettings ({ { p.snare_freq.get(), frequency } });
+        VoiceRig rig { factory(), { .voiceIndex = 3, .velocityMode = 1, .minLevel = 0.001f, .runEffects = false } };
+        const auto out = rig.render (rig.samples (0.6), 64, { Hit { 0, note, 1 } });
+        const auto body = spectralPeak (segment (out, fs, 0.02), fs, 100.0, 300.0).frequency;
+        const auto overtone = spectralPeak (segment (out, fs, 0.0, 0.1), fs, 2.2 * body, 3.6 * body).frequency;
+        EXPECT_NEAR (overtone / body, dsp::SnareVoiceB::overtoneRatio, 0.03 * dsp::SnareVoiceB::overtoneRatio) << frequency << " Hz";
+    }
+}
+
+TEST_F (SnareB, BodyLengthensTheRing)
+{
+    quietNoiseSteadyPitch();
+    double previous = 0.0;
+    for (const auto body : { 0.0f, 0.5f, 1.0f })
+    {
+        applySettings ({ { p.snare_decay.get(), body } });
+        const auto out = hit (1.5);
+        const auto t60 = t60Seconds (out, fs);
+        EXPECT_GT (t60, previous * 1.2) << "body " << body;
+        previous = t60;
+        EXPECT_LT (peak (out), 1.0f);
+    }
+}
+
+TEST_F (SnareB, PulseWidthSetsTheLengthOfTheNextHitsPulses)
+{
+    // The trigger's pulses rendered as they are: a 1 ms pulse queued before the change keeps its
+    // length; the hit after it is 0.1 ms long, 4 samples at 48 kHz.
+    applySettings ({ { p.pulse_width.get(), 1.0f } });
+    VoiceRig<PulseVoice> rig { RigSettings { .voiceIndex = 3 } };
+    auto& trigger = rig.voice.emplaceTrigger<dsp::SnareTrigger> (p.pulse_width.get());
+    trigger.midiEnabled = true;
+    trigger.prepare (fs);
+
+    const auto first = rig.render (64, 64, { Hit { 40, note } });
+    applySettings ({ { p.pulse_width.get(), 0.1f } });
+    const auto next = rig.render (256, 64, { Hit { 136, note } });
+
+    std::vector<float> expected (256, 0.0f);
+    std::fill_n (expected.begin(), 48 - 24, 1.0f);
+    std::fill_n (expected.begin() + 136, 4, 1.0f);
+    EXPECT_EQ (std::count (first.begin(), first.end(), 1.0f), 24);
+    EXPECT_EQ (next, expected);
+}
+} // namespace
