@@ -1,0 +1,172 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+namespace quenz::dsp
+{
+/**
+ * Band-limited sawtooth waves in lanes that step together (four to a SIMD register): each lane
+ * differentiates a parabola, out = (φ² − z) σ with z the previous step's φ², φ running from −1
+ * to 1 at Δ = 2 f / fs per sample and σ = fs / (4 f). The difference of successive parabola
+ * values is a sawtooth of amplitude 1 whose jump is smeared over one sample, which keeps most of
+ * the aliasing of a naive sawtooth out of the metal banks.
+ *
+ * The phase comes back into [−1, 1) for any increment, φ − 2 floor ((φ + 1) / 2), not by one
+ * subtraction: frequency-modulated carriers can ask for more than the Nyquist frequency, and a
+ * single subtraction would then let the phase run away (and lose its precision as it grows).
+ * For increments below 2 this is the usual single wrap.
+ *
+ * A lane's output uses the phase before its step; a phase reset sets z = φ², so the first sample
+ * after a reset is 0.
+ */
+template <std::size_t Lanes>
+class SawtoothLanes
+{
+public:
+    static constexpr std::size_t numLanes = Lanes;
+    using Values = std::array<float, Lanes>;
+
+    /** Stores the sample rate and recomputes the increments of the stored frequencies. */
+    void prepare (float newSampleRate) noexcept
+    {
+        sampleRate = newSampleRate;
+        setFrequencies (frequency);
+    }
+
+    /** Every lane restarts at the given phase in [−1, 1). */
+    void resetPhases (float startPhase) noexcept
+    {
+        phase.fill (startPhase);
+        squared.fill (startPhase * startPhase);
+    }
+
+    /** f in Hz per lane; f = 0 holds the output at 0. */
+    void setFrequencies (const Values& newFrequencies) noexcept
+    {
+        frequency = newFrequencies;
+        const float twoOverRate = 2.0f / sampleRate;
+        const float quarterRate = 0.25f * sampleRate;
+        for (std::size_t i = 0; i < Lanes; ++i)
+        {
+            increment[i] = frequency[i] * twoOverRate;
+            scale[i] = frequency[i] == 0.0f ? 0.0f : quarterRate / frequency[i];
+        }
+    }
+
+    /** One step of every lane: out[i] is lane i's sample. */
+    void step (Values& out) noexcept
+    {
+        for (std::size_t i = 0; i < Lanes; ++i)
+        {
+            const float p = phase[i];
+            const float p2 = p * p;
+            out[i] = (p2 - squared[i]) * scale[i];
+            squared[i] = p2;
+            phase[i] = wrap (p + increment[i]);
+        }
+    }
+
+    [[nodiscard]] const Values& getPhases() const noexcept { return phase; }
+    [[nodiscard]] const Values& getFrequencies() const noexcept { return frequency; }
+    [[nodiscard]] float getSampleRate() const noexcept { return sampleRate; }
+
+    /** φ − 2 floor ((φ + 1) / 2), then one correction each way for the rounding of φ + 1. */
+    static float wrap (float p) noexcept
+    {
+        const float half = (p + 1.0f) * 0.5f;
+        float whole = (float) (int) half; // truncation; floor below
+        whole = whole > half ? whole - 1.0f : whole;
+        p -= 2.0f * whole;
+        p = p < -1.0f ? p + 2.0f : p;
+        return p >= 1.0f ? p - 2.0f : p;
+    }
+
+private:
+    alignas (16) Values squared {}; // z: the previous step's φ²
+    alignas (16) Values phase {}; // φ in [−1, 1)
+    alignas (16) Values increment {}; // Δ = 2 f / fs
+    alignas (16) Values scale {}; // σ = fs / (4 f), 0 at f = 0
+    alignas (16) Values frequency {}; // Hz
+    float sampleRate = 44100.0f;
+};
+
+/**
+ * Band-limited square waves in lanes: each square is the second sawtooth minus the first, the
+ * two half a period apart (the first starts at φ = −1, the second at φ = 0), so it swings
+ * between −1 and 1 and starts from 0.
+ */
+template <std::size_t Lanes>
+class SquareLanes
+{
+public:
+    static constexpr std::size_t numLanes = Lanes;
+    using Values = typename SawtoothLanes<Lanes>::Values;
+
+    void prepare (float sampleRate) noexcept
+    {
+        first.prepare (sampleRate);
+        second.prepare (sampleRate);
+    }
+
+    void resetPhases() noexcept
+    {
+        first.resetPhases (-1.0f);
+        second.resetPhases (0.0f);
+    }
+
+    void setFrequencies (const Values& frequencies) noexcept
+    {
+        first.setFrequencies (frequencies);
+        second.setFrequencies (frequencies);
+    }
+
+    /** Every lane at one frequency. */
+    void setFrequency (float frequency) noexcept
+    {
+        Values f;
+        f.fill (frequency);
+        setFrequencies (f);
+    }
+
+    /** One step of every lane: out[i] is lane i's square sample. */
+    void step (Values& out) noexcept
+    {
+        Values a, b;
+        first.step (a);
+        second.step (b);
+        for (std::size_t i = 0; i < Lanes; ++i)
+            out[i] = b[i] - a[i];
+    }
+
+    /** The sum over the lanes of one step. */
+    float stepSum() noexcept
+    {
+        Values v;
+        step (v);
+        float sum = 0.0f;
+        for (const auto x : v)
+            sum += x;
+        return sum;
+    }
+
+    /** Writes n samples of lane 0's square (for a single oscillator). */
+    void render (float* out, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            Values v;
+            step (v);
+            out[i] = v[0];
+        }
+    }
+
+    [[nodiscard]] const SawtoothLanes<Lanes>& firstSawtooth() const noexcept { return first; }
+    [[nodiscard]] const SawtoothLanes<Lanes>& secondSawtooth() const noexcept { return second; }
+    [[nodiscard]] const Values& getFrequencies() const noexcept { return first.getFrequencies(); }
+
+private:
+    SawtoothLanes<Lanes> first; // reset to φ = −1
+    SawtoothLanes<Lanes> second; // reset to φ = 0, half a period on
+};
+} // namespace quenz::dsp
