@@ -50,8 +50,8 @@ std::vector<int> audibleBuses (const AudioPathRig& rig)
 
 TEST (AudioBlock, SilenceRendersThroughTheWholePathOnEveryBus)
 {
-    // The processor's own voice slots, whose models are not built yet: they are triggered,
-    // report their steps and render silence.
+    // The processor's own voice slots: they are triggered and report their steps. The slots whose
+    // models are not built yet render silence; those that sound are muted in the mixer.
     quenz::test::BusLayoutProcessor processor;
     processor.enableAllBuses();
     ASSERT_EQ (processor.getTotalNumOutputChannels(), 34);
@@ -61,6 +61,8 @@ TEST (AudioBlock, SilenceRendersThroughTheWholePathOnEveryBus)
     quenz::dsp::MixerParams mixerParams { root };
     quenz::SwingParams swing { root };
     setParam (*swing.swing_amount, 0.5f);
+    for (auto* mute : { voiceParams.hatA.mixerParams.mute.get() })
+        setParam (*mute, 1.0f);
     qlib::params::ChoiceParameter velocityMode { juce::ParameterID { "velocity_mode", 1 }, "velocity_mode", { "On", "Off" }, 0 };
     quenz::PercentParameter lowTrigger { juce::ParameterID { "velocity_low_trigger", 1 }, "low", 0.2f };
     quenz::BlockSettings::PitchStates pitchStates { "voice_pitch_states", 0u };

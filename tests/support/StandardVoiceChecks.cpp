@@ -26,6 +26,7 @@ namespace
         return RigSettings { .voiceIndex = (int) toIndex (v.slot),
                              .sampleRate = sampleRate,
                              .maxBlockSize = maxBlockSize,
+                             .runEffects = v.runEffects,
                              .forbidAllocation = true };
     }
 

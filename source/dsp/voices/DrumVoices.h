@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DrumVoice.h"
+#include "HatVoiceA.h"
 #include "SilentVoice.h"
 
 #include <core/ArenaAllocator.h>
@@ -74,7 +75,7 @@ public:
     SilentVoice<Voice::Snare_A> snareA { params.snareA, objectArena };
     SilentVoice<Voice::Snare_B> snareB { params.snareB, objectArena };
     SilentVoice<Voice::Clap> clap { params.clap, objectArena };
-    SilentVoice<Voice::High_Hat_Closed_A> hatA { params.hatA, objectArena };
+    HatVoiceA<0> hatA { params.hatA, objectArena };
     SilentVoice<Voice::High_Hat_Closed_B> hatB { params.hatB, objectArena };
     SilentVoice<Voice::High_Hat_Open> hatOpen { params.hatOpen, objectArena };
     SilentVoice<Voice::Ride> ride { params.ride, objectArena };

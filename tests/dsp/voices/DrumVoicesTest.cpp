@@ -9,6 +9,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -66,7 +67,9 @@ TEST (DrumVoices, EighteenSlotsInVoiceIndexOrderWiredToTheirOwner)
     CapturedLog log;
     quenz::dsp::DrumVoices drumVoices { tree.voices, &context };
 
-    EXPECT_TRUE (log.lines.contains ("Drum Voice Allocator: used 0 out of 108000 bytes"));
+    EXPECT_GT (drumVoices.objectArena.getBytesUsed(), 0u); // the effect chains of the voices built so far
+    EXPECT_TRUE (log.lines.contains (juce::String ("Drum Voice Allocator: used ") + juce::String ((juce::int64) drumVoices.objectArena.getBytesUsed())
+                                     + " out of " + juce::String ((juce::int64) drumVoices.objectArena.getTotalNumBytes()) + " bytes"));
     ASSERT_EQ (drumVoices.voices.size(), 18u);
     for (std::size_t i = 0; i < drumVoices.voices.size(); ++i)
     {
@@ -92,13 +95,21 @@ TEST (DrumVoices, PreparingLogsEveryVoiceAndSizesTheArenaForTheLargest)
     quenz::test::VoiceParamsTree tree;
     quenz::dsp::DrumVoices drumVoices { tree.voices };
     CapturedLog log;
-    EXPECT_EQ (drumVoices.prepare (48000.0, 512), 4u * 512u + 64u);
+    const auto total = drumVoices.prepare (48000.0, 512);
 
     ASSERT_EQ (log.lines.size(), 19);
-    EXPECT_EQ (log.lines[0], "Voice kick a needs arena bytes: 2048");
-    EXPECT_EQ (log.lines[17], "Voice crash needs arena bytes: 2048");
-    EXPECT_EQ (log.lines[18], "Drum voices arena allocated: 2112");
-    EXPECT_EQ (drumVoices.voiceArena.getTotalNumBytes(), 2112u);
+    std::size_t largest = 0;
+    for (std::size_t i = 0; i < quenz::numVoices; ++i)
+    {
+        const auto prefix = "Voice " + std::string (drumVoices.voices[i]->getName()) + " needs arena bytes: ";
+        ASSERT_TRUE (log.lines[(int) i].startsWith (prefix)) << i;
+        const auto bytes = (std::size_t) log.lines[(int) i].substring ((int) prefix.size()).getLargeIntValue();
+        EXPECT_GE (bytes, 4u * 512u) << "every voice's block";
+        largest = std::max (largest, bytes);
+    }
+    EXPECT_EQ (total, largest + 64u);
+    EXPECT_EQ (log.lines[18], "Drum voices arena allocated: " + juce::String ((juce::int64) total));
+    EXPECT_EQ (drumVoices.voiceArena.getTotalNumBytes(), total);
     EXPECT_EQ (drumVoices.voiceArena.getBytesUsed(), 0u);
     EXPECT_EQ (drumVoices.sampleRate, 48000.0);
 }
