@@ -2,6 +2,7 @@
 
 #include "DrumVoice.h"
 #include "HatVoiceA.h"
+#include "HatVoiceB.h"
 #include "SilentVoice.h"
 
 #include <core/ArenaAllocator.h>
@@ -76,8 +77,8 @@ public:
     SilentVoice<Voice::Snare_B> snareB { params.snareB, objectArena };
     SilentVoice<Voice::Clap> clap { params.clap, objectArena };
     HatVoiceA<0> hatA { params.hatA, objectArena };
-    SilentVoice<Voice::High_Hat_Closed_B> hatB { params.hatB, objectArena };
-    SilentVoice<Voice::High_Hat_Open> hatOpen { params.hatOpen, objectArena };
+    HatVoiceB<0> hatB { params.hatB, objectArena };
+    HatVoiceB<1> hatOpen { params.hatOpen, objectArena };
     SilentVoice<Voice::Ride> ride { params.ride, objectArena };
     SilentVoice<Voice::Crash> crash { params.crash, objectArena };
     SilentVoice<Voice::Tom_Low> tomLow { params.tomLow, objectArena };

@@ -119,18 +119,18 @@ TEST (DrumVoices, AVoiceNotBuiltYetSoundsSilentlyForItsHoldTime)
     quenz::test::VoiceParamsTree tree;
     quenz::dsp::DrumVoices drumVoices { tree.voices };
     drumVoices.prepare (48000.0, 512);
-    auto& hatB = drumVoices[quenz::Voice::High_Hat_Closed_B];
-    hatB.velocityMode = 2;
+    auto& block = drumVoices[quenz::Voice::Block];
+    block.velocityMode = 2;
 
     juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage::noteOn (1, 41, (juce::uint8) 100), 5);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 52, (juce::uint8) 100), 5);
     quenz::dsp::StepReport report;
-    hatB.process (report, midi, 512, 3, drumVoices.voiceArena, true);
+    block.process (report, midi, 512, 3, drumVoices.voiceArena, true);
 
     EXPECT_TRUE (report.sounding);
     EXPECT_EQ (report.step, 3);
-    EXPECT_TRUE (hatB.triggered.load());
-    EXPECT_EQ (qlib::dsp::getMagnitude (hatB.buffer), 0.0f);
+    EXPECT_TRUE (block.triggered.load());
+    EXPECT_EQ (qlib::dsp::getMagnitude (block.buffer), 0.0f);
 }
 
 // Every member of the kit: named by the voice table; a clone plays the same notes bit for bit
