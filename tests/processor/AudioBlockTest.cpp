@@ -61,7 +61,8 @@ TEST (AudioBlock, SilenceRendersThroughTheWholePathOnEveryBus)
     quenz::dsp::MixerParams mixerParams { root };
     quenz::SwingParams swing { root };
     setParam (*swing.swing_amount, 0.5f);
-    for (auto* mute : { voiceParams.hatA.mixerParams.mute.get(), voiceParams.hatB.mixerParams.mute.get(), voiceParams.hatOpen.mixerParams.mute.get() })
+    for (auto* mute : { voiceParams.hatA.mixerParams.mute.get(), voiceParams.hatB.mixerParams.mute.get(), voiceParams.hatOpen.mixerParams.mute.get(),
+                         voiceParams.cowbell.mixerParams.mute.get() })
         setParam (*mute, 1.0f);
     qlib::params::ChoiceParameter velocityMode { juce::ParameterID { "velocity_mode", 1 }, "velocity_mode", { "On", "Off" }, 0 };
     quenz::PercentParameter lowTrigger { juce::ParameterID { "velocity_low_trigger", 1 }, "low", 0.2f };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CowbellVoice.h"
 #include "DrumVoice.h"
 #include "HatVoiceA.h"
 #include "HatVoiceB.h"
@@ -87,7 +88,7 @@ public:
     SilentVoice<Voice::Conga_High> congaHigh { params.congaHigh, objectArena };
     SilentVoice<Voice::Rimshot> rim { params.rim, objectArena };
     SilentVoice<Voice::Block> block { params.block, objectArena };
-    SilentVoice<Voice::Cowbell> cowbell { params.cowbell, objectArena };
+    CowbellVoice cowbell { params.cowbell, objectArena };
     SilentVoice<Voice::Tonal> tonal { params.tonal, objectArena };
 
     /** In voice index order. */
