@@ -3,6 +3,13 @@
 #include <array>
 #include <cstddef>
 
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+    #include <emmintrin.h>
+    #define QUENZ_SQUARE_LANES_SSE2 1
+#else
+    #define QUENZ_SQUARE_LANES_SSE2 0
+#endif
+
 namespace quenz::dsp
 {
 /**
@@ -47,6 +54,18 @@ public:
         frequency = newFrequencies;
         const float twoOverRate = 2.0f / sampleRate;
         const float quarterRate = 0.25f * sampleRate;
+#if QUENZ_SQUARE_LANES_SSE2
+        if constexpr (Lanes == 4)
+        {
+            // The same arithmetic four lanes at a time: the frequency-modulated carriers set it
+            // every sample.
+            const __m128 f = _mm_load_ps (frequency.data());
+            _mm_store_ps (increment.data(), _mm_mul_ps (f, _mm_set1_ps (twoOverRate)));
+            const __m128 zero = _mm_cmpeq_ps (f, _mm_setzero_ps());
+            _mm_store_ps (scale.data(), _mm_andnot_ps (zero, _mm_div_ps (_mm_set1_ps (quarterRate), f)));
+            return;
+        }
+#endif
         for (std::size_t i = 0; i < Lanes; ++i)
         {
             increment[i] = frequency[i] * twoOverRate;
@@ -57,6 +76,17 @@ public:
     /** One step of every lane: out[i] is lane i's sample. */
     void step (Values& out) noexcept
     {
+#if QUENZ_SQUARE_LANES_SSE2
+        if constexpr (Lanes == 4)
+        {
+            const __m128 p = _mm_load_ps (phase.data());
+            const __m128 p2 = _mm_mul_ps (p, p);
+            _mm_storeu_ps (out.data(), _mm_mul_ps (_mm_sub_ps (p2, _mm_load_ps (squared.data())), _mm_load_ps (scale.data())));
+            _mm_store_ps (squared.data(), p2);
+            _mm_store_ps (phase.data(), wrap4 (_mm_add_ps (p, _mm_load_ps (increment.data()))));
+            return;
+        }
+#endif
         for (std::size_t i = 0; i < Lanes; ++i)
         {
             const float p = phase[i];
@@ -83,6 +113,21 @@ public:
     }
 
 private:
+#if QUENZ_SQUARE_LANES_SSE2
+    /** wrap on four lanes, step for step the same operations. */
+    static __m128 wrap4 (__m128 p) noexcept
+    {
+        const __m128 one = _mm_set1_ps (1.0f);
+        const __m128 two = _mm_set1_ps (2.0f);
+        const __m128 half = _mm_mul_ps (_mm_add_ps (p, one), _mm_set1_ps (0.5f));
+        __m128 whole = _mm_cvtepi32_ps (_mm_cvttps_epi32 (half));
+        whole = _mm_sub_ps (whole, _mm_and_ps (_mm_cmpgt_ps (whole, half), one));
+        p = _mm_sub_ps (p, _mm_mul_ps (two, whole));
+        p = _mm_add_ps (p, _mm_and_ps (_mm_cmplt_ps (p, _mm_set1_ps (-1.0f)), two));
+        return _mm_sub_ps (p, _mm_and_ps (_mm_cmpge_ps (p, one), two));
+    }
+#endif
+
     alignas (16) Values squared {}; // z: the previous step's φ²
     alignas (16) Values phase {}; // φ in [−1, 1)
     alignas (16) Values increment {}; // Δ = 2 f / fs
