@@ -19,13 +19,16 @@
 #include <dsp/effects/FilterEffect.h>
 #include <dsp/effects/MasterClipper.h>
 #include <dsp/effects/MasterLimiterEffect.h>
+#include <dsp/effects/ReverbSend.h>
 #include <dsp/effects/RingModEffect.h>
 #include <dsp/effects/SaturationEffect.h>
+#include <dsp/effects/SendEffectsRack.h>
 #include <dsp/effects/SubharmonicsEffect.h>
 #include <dsp/effects/TiltEQEffect.h>
 #include <dsp/effects/TransientShaperEffect.h>
 #include <dsp/effects/TransistorDriveEffect.h>
 #include <dsp/effects/VoiceChains.h>
+#include <dsp/effects/VoiceSend.h>
 #include <processor/Mixer.h>
 #include <processor/ParamsState.h>
 
@@ -387,6 +390,77 @@ void transistorDrive (benchmark::State& state)
 
 BENCHMARK (saturation)->Apply (registerEffectStates);
 BENCHMARK (transistorDrive)->Apply (registerEffectStates);
+
+// The reverb send and a voice send at their defaults, on stereo blocks. time_per_sample is per
+// stereo sample (both channels of it).
+//
+// reverbSend, state: 0 processing (a send feeds noise into the bus every block, copied in first),
+// 1 idle (nothing is sent: the activity rule skips the block).
+void reverbSend (benchmark::State& state)
+{
+    const auto blockSize = (int) state.range (0);
+    const auto sending = state.range (1) == 0;
+    auto reverb = std::make_unique<quenz::dsp::ReverbSend> (parameters().mixer.sendEffects.reverb);
+    reverb->prepare (sampleRate, blockSize);
+
+    juce::Random random { 1 };
+    juce::AudioBuffer<float> source (2, blockSize), bus (2, blockSize);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int n = 0; n < blockSize; ++n)
+            source.setSample (ch, n, 0.25f * (2.0f * random.nextFloat() - 1.0f));
+    bus.clear();
+    const qlib::dsp::BufferView<float> view { bus.getArrayOfWritePointers(), 2, blockSize };
+
+    for (auto _ : state)
+    {
+        const juce::ScopedNoDenormals noDenormals;
+        if (sending)
+        {
+            bus.copyFrom (0, 0, source, 0, 0, blockSize);
+            bus.copyFrom (1, 0, source, 1, 0, blockSize);
+        }
+        reverb->active = sending;
+        reverb->process (view, 120.0);
+        benchmark::DoNotOptimize (bus.getReadPointer (0));
+    }
+    quenz::bench::reportPerSample (state, blockSize);
+}
+
+/** One voice's send at 0 dB: a stereo noise block through the cuts into the reverb's bus. */
+void voiceSend (benchmark::State& state)
+{
+    const auto blockSize = (int) state.range (0);
+    auto& mixer = parameters().mixer;
+    auto& channel = parameters().drumVoices.kickA.mixerParams;
+    channel.send.level->setPlainValueExact (0.0f);
+
+    qlib::core::ArenaAllocator objects { quenz::dsp::SendEffectsRack::placedObjectBytes };
+    quenz::dsp::SendEffectsRack rack { mixer.sendEffects, objects };
+    quenz::dsp::VoiceSend send { &channel.send, mixer.sendEffects, rack };
+    qlib::core::ArenaAllocator scratch { (std::size_t) send.prepare (sampleRate, blockSize) + 64 };
+
+    juce::Random random { 1 };
+    juce::AudioBuffer<float> voice (2, blockSize), bus (2, blockSize);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int n = 0; n < blockSize; ++n)
+            voice.setSample (ch, n, 0.25f * (2.0f * random.nextFloat() - 1.0f));
+    bus.clear();
+    rack.getReverb().inputBus = qlib::dsp::BufferView<float> { bus.getArrayOfWritePointers(), 2, blockSize };
+    const qlib::dsp::BufferView<float> block { voice.getArrayOfWritePointers(), 2, blockSize };
+
+    for (auto _ : state)
+    {
+        const juce::ScopedNoDenormals noDenormals;
+        scratch.clear();
+        send.process (scratch, block);
+        benchmark::DoNotOptimize (bus.getReadPointer (0));
+    }
+    channel.send.level->setPlainValueExact (channel.send.level->getDefaultPlainValue());
+    quenz::bench::reportPerSample (state, blockSize);
+}
+
+BENCHMARK (reverbSend)->Apply (registerEffectStates);
+BENCHMARK (voiceSend)->ArgName ("block")->Arg (64)->Arg (512);
 } // namespace
 
 namespace

@@ -6,6 +6,11 @@
 //
 // state: 0 sounding with its effect chain, 1 sounding with the effects off (the chain is not
 // run), 2 idle (no hits: the idle refresh of voice and chain).
+//
+// voiceHit measures one whole hit instead: from the note until the voice has turned idle again,
+// the cost averaged over every sample of it. Hits every 100 ms (voiceBlock) keep a voice in its
+// attack, where models that retune per sample spend the most; a hit to idle shows what a
+// sparser part costs on average.
 #include "PerSampleCounters.h"
 
 #include <dsp/voices/DrumVoices.h>
@@ -69,6 +74,128 @@ void voiceBlock (benchmark::State& state)
 BENCHMARK (voiceBlock)
     ->ArgNames ({ "voice", "block", "state" })
     ->ArgsProduct ({ benchmark::CreateDenseRange (0, (int) quenz::numVoices - 1, 1), { 64, 256, 512 }, { 0, 1, 2 } });
+
+// The re-pitched snares at the two ends of their speed: repitch 0 renders n samples per block,
+// repitch 1 renders 1.5 n. Args: voice (2 snare a, 3 snare b), repitch, state as above.
+void repitchedVoiceBlock (benchmark::State& state)
+{
+    const auto index = (std::size_t) state.range (0);
+    const auto repitch = (float) state.range (1);
+    const auto mode = (VoiceState) state.range (2);
+    constexpr int blockSize = 256;
+
+    quenz::state::ParamsState params;
+    quenz::HumanizeContext humanize;
+    humanize.sampleRate = (float) sampleRate;
+    quenz::dsp::DrumVoices drumVoices { params.drumVoices, &humanize };
+    for (auto* parameter : { params.drumVoices.snareA.repitchParams.repitch.get(), params.drumVoices.snareB.repitchParams.repitch.get() })
+        parameter->setValue (parameter->convertTo0to1 (repitch));
+    drumVoices.prepare (sampleRate, blockSize);
+
+    auto& voice = *drumVoices.voices[index];
+    voice.velocityMode = 2;
+    voice.maxLevel = 1.0f;
+    state.SetLabel (std::string (voice.getName()));
+
+    const auto blocksPerHit = std::max (1, (int) (0.1 * sampleRate) / blockSize);
+    const juce::MidiBuffer noMidi;
+    quenz::dsp::StepReport report;
+    std::int64_t block = 0;
+    for (auto _ : state)
+    {
+        if (mode != VoiceState::idle && block++ % blocksPerHit == 0)
+            voice.getTrigger().pendingHit.store (127);
+        const juce::ScopedNoDenormals noDenormals;
+        voice.process (report, noMidi, blockSize, 0, drumVoices.voiceArena, mode == VoiceState::soundingWithChain);
+        benchmark::DoNotOptimize (voice.buffer.getReadPointer (0));
+    }
+    quenz::bench::reportPerSample (state, blockSize);
+}
+BENCHMARK (repitchedVoiceBlock)
+    ->ArgNames ({ "voice", "repitch", "state" })
+    ->ArgsProduct ({ { 2, 3 }, { 0, 1 }, { 0, 1, 2 } });
+void voiceHit (benchmark::State& state)
+{
+    const auto index = (std::size_t) state.range (0);
+    const auto runEffects = state.range (1) == 0;
+    constexpr int blockSize = 256;
+    constexpr int maxBlocks = (int) (10.0 * sampleRate) / blockSize; // a voice that never falls idle still ends
+
+    quenz::state::ParamsState params;
+    quenz::HumanizeContext humanize;
+    humanize.sampleRate = (float) sampleRate;
+    quenz::dsp::DrumVoices drumVoices { params.drumVoices, &humanize };
+    drumVoices.prepare (sampleRate, blockSize);
+
+    auto& voice = *drumVoices.voices[index];
+    voice.velocityMode = 2;
+    voice.minLevel = 0.0f;
+    voice.maxLevel = 1.0f;
+    state.SetLabel (std::string (voice.getName()));
+
+    const juce::MidiBuffer noMidi;
+    quenz::dsp::StepReport report;
+    std::int64_t samples = 0;
+    for (auto _ : state)
+    {
+        voice.getTrigger().pendingHit.store (127);
+        const juce::ScopedNoDenormals noDenormals;
+        for (int block = 0; block < maxBlocks; ++block)
+        {
+            voice.process (report, noMidi, blockSize, 0, drumVoices.voiceArena, runEffects);
+            benchmark::DoNotOptimize (voice.buffer.getReadPointer (0));
+            samples += blockSize;
+            if (! report.sounding)
+                break;
+        }
+    }
+    state.counters["time_per_sample"] = benchmark::Counter ((double) samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["hit_seconds"] = (double) samples / (double) state.iterations() / sampleRate;
+}
+BENCHMARK (voiceHit)
+    ->ArgNames ({ "voice", "state" })
+    ->ArgsProduct ({ benchmark::CreateDenseRange (0, (int) quenz::numVoices - 1, 1), { 0, 1 } });
+
+/** The tonal voice, whose cost follows its number of harmonics (modes run in groups of four). */
+void tonalHarmonics (benchmark::State& state)
+{
+    const auto harmonics = (float) state.range (0);
+    const auto blockSize = (int) state.range (1);
+    const auto mode = (VoiceState) state.range (2);
+
+    quenz::state::ParamsState params;
+    auto& harmonicsParameter = *params.drumVoices.tonal.harmonics;
+    harmonicsParameter.setValueNotifyingHost (harmonicsParameter.convertTo0to1 (harmonics));
+    quenz::dsp::DrumVoices drumVoices { params.drumVoices };
+    drumVoices.prepare (sampleRate, blockSize);
+
+    auto& voice = drumVoices.tonal;
+    voice.velocityMode = 2;
+    voice.maxLevel = 1.0f;
+    state.SetLabel ("tonal, " + std::to_string ((int) harmonics) + " harmonics");
+
+    const auto blocksPerHit = std::max (1, (int) (0.1 * sampleRate) / blockSize);
+    const auto sounding = mode != VoiceState::idle;
+    const auto runEffects = mode == VoiceState::soundingWithChain;
+    const juce::MidiBuffer noMidi;
+    quenz::dsp::StepReport report;
+
+    std::int64_t block = 0;
+    for (auto _ : state)
+    {
+        if (sounding && block++ % blocksPerHit == 0)
+            voice.getTrigger().pendingHit.store (127);
+
+        const juce::ScopedNoDenormals noDenormals;
+        voice.process (report, noMidi, blockSize, 0, drumVoices.voiceArena, runEffects);
+        benchmark::DoNotOptimize (voice.buffer.getReadPointer (0));
+        benchmark::DoNotOptimize (report);
+    }
+    quenz::bench::reportPerSample (state, blockSize);
+}
+BENCHMARK (tonalHarmonics)
+    ->ArgNames ({ "harmonics", "block", "state" })
+    ->ArgsProduct ({ { 1, 6, 16 }, { 64, 512 }, { 0, 1, 2 } });
 } // namespace
 
 // The hats' and the cowbell's sound sources alone, per output sample: hat a's eight metal squares,

@@ -48,12 +48,21 @@ struct FirstOrderCoefficients
      */
     [[nodiscard]] static FirstOrderCoefficients shelf (T lowGain, T highGain, T cutoff, T sampleRate) noexcept
     {
+        return shelfFromPrewarped (lowGain, highGain, prewarpedTan (cutoff, sampleRate));
+    }
+
+    /**
+     * The same shelf for a pre-warped pivot t = prewarpedTan (cutoff, sampleRate): owners of many
+     * shelves on one pivot evaluate the tangent once for all of them.
+     */
+    [[nodiscard]] static FirstOrderCoefficients shelfFromPrewarped (T lowGain, T highGain, T t) noexcept
+    {
         const T low = limitGain (lowGain);
         const T high = limitGain (highGain);
         if (low == high)
             return { low, T (0), T (0) };
 
-        const T rt = std::sqrt (high / low) * prewarpedTan (cutoff, sampleRate);
+        const T rt = std::sqrt (high / low) * t;
         const T w = T (1) / (T (1) + rt);
         return { (high + low * rt) * w, (low * rt - high) * w, (rt - T (1)) * w };
     }

@@ -82,9 +82,9 @@ std::array<Mixer::AuxChain, sizeof...(I)> Mixer::makeAuxChains (qlib::core::Aren
 }
 
 template <std::size_t... I>
-std::array<Mixer::VoiceSend, sizeof...(I)> Mixer::makeVoiceSends (const std::array<DrumVoice*, numVoices>& voiceList,
+std::array<VoiceSend, sizeof...(I)> Mixer::makeVoiceSends (const std::array<DrumVoice*, numVoices>& voiceList,
                                                                    MixerParams& mixerParams,
-                                                                   SendRack& rack,
+                                                                   SendEffectsRack& rack,
                                                                    std::index_sequence<I...>)
 {
     const auto make = [&] (std::size_t i) {
@@ -104,7 +104,7 @@ Mixer::Mixer (const juce::AudioProcessor& processorToUse,
       auxChains (makeAuxChains (objectArena, mixerParams, std::make_index_sequence<numAuxBuses> {})),
       processor (processorToUse),
       voices (voiceList),
-      sendRack (objectArena, mixerParams.sendEffects.reverb),
+      sendRack (mixerParams.sendEffects, objectArena),
       voiceSends (makeVoiceSends (voiceList, mixerParams, sendRack, std::make_index_sequence<numVoices> {})),
       editorOpen (editorOpenFlag)
 {
@@ -263,8 +263,9 @@ void Mixer::prepare (double sampleRate, int maxBlockSize)
     // Preparing is no block: snapping the channel gains below must not move the duck envelopes.
     blockSize = 0;
 
+    std::size_t sendBytes = 0;
     for (auto& send : voiceSends)
-        send.prepare (sampleRate, maxBlockSize);
+        sendBytes = std::max (sendBytes, (std::size_t) send.prepare (sampleRate, maxBlockSize));
     sendRack.getReverb().prepare (sampleRate, maxBlockSize);
 
     updateDuckReleaseTimes();
@@ -305,8 +306,11 @@ void Mixer::prepare (double sampleRate, int maxBlockSize)
     meterEnvelope = {};
     outputLevelDb.store (unpreparedMeterDb);
 
+    // A voice's step holds its stereo block while the pan ramps or its send take theirs.
     const auto n = (std::size_t) maxBlockSize;
-    dspArena.reset (std::max (chainBytes, 20 * n) + 16 * n + 128);
+    const auto ramp = qlib::core::scratchBytes<float> (n);
+    const auto voiceStepBytes = 2 * ramp + std::max (ramp, sendBytes);
+    dspArena.reset (std::max ({ chainBytes, 20 * n, voiceStepBytes }) + 16 * n + 128);
     qlib::plugin::log ("Mixer DSP arena allocated: {}", dspArena.getTotalNumBytes());
 }
 

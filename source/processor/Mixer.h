@@ -8,7 +8,8 @@
 #include <dsp/effects/MasterClipper.h>
 #include <dsp/effects/MasterLimiterEffect.h>
 #include <dsp/effects/PlacedObjectBytes.h>
-#include <dsp/effects/SilentSendRack.h>
+#include <dsp/effects/SendEffectsRack.h>
+#include <dsp/effects/VoiceSend.h>
 #include <dsp/voices/DrumVoices.h>
 #include <parameters/MixerParams.h>
 #include <parameters/blocks/VoiceTable.h>
@@ -50,15 +51,10 @@ namespace quenz::dsp
  * audio thread and takes its scratch memory from dspArena, sized in prepare: nothing allocates,
  * locks or logs. A step whose scratch memory does not fit (a block longer than prepared) is
  * skipped rather than run on missing memory.
- *
- * The reverb is a stand-in until that effect exists (see SilentSendRack.h); the aliases below
- * are where it goes in.
  */
 class Mixer
 {
 public:
-    using SendRack = SilentSendEffectsRack;
-    using VoiceSend = UnfilteredVoiceSend;
     using MainChain = FixedVoiceEffectsChain<FilterEffect, MasterLimiterEffect, MasterClipper>;
     using AuxChain = FixedVoiceEffectsChain<MasterLimiterEffect, MasterClipper>;
 
@@ -66,10 +62,12 @@ public:
     static constexpr int numAuxBuses = maxNumBuses - 1;
     /** The object arena the mixer's effects were laid out for. */
     static constexpr std::size_t defaultObjectArenaBytes = 4220000;
-    /** The object arena's size: the default unless the chains and the send rack place more. */
-    static constexpr std::size_t objectArenaBytes = std::max (defaultObjectArenaBytes,
-                                                              MainChain::placedEffectBytes + (std::size_t) numAuxBuses * AuxChain::placedEffectBytes
-                                                                  + placedObjectBytes<SendRack>);
+    /** What the chains and the send rack place in the object arena, at most. */
+    static constexpr std::size_t placedBytes = MainChain::placedEffectBytes + (std::size_t) numAuxBuses * AuxChain::placedEffectBytes
+                                               + placedObjectBytes<SendEffectsRack>;
+    /** The object arena's size: the default while what is placed fits it (the reverb's delay
+        memory takes all but about 25 kB), else what is placed. */
+    static constexpr std::size_t objectArenaBytes = std::max (defaultObjectArenaBytes, placedBytes);
     static constexpr double channelGainRampSeconds = 0.02;
     static constexpr double panRampSeconds = 0.05;
     static constexpr double masterGainRampSeconds = 0.05;
@@ -154,7 +152,7 @@ public:
 
     [[nodiscard]] const qlib::core::ArenaAllocator& getDspArena() const noexcept { return dspArena; }
     [[nodiscard]] const qlib::core::ArenaAllocator& getObjectArena() const noexcept { return objectArena; }
-    [[nodiscard]] SendRack& getSendRack() noexcept { return sendRack; }
+    [[nodiscard]] SendEffectsRack& getSendRack() noexcept { return sendRack; }
     [[nodiscard]] int getBusCount() const noexcept { return busCount; }
     [[nodiscard]] int getVoicesOnBus (int bus) const noexcept { return voicesPerBus[(std::size_t) bus]; }
 
@@ -187,7 +185,7 @@ private:
     template <std::size_t... I>
     static std::array<AuxChain, sizeof...(I)> makeAuxChains (qlib::core::ArenaAllocator&, MixerParams&, std::index_sequence<I...>);
     template <std::size_t... I>
-    static std::array<VoiceSend, sizeof...(I)> makeVoiceSends (const std::array<DrumVoice*, numVoices>&, MixerParams&, SendRack&, std::index_sequence<I...>);
+    static std::array<VoiceSend, sizeof...(I)> makeVoiceSends (const std::array<DrumVoice*, numVoices>&, MixerParams&, SendEffectsRack&, std::index_sequence<I...>);
 
     MixerParams& params;
     qlib::core::ArenaAllocator objectArena { objectArenaBytes };
@@ -203,7 +201,7 @@ private:
     bool anySolo = false;
     std::array<bool, numVoices> soloed {};
     const std::array<DrumVoice*, numVoices> voices;
-    SendRack sendRack;
+    SendEffectsRack sendRack;
     std::array<VoiceSend, numVoices> voiceSends;
     const std::atomic<bool>& editorOpen;
     std::array<float, 2> meterAttack { 0.0f, 1.0f };

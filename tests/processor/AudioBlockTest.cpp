@@ -50,8 +50,8 @@ std::vector<int> audibleBuses (const AudioPathRig& rig)
 
 TEST (AudioBlock, SilenceRendersThroughTheWholePathOnEveryBus)
 {
-    // The processor's own voice slots: they are triggered and report their steps. The slots whose
-    // models are not built yet render silence; those that sound are muted in the mixer.
+    // The processor's own voice slots, every channel muted: they are triggered and report their
+    // steps, and nothing reaches a bus (models that are not built yet render silence anyway).
     quenz::test::BusLayoutProcessor processor;
     processor.enableAllBuses();
     ASSERT_EQ (processor.getTotalNumOutputChannels(), 34);
@@ -61,9 +61,6 @@ TEST (AudioBlock, SilenceRendersThroughTheWholePathOnEveryBus)
     quenz::dsp::MixerParams mixerParams { root };
     quenz::SwingParams swing { root };
     setParam (*swing.swing_amount, 0.5f);
-    for (auto* mute : { voiceParams.hatA.mixerParams.mute.get(), voiceParams.hatB.mixerParams.mute.get(), voiceParams.hatOpen.mixerParams.mute.get(),
-                         voiceParams.cowbell.mixerParams.mute.get() })
-        setParam (*mute, 1.0f);
     qlib::params::ChoiceParameter velocityMode { juce::ParameterID { "velocity_mode", 1 }, "velocity_mode", { "On", "Off" }, 0 };
     quenz::PercentParameter lowTrigger { juce::ParameterID { "velocity_low_trigger", 1 }, "low", 0.2f };
     quenz::BlockSettings::PitchStates pitchStates { "voice_pitch_states", 0u };
@@ -75,6 +72,8 @@ TEST (AudioBlock, SilenceRendersThroughTheWholePathOnEveryBus)
     quenz::dsp::Mixer mixer { processor, mixerParams, drumVoices.voices, nullptr, editorOpen };
     quenz::AudioBlock block { hostTempo, humanize, midiSwing, quenz::VoiceBank::of (drumVoices), mixer,
                               quenz::BlockSettings { velocityMode, lowTrigger, pitchStates } };
+    for (auto* voice : drumVoices.voices)
+        setParam (*voice->mixerParams->mute, 1.0f);
     block.prepare (48000.0, 256);
     EXPECT_EQ (drumVoices.sampleRate, 48000.0);
 
@@ -96,7 +95,7 @@ TEST (AudioBlock, SilenceRendersThroughTheWholePathOnEveryBus)
     EXPECT_EQ (hostTempo.load(), 128.0);
     EXPECT_EQ (humanize.tempo, 128.0);
     EXPECT_EQ (mixer.outputLevelDb.load(), -60.0f);
-    // Every slot sounds (silently) and reported its hit's step.
+    // Every slot sounded (unheard) and reported its hit's step.
     auto all = 0;
     for (const auto mask : drumVoices.stepMasks)
         all |= mask;
@@ -655,6 +654,7 @@ TEST (AudioBlock, ProcessingAllocatesNothing)
         setParam (*rig.channel (v).bus, v);
         setParam (*rig.channel (v).duck.duckGain, 0.5f);
         setParam (*rig.channel (v).duck.sources[(std::size_t) ((v + 1) % 18)], true);
+        setParam (*rig.channel (v).send.level, v % 3 == 0 ? -12.0f : -45.0f); // the reverb runs
     }
     rig.prepare();
 

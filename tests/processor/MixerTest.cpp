@@ -316,3 +316,52 @@ TEST (Mixer, AVoiceOnADisabledBusFeedsAChainWithoutChannels)
     EXPECT_GT (rig.busLevel (0), 0.0f);
     EXPECT_LT (rig.outputLevel(), 1.0f);
 }
+
+// The chains and the reverb (whose delay memory takes all but about 25 kB) fit the object arena
+// the mixer was laid out for; were they to outgrow it, the arena would grow with them.
+static_assert (quenz::dsp::Mixer::placedBytes <= quenz::dsp::Mixer::defaultObjectArenaBytes);
+static_assert (quenz::dsp::Mixer::objectArenaBytes == 4220000);
+
+TEST (Mixer, TheReverbReturnsOnlyIntoTheMainBusAndOnlyWhatTheSendsFedIt)
+{
+    const struct
+    {
+        const char* what;
+        float sendDb, returnDb;
+        bool returnHeard, reverbRuns;
+    } cases[] = {
+        { "a send at 0 dB", 0.0f, 0.0f, true, true },
+        { "the return at -60 dB", 0.0f, -60.0f, false, true },
+        { "a send at the bottom of its range", -45.0f, 0.0f, false, false },
+    };
+    for (const auto& c : cases)
+    {
+        AudioPathRig rig;
+        rig.enableAllBuses();
+        setParam (*rig.channel (2).bus, 3);
+        setParam (*rig.channel (2).send.level, c.sendDb);
+        setParam (*rig.mixerParams.sendEffects.reverb.level, c.returnDb);
+        rig.prepare();
+        rig.hit (2);
+
+        auto mainBus = 0.0f;
+        for (int block = 0; block < 40; ++block)
+        {
+            rig.render (512);
+            mainBus = std::max (mainBus, rig.busLevel (0));
+            for (int bus = 1; bus <= 16; ++bus)
+            {
+                if (bus == 3)
+                    continue;
+                ASSERT_EQ (rig.busLevel (bus), 0.0f) << c.what << ", bus " << bus;
+            }
+            ASSERT_GT (rig.busLevel (3), 0.4f) << c.what; // the voice itself, dry
+        }
+        EXPECT_EQ (mainBus > 1.0e-4f, c.returnHeard) << c.what;
+        if (! c.returnHeard)
+        {
+            EXPECT_EQ (mainBus, 0.0f) << c.what;
+        }
+        EXPECT_EQ (rig.mixer.getSendRack().getReverb().isProcessing(), c.reverbRuns) << c.what;
+    }
+}

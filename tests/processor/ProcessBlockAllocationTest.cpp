@@ -21,7 +21,10 @@ TEST (Quenz, ProcessBlockAllocatesNothingWithNotesSwingAndEveryBus)
     auto& params = quenz.getState().params;
     quenz::test::setParam (*params.swing.swing_amount, 1.0f);
     for (int v = 0; v < (int) quenz::numVoices; ++v)
+    {
         quenz::test::setParam (*quenz.drumVoices.voices[(std::size_t) v]->mixerParams->bus, (float) (v % 17));
+        quenz::test::setParam (*quenz.drumVoices.voices[(std::size_t) v]->mixerParams->send.level, v % 3 == 0 ? -12.0f : -45.0f);
+    }
 
     constexpr int blockSize = 512;
     quenz::test::TestPlayHead playHead;

@@ -50,7 +50,7 @@ TEST (Quenz, RendersSilenceAndEmptiesTheMidi)
     for (int ch = 0; ch < 2; ++ch)
         juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.5f, 512);
     juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 10);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 100, (juce::uint8) 100), 10); // a note no voice answers
 
     plugin->processBlock (buffer, midi);
     EXPECT_EQ (buffer.getMagnitude (0, 512), 0.0f);

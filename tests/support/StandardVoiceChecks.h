@@ -43,7 +43,7 @@ struct VoiceUnderTest
     VoiceFactory<> make; // a fresh voice of the model
     qlib::params::ParamHolder* parameters = nullptr; // its group: the corner settings set every parameter in it
     bool sounds = true; // false while a silent placeholder holds the slot: checks that need sound are left out
-    bool runEffects = true; // false: every check renders the voice alone, its effect chain off
+    bool runEffects = true; // false: every render but the allocation check's leaves the effect chain out
     Likeness blockSizes {}; // renders in blocks of 1, 17 and 512; hits of any velocity in velocity mode 2
     Likeness afterReset {}; // the hit after resetAndSettle against a fresh voice's
     double idleWithinSeconds = 5.0; // after a hit at the default settings

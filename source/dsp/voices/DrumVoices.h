@@ -1,10 +1,19 @@
 #pragma once
 
+#include "BlockVoice.h"
+#include "ClapVoice.h"
+#include "CongaVoice.h"
 #include "CowbellVoice.h"
 #include "DrumVoice.h"
 #include "HatVoiceA.h"
 #include "HatVoiceB.h"
+#include "KickVoiceA.h"
+#include "KickVoiceB.h"
+#include "RimVoice.h"
 #include "SilentVoice.h"
+#include "SnareVoiceA.h"
+#include "TomVoice.h"
+#include "TonalVoice.h"
 
 #include <core/ArenaAllocator.h>
 #include <dsp/effects/PlacedObjectBytes.h>
@@ -72,24 +81,24 @@ public:
     qlib::core::ArenaAllocator voiceArena;
 
     // In construction order.
-    SilentVoice<Voice::Kick_A> kickA { params.kickA, objectArena };
-    SilentVoice<Voice::Kick_B> kickB { params.kickB, objectArena };
-    SilentVoice<Voice::Snare_A> snareA { params.snareA, objectArena };
+    KickVoiceA kickA { params.kickA, objectArena };
+    KickVoiceB kickB { params.kickB, objectArena };
+    SnareVoiceA snareA { params.snareA, objectArena };
     SilentVoice<Voice::Snare_B> snareB { params.snareB, objectArena };
-    SilentVoice<Voice::Clap> clap { params.clap, objectArena };
+    ClapVoice clap { params.clap, objectArena };
     HatVoiceA<0> hatA { params.hatA, objectArena };
     HatVoiceB<0> hatB { params.hatB, objectArena };
     HatVoiceB<1> hatOpen { params.hatOpen, objectArena };
     SilentVoice<Voice::Ride> ride { params.ride, objectArena };
     SilentVoice<Voice::Crash> crash { params.crash, objectArena };
-    SilentVoice<Voice::Tom_Low> tomLow { params.tomLow, objectArena };
-    SilentVoice<Voice::Tom_High> tomHigh { params.tomHigh, objectArena };
-    SilentVoice<Voice::Conga_Low> congaLow { params.congaLow, objectArena };
-    SilentVoice<Voice::Conga_High> congaHigh { params.congaHigh, objectArena };
-    SilentVoice<Voice::Rimshot> rim { params.rim, objectArena };
-    SilentVoice<Voice::Block> block { params.block, objectArena };
+    TomVoice<0> tomLow { params.tomLow, objectArena };
+    TomVoice<2> tomHigh { params.tomHigh, objectArena };
+    CongaVoice<0> congaLow { params.congaLow, objectArena };
+    CongaVoice<2> congaHigh { params.congaHigh, objectArena };
+    RimVoice rim { params.rim, objectArena };
+    BlockVoice block { params.block, objectArena };
     CowbellVoice cowbell { params.cowbell, objectArena };
-    SilentVoice<Voice::Tonal> tonal { params.tonal, objectArena };
+    TonalVoice tonal { params.tonal, objectArena };
 
     /** In voice index order. */
     const std::array<DrumVoice*, numVoices> voices {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include <cstddef>
 #include <functional>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace
@@ -97,6 +100,7 @@ TEST (DrumVoices, PreparingLogsEveryVoiceAndSizesTheArenaForTheLargest)
     CapturedLog log;
     const auto total = drumVoices.prepare (48000.0, 512);
 
+    // One line per voice in index order, each voice's need at least its 512-sample block.
     ASSERT_EQ (log.lines.size(), 19);
     std::size_t largest = 0;
     for (std::size_t i = 0; i < quenz::numVoices; ++i)
@@ -119,18 +123,18 @@ TEST (DrumVoices, AVoiceNotBuiltYetSoundsSilentlyForItsHoldTime)
     quenz::test::VoiceParamsTree tree;
     quenz::dsp::DrumVoices drumVoices { tree.voices };
     drumVoices.prepare (48000.0, 512);
-    auto& block = drumVoices[quenz::Voice::Block];
-    block.velocityMode = 2;
+    auto& ride = drumVoices[quenz::Voice::Ride];
+    ride.velocityMode = 2;
 
     juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage::noteOn (1, 52, (juce::uint8) 100), 5);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 49, (juce::uint8) 100), 5);
     quenz::dsp::StepReport report;
-    block.process (report, midi, 512, 3, drumVoices.voiceArena, true);
+    ride.process (report, midi, 512, 3, drumVoices.voiceArena, true);
 
     EXPECT_TRUE (report.sounding);
     EXPECT_EQ (report.step, 3);
-    EXPECT_TRUE (block.triggered.load());
-    EXPECT_EQ (qlib::dsp::getMagnitude (block.buffer), 0.0f);
+    EXPECT_TRUE (ride.triggered.load());
+    EXPECT_EQ (qlib::dsp::getMagnitude (ride.buffer), 0.0f);
 }
 
 // Every member of the kit: named by the voice table; a clone plays the same notes bit for bit
@@ -186,7 +190,10 @@ TEST (DrumVoices, EverySlotIsNamedClonesIntoTheSameSoundAndFallsIdle)
         auto peak = 0.0f;
         for (const auto x : copied)
             peak = std::isfinite (x) ? std::max (peak, std::abs (x)) : std::numeric_limits<float>::infinity();
-        EXPECT_LT (peak, 4.0f); // +12 dBFS: far below the frame's bad-block limit
+        // +24 dBFS, well below the frame's bad-block limit of 100. The chains' compressors make up
+        // to about +20 dB at their default amounts, so onsets of voices that stay within ±1 on
+        // their own reach 7 to 10.5 after their chains.
+        EXPECT_LT (peak, 16.0f);
     }
 }
 

@@ -52,23 +52,58 @@ public:
     }
 
     /** Ccouple takes the sample rate: impedances are recomputed up to the diode, its state cleared. */
-    void prepare(float sampleRate) noexcept { Ccouple.prepare(sampleRate); }
+    void prepare(float sampleRate) noexcept
+    {
+        Ccouple.prepare(sampleRate);
+        atRest = false;
+    }
 
-    /** Clears the coupling capacitor's state. */
-    void reset() noexcept { Ccouple.reset(); }
+    /** Clears the coupling capacitor's state, and the wave at Rload the output is read from: the
+        first sample after a reset shows the rest value, not the wave from before it. */
+    void reset() noexcept
+    {
+        Ccouple.reset();
+        Rload.reset();
+        atRest = false;
+    }
 
     /** Each propagates through the whole circuit when the value differs from the current one. */
-    void setLoadResistance(float resistance) noexcept { Rload.setResistanceValue(resistance); }
-    void setBleedResistance(float resistance) noexcept { Rbleed.setResistanceValue(resistance); }
+    void setLoadResistance(float resistance) noexcept
+    {
+        Rload.setResistanceValue(resistance);
+        atRest = false;
+    }
+
+    void setBleedResistance(float resistance) noexcept
+    {
+        Rbleed.setResistanceValue(resistance);
+        atRest = false;
+    }
 
     /** One sample with source voltage x; returns v(Rload) as it was before this sample's incident
-        pass. */
+        pass.
+
+        Held at one input (silence between hits), the circuit comes to a state that one more sample
+        leaves exactly as it was: Ccouple's two waves and the wave at Rload. From there each further
+        sample of that input would compute the same again, so it returns the same reading at once. */
     float processSample(float x) noexcept
     {
+        if (atRest && x == restInput)
+            return restReading;
+
+        const float capacitorIncident = Ccouple.getIncidentWave();
+        const float capacitorReflected = Ccouple.getReflectedWave();
+        const float loadIncident = Rload.getIncidentWave();
+
         source.setVoltage(x);
         diode.incident(P2.reflected());
         const float loadVoltage = Rload.voltage();
         P2.incident(diode.reflected());
+
+        atRest = Ccouple.getIncidentWave() == capacitorIncident && Ccouple.getReflectedWave() == capacitorReflected
+                 && Rload.getIncidentWave() == loadIncident;
+        restInput = x;
+        restReading = loadVoltage;
         return loadVoltage;
     }
 
@@ -90,6 +125,11 @@ public:
     Inverter inverter { Rload };
     Parallel2 P2 { inverter, S1 };
     Diode diode;
+
+private:
+    bool atRest = false; // the last sample left the circuit's state as it found it
+    float restInput = 0.0f; // that sample's input
+    float restReading = 0.0f; // and its reading
 };
 
 /** Kick values: Rload 4.7 kOhm, Ccouple 15 nF (alpha 0.029), Rbleed 100 kOhm, Is 2.52 nA,
@@ -176,6 +216,26 @@ public:
 
     /** Clears only the input stage; the capacitor keeps its charge. */
     void resetInputFilter() noexcept { inputFilter.reset(); }
+
+    /**
+     * Runs silence through the circuit until its output stops changing (at most maxSamples):
+     * the coupling capacitor then holds the charge the diode's leakage leaves on it at rest.
+     * A cleared capacitor is not at rest, and relaxes over the first samples a voice renders;
+     * settled, the shaper answers its first pulse as one that has rested for a while, wherever
+     * in a block that pulse lands.
+     */
+    void settle(int maxSamples) noexcept
+    {
+        constexpr int stillSamples = 16; // consecutive unchanged outputs that count as rest
+        float last = circuit.processSample(inputFilter.processSample(0.0f));
+        int still = 0;
+        for (int n = 1; n < maxSamples && still < stillSamples; ++n)
+        {
+            const float output = circuit.processSample(inputFilter.processSample(0.0f));
+            still = output == last ? still + 1 : 0;
+            last = output;
+        }
+    }
 
     /** Cutoff of the input low-pass in Hz, used from the next process call on. */
     void setCutoff(float cutoffHz) noexcept

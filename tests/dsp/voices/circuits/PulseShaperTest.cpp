@@ -115,6 +115,45 @@ TEST_F(KickShaper, ResetClearsTheLowPassAndTheCapacitor)
         ASSERT_EQ(a[n], b[n]) << n;
 }
 
+TEST(KickShaperInput, SettlingLeavesTheShaperAtRest)
+{
+    // A cleared capacitor relaxes over the first samples; a settled one stays where it is.
+    KickPulseShaper shaper;
+    shaper.prepare(sampleRate);
+    shaper.setCutoff(1800.0f);
+    shaper.settle(4800);
+
+    auto block = pulseBlock(512, 0, 0);
+    shaper.process(block.data(), static_cast<int>(block.size()));
+    for (const float sample : block)
+    {
+        EXPECT_EQ(sample, block[0]);
+        EXPECT_LT(std::abs(sample), 1e-10f);
+    }
+}
+
+TEST(KickShaperInput, ACutoffBeyondTheFilterLimitIsHeldAtIt)
+{
+    // 20 kHz at 22.05 kHz lies beyond Nyquist, where the pre-warped low-pass would diverge; the
+    // shaper runs at 0.49 fs instead, with a pulse as loud as the kicks ever send (+24 dB).
+    constexpr float lowRate = 22050.0f;
+    std::vector<std::vector<float>> outputs;
+    for (const float cutoff : { 20000.0f, 0.49f * lowRate })
+    {
+        KickPulseShaper shaper;
+        shaper.prepare(lowRate);
+        shaper.setCutoff(cutoff);
+        auto block = pulseBlock(2205, 100, 22, 15.85f);
+        shaper.process(block.data(), static_cast<int>(block.size()));
+        outputs.push_back(block);
+    }
+
+    EXPECT_EQ(outputs[0], outputs[1]);
+    for (const float sample : outputs[0])
+        ASSERT_TRUE(std::isfinite(sample) && std::abs(sample) < 100.0f) << sample;
+    EXPECT_GT(*std::max_element(outputs[0].begin(), outputs[0].end()), 1.0f);
+}
+
 TEST(TonalShaper, SharesTheKickValuesAndOutputRuleWithoutTheLowPass)
 {
     TonalPulseShaper shaper;

@@ -1,0 +1,180 @@
+#include "CongaVoice.h"
+
+#include <dsp/BlockPieces.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quenz::dsp
+{
+namespace
+{
+    constexpr float sourceGain = 100.0f; // volts of pulse source per unit of trigger pulse
+    /** What the pulse circuit reads at rest (the diode's omega is not exact there): taken off every sample. */
+    constexpr float restOutput = 1.2954988e-9f;
+    constexpr float slapScale = 20.0f;
+    constexpr double slapRampSeconds = 0.025;
+    constexpr float resonatorInputGain = 0.5f;
+    constexpr float minimumDecay = 1.0e-4f; // below it, no feedback at all
+} // namespace
+
+template <int Index>
+CongaVoice<Index>::CongaVoice (CongaParams<Index>& voiceParams, qlib::core::ArenaAllocator& chainArena)
+    : Base (voiceParams, chainArena)
+{
+    slapDepth.setRampLength (slapRampSeconds);
+}
+
+template <int Index>
+MainParameters CongaVoice<Index>::mainParametersOf (const CongaParams<Index>& params) noexcept
+{
+    return { params.tone.get(), params.pitch.get(), params.decay.get(), params.bite.get(), params.pulseCutoff.get() };
+}
+
+template <int Index>
+Array<TweakParams, 6> CongaVoice<Index>::getParameterSections() const
+{
+    const auto& p = this->params;
+    return {
+        TweakParams { "pitch", { p.pitchLow.get(), p.pitchHigh.get() } },
+        TweakParams { "resonator", { p.resRfb.get() } },
+        TweakParams { "pulse", { p.pulseRp.get(), p.attack.get() } },
+    };
+}
+
+template <int Index>
+float CongaVoice<Index>::slapTarget() const noexcept
+{
+    return slapScale * this->params.bite->getHumanizedValue();
+}
+
+template <int Index>
+float CongaVoice<Index>::feedbackCoefficient() const noexcept
+{
+    const auto& p = this->params;
+    const float decay = p.decay->getHumanizedValue();
+    if (decay < minimumDecay)
+        return 0.0f;
+    const float timeConstant = p.decayRange.convertFrom0to1 (decay);
+    return std::pow (0.001f, std::sqrt (sampleRate / 44100.0f) / (timeConstant * 44100.0f));
+}
+
+template <int Index>
+std::size_t CongaVoice<Index>::prepareVoice (double newSampleRate, int maxBlockSize)
+{
+    sampleRate = (float) newSampleRate;
+    pulseCircuit.prepare (sampleRate);
+    slapDepth.prepare (newSampleRate, maxBlockSize, false);
+    slapDepth.reset (slapTarget());
+    resonator.prepare (sampleRate);
+    lastOutput = 0.0f;
+    attack.setSampleRate (sampleRate);
+
+    // The attack ramp's gains, then the noise and the slap ramp under it.
+    return 2 * qlib::core::scratchBytes<float> ((std::size_t) std::max (maxBlockSize, 0));
+}
+
+template <int Index>
+void CongaVoice<Index>::reset()
+{
+    // The noise and the pulse capacitor run on.
+    slapDepth.reset (slapTarget());
+    resonator.reset();
+    attack.finish();
+    lastOutput = 0.0f;
+}
+
+template <int Index>
+void CongaVoice<Index>::idleRefresh (int numSamples, qlib::core::ArenaAllocatorView arena)
+{
+    slapDepth.reset (slapTarget());
+    attack.setLengthMs (this->params.attack->getHumanizedValue());
+    if (attack.isRamping())
+    {
+        const auto frame = arena.createFrame();
+        if (float* gains = arena.allocate<float> ((std::size_t) std::max (numSamples, 0), qlib::core::scratchAlignment))
+            attack.process (gains, numSamples, false);
+        else
+            attack.finish();
+    }
+}
+
+template <int Index>
+void CongaVoice<Index>::shapePulse (float* x, int n) noexcept
+{
+    const auto& p = this->params;
+    pulseCircuit.setValues (p.pulseCutoffRange.convertFrom0to1 (p.pulseCutoff->getHumanizedValue()), p.pulseRp->getCurrentValue());
+    for (int i = 0; i < n; ++i)
+        x[i] = pulseCircuit.processSample (sourceGain * x[i]) - restOutput;
+}
+
+template <int Index>
+void CongaVoice<Index>::ramp (float* x, int n, qlib::core::ArenaAllocatorView arena) noexcept
+{
+    const auto frame = arena.createFrame();
+    float* gains = arena.allocate<float> ((std::size_t) n, qlib::core::scratchAlignment);
+    attack.setLengthMs (this->params.attack->getHumanizedValue());
+    attack.process (gains, n, this->getTrigger().firstPulseOffset >= 0);
+    for (int i = 0; i < n; ++i)
+        x[i] *= gains[i];
+}
+
+template <int Index>
+void CongaVoice<Index>::slap (float* x, int n, qlib::core::ArenaAllocatorView arena) noexcept
+{
+    const auto frame = arena.createFrame();
+    float* grain = arena.allocate<float> ((std::size_t) n, qlib::core::scratchAlignment);
+    noise.process (grain, n);
+    slapDepth.process (slapTarget(), n, arena);
+    const float* depths = slapDepth.getSmoothedBuffer();
+    if (depths != nullptr && slapDepth.isSmoothing())
+    {
+        for (int i = 0; i < n; ++i)
+            x[i] *= grain[i] * depths[i] + 1.0f;
+    }
+    else
+    {
+        // At slap 0 the pulse passes exactly as it came.
+        const float depth = slapDepth.getCurrentValue();
+        for (int i = 0; i < n; ++i)
+            x[i] *= grain[i] * depth + 1.0f;
+    }
+}
+
+template <int Index>
+void CongaVoice<Index>::ring (float* x, int n) noexcept
+{
+    const auto& p = this->params;
+    const float pitchFromTop = 1.0f - p.pitch->getHumanizedValue();
+    const float groundResistance = p.pitchLow->getHumanizedValue() + p.pitchHigh->getHumanizedValue() * (pitchFromTop * pitchFromTop * pitchFromTop);
+    const float capacitance = p.toneRange.convertFrom0to1 (1.0f - p.tone->getHumanizedValue());
+    resonator.setComponentValues (p.resRfb->getHumanizedValue(), groundResistance, capacitance);
+
+    const float feedback = feedbackCoefficient();
+    float previous = lastOutput;
+    for (int i = 0; i < n; ++i)
+    {
+        const float u = resonator.processSample (resonatorInputGain * x[i] - feedback * previous);
+        previous = u / std::sqrt (u * u + 1.0f);
+        x[i] = previous;
+    }
+    lastOutput = previous;
+}
+
+template <int Index>
+void CongaVoice<Index>::processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena)
+{
+    const int n = block.getNumSamples();
+    if (n <= 0 || ! qlib::dsp::scratchPiecesFit (arena, 2, n))
+        return;
+
+    float* x = block.getWritePointer (0);
+    shapePulse (x, n);
+    ramp (x, n, arena);
+    slap (x, n, arena);
+    ring (x, n);
+}
+
+template class CongaVoice<0>;
+template class CongaVoice<2>;
+} // namespace quenz::dsp

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "VoiceModel.h"
+#include "circuits/BridgedTResonator.h"
+#include "envelopes/AttackRamp.h"
+#include "noise/GaussianNoise.h"
+
+#include <dsp/SmoothedBufferValue.h>
+#include <dsp/effects/VoiceChains.h>
+#include <parameters/voices/CongaParams.h>
+#include <wdf/Wdf.h>
+
+namespace quenz::dsp
+{
+/**
+ * The congas' pulse circuit: a diode across two series branches, the pulse source (4.7 kΩ) behind
+ * the capacitor Cpulse, and 22 kΩ in series with Rrp, across which the output is read.
+ *
+ * A rising pulse charges Cpulse through the forward-biased diode, which holds the node near zero;
+ * when the pulse falls, the charged capacitor drives the node negative, the diode blocks and the
+ * discharge appears across the resistor branch. Cpulse sets how long that takes, Rrp how much of it
+ * is read. The diode evaluates the refined Wright omega (its library default).
+ */
+class CongaPulseCircuit
+{
+public:
+    /** Cpulse takes the sample rate: impedances are recomputed, its state cleared. */
+    void prepare (float sampleRate) noexcept
+    {
+        Cpulse.prepare (sampleRate);
+        atRest = false;
+    }
+
+    /** Each value is set (and propagated) only when it differs from the present one. */
+    void setValues (float capacitance, float readResistance) noexcept
+    {
+        if (capacitance == Cpulse.getCapacitanceValue() && readResistance == Rrp.getResistanceValue())
+            return;
+        Cpulse.setCapacitanceValue (capacitance);
+        Rrp.setResistanceValue (readResistance);
+        atRest = false;
+    }
+
+    /**
+     * One sample with source voltage v; returns the voltage across Rrp.
+     *
+     * Between hits the circuit settles, with the source at 0, to a state that one more sample no
+     * longer changes (to the last bit). From there on every silent sample reads the same, so it is
+     * not computed again: the circuit costs next to nothing while a conga rings out.
+     */
+    float processSample (float v) noexcept
+    {
+        if (atRest && v == 0.0f)
+            return restReading;
+
+        source.setVoltage (v);
+        diode.compute();
+        restReading = Rrp.voltage();
+        // Cpulse's reflected wave is its state before this sample, its incident wave the state after.
+        atRest = v == 0.0f && Cpulse.getIncidentWave() == Cpulse.getReflectedWave();
+        return restReading;
+    }
+
+    using Capacitor = qlib::wdf::CapacitorT<float>;
+    using Resistor = qlib::wdf::ResistorT<float>;
+    using Source = qlib::wdf::ResistiveVoltageSourceT<float>;
+    using SourceBranch = qlib::wdf::WDFSeriesT<float, Capacitor, Source>;
+    using ReadBranch = qlib::wdf::WDFSeriesT<float, Resistor, Resistor>;
+    using Branches = qlib::wdf::WDFParallelT<float, SourceBranch, ReadBranch>;
+    using Diode = qlib::wdf::DiodeT<float, Branches>;
+
+    Capacitor Cpulse { 6.8e-9f };
+    Source source { 4700.0f };
+    SourceBranch sourceBranch { Cpulse, source };
+    Resistor R22k { 22000.0f };
+    Resistor Rrp { 1100.0f };
+    ReadBranch readBranch { R22k, Rrp };
+    Branches branches { sourceBranch, readBranch };
+    Diode diode { branches, 4.352e-9f, 0.049270101f };
+
+private:
+    bool atRest = false; // the last sample, silent, left the circuit as it found it
+    float restReading = 0.0f; // what the last sample read across Rrp
+};
+
+template <int Index>
+inline constexpr Voice congaSlot = Index == 0 ? Voice::Conga_Low : Voice::Conga_High;
+
+/**
+ * A conga ("conga low" is CongaVoice<0>, "conga high" CongaVoice<2>; only their parameters differ):
+ * the trigger pulse, shaped by the diode pulse circuit, faded in by the attack ramp and roughened
+ * by Gaussian noise (the slap), rings the bridged-T resonator, whose soft-clipped output is fed
+ * back, weakly and negatively, into its input.
+ *
+ * The resonator is tuned once per block: pitch through its ground resistor Rg (pitch 1 gives pitch
+ * low in ohms, pitch 0 pitch low plus pitch high), tone through its two capacitors (5 nF at tone 1,
+ * 50 nF at tone 0). The attack ramp starts with the block in which a hit's pulse starts (a hit
+ * that comes after the ramp's length into its block is not ramped at all), and the slap's noise
+ * comes in pairs per block: the block size decides which noise a slapped hit gets.
+ */
+template <int Index>
+class CongaVoice final : public VoiceModel<congaSlot<Index>, CongaVoice<Index>, CongaParams<Index>, VoiceChainOfSlot<congaSlot<Index>>>
+{
+    using Base = VoiceModel<congaSlot<Index>, CongaVoice<Index>, CongaParams<Index>, VoiceChainOfSlot<congaSlot<Index>>>;
+
+public:
+    static constexpr std::uint32_t noiseSeed = 1164203639u;
+
+    CongaVoice (CongaParams<Index>& voiceParams, qlib::core::ArenaAllocator& chainArena);
+
+    static MainParameters mainParametersOf (const CongaParams<Index>& params) noexcept;
+    [[nodiscard]] Array<TweakParams, 6> getParameterSections() const override;
+
+    std::size_t prepareVoice (double sampleRate, int maxBlockSize) override;
+    void reset() override;
+    void processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) override;
+    void idleRefresh (int numSamples, qlib::core::ArenaAllocatorView arena) override;
+
+    /** The output fed back per sample: 0 at decay 0 (below 1e-4), else 0.001^(√(fs / 44100) / (44100 P)). */
+    [[nodiscard]] float feedbackCoefficient() const noexcept;
+
+private:
+    void shapePulse (float* x, int n) noexcept;
+    void ramp (float* x, int n, qlib::core::ArenaAllocatorView arena) noexcept;
+    void slap (float* x, int n, qlib::core::ArenaAllocatorView arena) noexcept;
+    void ring (float* x, int n) noexcept;
+    [[nodiscard]] float slapTarget() const noexcept;
+
+    CongaPulseCircuit pulseCircuit;
+    AttackRamp attack;
+    qlib::dsp::SmoothedBufferValue<float> slapDepth; // 20 × slap, ramped over 25 ms
+    GaussianNoise noise { noiseSeed }; // never reseeded: every hit's slap is new
+    KickResonatorWDF resonator;
+    float lastOutput = 0.0f; // the previous output sample, fed back
+    float sampleRate = 48000.0f;
+};
+
+extern template class CongaVoice<0>;
+extern template class CongaVoice<2>;
+
+using CongaLowVoice = CongaVoice<0>;
+using CongaHighVoice = CongaVoice<2>;
+} // namespace quenz::dsp

@@ -1,0 +1,120 @@
+#include "KickVoiceA.h"
+
+#include <dsp/ReciprocalSqrt.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace quenz::dsp
+{
+namespace
+{
+    constexpr double minDamping = 1.0e-4; // where length 1 would lead with an exponent of 0
+    constexpr float outputDrive = 40.0f; // the soft clip's input gain
+    constexpr double pulseShaperSettleSeconds = 0.1; // far longer than the coupling capacitor needs
+
+    float saturate (float drive, float u) noexcept
+    {
+        return u / std::sqrt (1.0f + (drive * u) * (drive * u));
+    }
+} // namespace
+
+void SaturatingResonator::setCoefficients (double frequency, double q, double damping, double sampleRate) noexcept
+{
+    const auto w = 2.0 * std::numbers::pi * frequency / sampleRate;
+    const auto alpha = std::sin (w) / (2.0 * q);
+    const auto cosW = std::cos (w);
+    const auto a0 = (1.0 + damping) + alpha * damping;
+
+    b0 = (float) ((1.0 + alpha) / a0);
+    b1 = (float) (-2.0 * cosW / a0);
+    b2 = (float) ((1.0 - alpha) / a0);
+    a1 = (float) (-2.0 * cosW * (1.0 + damping) / a0);
+    a2 = (float) (((1.0 + damping) - alpha * damping) / a0);
+}
+
+void SaturatingResonator::process (float* samples, int numSamples, const std::array<float, 3>& drives) noexcept
+{
+    const auto [d0, d1, d2] = drives;
+    auto z1 = s1;
+    auto z2 = s2;
+    for (int n = 0; n < numSamples; ++n)
+    {
+        const auto x = samples[n];
+        const auto y = b0 * x + z1;
+        const auto feedback = -saturate (d2, y);
+        z1 = saturate (d0, a1 * feedback + b1 * x + z2);
+        z2 = saturate (d1, a2 * feedback + b2 * x);
+        samples[n] = y;
+    }
+    s1 = z1;
+    s2 = z2;
+}
+
+std::size_t KickVoiceA::prepareVoice (double newSampleRate, int)
+{
+    sampleRate = (float) newSampleRate;
+    pulseShaper.prepare (sampleRate);
+    pulseShaper.settle ((int) (pulseShaperSettleSeconds * newSampleRate));
+
+    // A prepared voice starts from the current settings: its first hit has no click glide left
+    // over from settings made before it was prepared.
+    readControls();
+    resonator.reset();
+    updateResonator();
+    click.prepare (sampleRate, click.getTarget());
+    return 0;
+}
+
+void KickVoiceA::reset()
+{
+    pulseShaper.resetInputFilter();
+    resonator.reset();
+    updateResonator();
+    click.reset();
+}
+
+void KickVoiceA::processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView)
+{
+    auto* x = block.getWritePointer (0);
+    const auto n = block.getNumSamples();
+
+    readControls();
+    pulseShaper.process (x, n);
+    updateResonator();
+    resonator.process (x, n, drive);
+    click.process (x, n);
+    qlib::dsp::softClip (x, n, outputDrive);
+}
+
+void KickVoiceA::idleRefresh (int numSamples, qlib::core::ArenaAllocatorView)
+{
+    click.advance (numSamples);
+}
+
+void KickVoiceA::readControls() noexcept
+{
+    pulseShaper.setCutoff (params.cutoff->getHumanizedValue());
+    frequency = params.frequency->getHumanizedValue();
+    if (pitchSnap)
+        frequency = (float) snapToSemitone (frequency);
+    lengthExponent = 1.0f - 0.65f * params.length->getHumanizedValue();
+    q = params.q_val->getHumanizedValue();
+    click.setTarget (params.tone->getHumanizedValue());
+    for (std::size_t i = 0; i < drive.size(); ++i)
+        drive[i] = params.drive[i]->getHumanizedValue();
+    damp = params.damp_range->getHumanizedValue();
+}
+
+void KickVoiceA::updateResonator() noexcept
+{
+    const auto damping = minDamping * std::pow ((double) damp / minDamping, (double) lengthExponent);
+    resonator.setCoefficients (frequency, q, damping, sampleRate);
+}
+
+Array<TweakParams, 6> KickVoiceA::getParameterSections() const
+{
+    return { TweakParams { "resonator drive", { params.drive[0].get(), params.drive[1].get(), params.drive[2].get() } },
+             TweakParams { "resonator", { params.portamento.get(), params.damp_range.get() } } };
+}
+} // namespace quenz::dsp

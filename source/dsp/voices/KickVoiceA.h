@@ -1,0 +1,83 @@
+#pragma once
+
+#include "VoiceModel.h"
+#include "circuits/PulseShaper.h"
+#include "filters/ClickFilter.h"
+
+#include <dsp/effects/VoiceChains.h>
+#include <parameters/voices/KickParams.h>
+
+#include <array>
+
+namespace quenz::dsp
+{
+/**
+ * A two-pole resonator in transposed direct form II whose feedback and two states saturate,
+ * sat (d, u) = u / √(1 + (d u)²), so that its states stay below 1 / d however hard it is hit.
+ *
+ * Its poles lie at w = 2π f / fs with radius² a2 = (1 + D − αD) / (1 + D + αD), α = sin w / 2Q,
+ * so the ring loses about αD / (1 + D) nepers per sample: the damping D and Q set the decay
+ * together, and D → 0 rings for ever. Small signals see this linear filter; loud ones are
+ * compressed in every state, which bends the pitch and the decay of the first cycles.
+ */
+class SaturatingResonator
+{
+public:
+    /** Coefficients for frequency f (Hz), quality q and damping D at sampleRate, in double
+        precision and stored in single. */
+    void setCoefficients (double frequency, double q, double damping, double sampleRate) noexcept;
+
+    /** Clears both states. */
+    void reset() noexcept { s1 = s2 = 0.0f; }
+
+    /** Filters n samples in place with the drives d0, d1 (the states) and d2 (the feedback). */
+    void process (float* samples, int numSamples, const std::array<float, 3>& drives) noexcept;
+
+private:
+    float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+    float s1 = 0.0f, s2 = 0.0f; // the transposed form's two delayed, saturated sums
+};
+
+/**
+ * Kick a: the trigger pulse is shaped into a click by the kick pulse shaper (its input low-pass
+ * is "tame"), rung through the saturating resonator, low-passed by the click filter and
+ * soft-clipped with a gain of 40, so most of a hit is the clipped body and the ring-out shows
+ * the resonator once the output has fallen below the clip's knee.
+ *
+ * "length" sets the damping on a logarithmic scale: D = 1e-4 (damp / 1e-4)^X with
+ * X = 1 − 0.65 length, from D = damp at length 0 down towards 1e-4 at length 1.
+ *
+ * The resonator's settings change at block edges without a ramp; the click cutoff glides over
+ * 50 ms and an idle voice finishes a glide under way, but takes a new click setting only when it
+ * renders again. "portam" is shown among the resonator settings; the sound does not use it.
+ */
+class KickVoiceA final : public VoiceModel<Voice::Kick_A, KickVoiceA, KickAParams, VoiceChainOfSlot<Voice::Kick_A>>
+{
+public:
+    using VoiceModel::VoiceModel;
+
+    std::size_t prepareVoice (double sampleRate, int maxBlockSize) override;
+    void reset() override;
+    void softReset() override { reset(); }
+    void processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) override;
+    void idleRefresh (int numSamples, qlib::core::ArenaAllocatorView arena) override;
+    [[nodiscard]] Array<TweakParams, 6> getParameterSections() const override;
+
+private:
+    /** Reads every control once and stores the resonator's settings and the click target. */
+    void readControls() noexcept;
+
+    /** The resonator's coefficients from the stored settings. */
+    void updateResonator() noexcept;
+
+    KickPulseShaper pulseShaper; // its input low-pass is "tame"
+    std::array<float, 3> drive { 2.0f, 2.0f, 2.0f }; // d0, d1 saturate the states, d2 the feedback
+    float damp = 0.5f; // the damping at length 0
+    float frequency = 50.0f; // Hz, snapped when pitchSnap is set
+    float q = 0.45f;
+    float lengthExponent = 1.0f - 0.65f * 0.41f; // X = 1 − 0.65 × length
+    float sampleRate = 48000.0f;
+    SaturatingResonator resonator;
+    ClickFilter click;
+};
+} // namespace quenz::dsp

@@ -1,0 +1,175 @@
+#include "KickVoiceB.h"
+
+#include <dsp/ReciprocalSqrt.h>
+#include <dsp/common/FastMath.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace quenz::dsp
+{
+namespace
+{
+    constexpr double pulseShaperSettleSeconds = 0.1; // far longer than the coupling capacitor needs
+
+    constexpr float dcBlockCutoff = 10.0f; // Hz
+    constexpr std::array<float, 2> dcBlockQ { 1.3065630f, 0.5411961f }; // a fourth-order Butterworth
+
+    // The feedback low-pass's time constant R × 33 uF: R is 47 kOhm plus up to 7.2 kOhm from
+    // "length" (0.0144 at most from the decay range), 1.551 to 1.789 s.
+    constexpr double feedbackBaseResistance = 47000.0; // ohms
+    constexpr double feedbackResistanceRange = 500000.0; // ohms per unit of the decay range's value
+    constexpr double feedbackCapacitance = 3.3e-5; // farads
+
+    constexpr float outputDrive = 2.0f; // the soft clip's input gain
+} // namespace
+
+float KickVoiceB::calibratedResonance (float frequency) noexcept
+{
+    return 2.0f * std::numbers::pi_v<float> * (1.88181e-4f * frequency * frequency + 1.14477f * frequency - 0.0578418f);
+}
+
+void KickVoiceB::OutputFeedback::setResistance (double resistance, double sampleRate) noexcept
+{
+    // The bilinear transform of 1 / (1 + s R C), s = K (1 − z⁻¹) / (1 + z⁻¹) with K = 2 fs.
+    const auto rck = resistance * feedbackCapacitance * 2.0 * sampleRate;
+    b0 = b1 = (float) (1.0 / (1.0 + rck));
+    a1 = (float) ((1.0 - rck) / (1.0 + rck));
+}
+
+std::size_t KickVoiceB::prepareVoice (double newSampleRate, int maxBlockSize)
+{
+    sampleRate = (float) newSampleRate;
+
+    // A prepared voice starts from the current click setting: its first hit has no glide left
+    // over from settings made before it was prepared.
+    click.prepare (sampleRate, params.tone->getHumanizedValue());
+    for (std::size_t i = 0; i < dcBlock.size(); ++i)
+    {
+        dcBlock[i].prepare (sampleRate);
+        dcBlock[i].setParameters (dcBlockCutoff, dcBlockQ[i]);
+    }
+    pulseShaper.prepare (sampleRate);
+    pulseShaper.settle ((int) (pulseShaperSettleSeconds * newSampleRate));
+    resonator.prepare (sampleRate);
+    envelope = 0.0f;
+    envelopeAttack = 1.0f;
+    feedback.reset();
+    return qlib::core::scratchBytes<float> ((std::size_t) std::max (maxBlockSize, 0));
+}
+
+void KickVoiceB::reset()
+{
+    click.reset();
+    pulseShaper.resetInputFilter();
+    resonator.reset();
+    envelope = 0.0f;
+    feedback.reset();
+    for (auto& section : dcBlock)
+        section.reset();
+}
+
+void KickVoiceB::processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena)
+{
+    const auto c = readControls();
+    getTrigger().pulseMs = c.pulseWidth; // for pulses queued from the next block on
+
+    auto* multiplier = arena.allocate<float> ((std::size_t) block.getNumSamples(), qlib::core::scratchAlignment);
+    if (multiplier == nullptr)
+        return;
+
+    auto* x = block.getWritePointer (0);
+    const auto n = block.getNumSamples();
+
+    followPitch (x, multiplier, n, c);
+    shapePulses (x, n, c);
+    ringResonator (x, multiplier, n, c);
+    finishOutput (x, n, c);
+}
+
+void KickVoiceB::idleRefresh (int, qlib::core::ArenaAllocatorView)
+{
+    getTrigger().pulseMs = params.pulse_width->getHumanizedValue();
+    click.setTarget (params.tone->getHumanizedValue());
+}
+
+KickVoiceB::Controls KickVoiceB::readControls() const noexcept
+{
+    auto frequency = params.frequency->getHumanizedValue();
+    if (pitchSnap)
+        frequency = (float) snapToSemitone (frequency);
+
+    return { .triggerGain = dbGain (4.0f + 20.0f * params.trig_amp->getHumanizedValue()),
+             .frequency = frequency,
+             .decay = params.decay->getHumanizedValue(),
+             .pitchDepth = params.pitch_mod_scale->getHumanizedValue() * params.pitch_mod->getHumanizedValue(),
+             .click = params.tone->getHumanizedValue(),
+             .pulseCutoff = params.pulse_cutoff->getHumanizedValue(),
+             .pulseWidth = params.pulse_width->getHumanizedValue(),
+             .pitchRelease = params.pitch_mod_decay->getHumanizedValue(),
+             .feedbackResistance = params.resonatorRfb->getHumanizedValue(),
+             .groundResistance = params.resonatorRg->getHumanizedValue() };
+}
+
+void KickVoiceB::followPitch (const float* pulses, float* multiplier, int numSamples, const Controls& c) noexcept
+{
+    const auto release = 1.0f - std::exp (-1.0f / (c.pitchRelease * sampleRate * 0.001f));
+    auto level = envelope;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto target = std::abs (pulses[i]);
+        level += (target - level) * (target > level ? envelopeAttack : release);
+        multiplier[i] = 1.0f + c.pitchDepth * level;
+    }
+    envelope = level;
+}
+
+void KickVoiceB::shapePulses (float* samples, int numSamples, const Controls& c) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        samples[i] *= c.triggerGain;
+    pulseShaper.setCutoff (c.pulseCutoff);
+    pulseShaper.process (samples, numSamples);
+}
+
+void KickVoiceB::ringResonator (float* samples, const float* multiplier, int numSamples, const Controls& c) noexcept
+{
+    feedback.setResistance (feedbackBaseResistance + feedbackResistanceRange * params.decayRange.convertFrom0to1 (c.decay), sampleRate);
+
+    const auto rfb = c.feedbackResistance;
+    const auto rg = c.groundResistance;
+    const auto omega = calibratedResonance (c.frequency);
+    const auto s = std::sqrt (rfb * rg);
+
+    auto [b0, b1, a1, z, v] = feedback;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        // An unchanged capacitance (the multiplier at rest) sets nothing and recalculates nothing.
+        resonator.setComponentValues (rfb, rg, 1.0f / (multiplier[i] * omega * s));
+
+        const auto fedBack = b0 * v + z;
+        z = b1 * v - a1 * fedBack;
+        v = resonator.processSample (fedBack + samples[i]);
+        samples[i] = v;
+    }
+    feedback.state = z;
+    feedback.lastOutput = v;
+}
+
+void KickVoiceB::finishOutput (float* samples, int numSamples, const Controls& c) noexcept
+{
+    qlib::dsp::softClip (samples, numSamples, outputDrive);
+    click.setTarget (c.click);
+    click.process (samples, numSamples);
+    for (auto& section : dcBlock)
+        section.process (samples, numSamples);
+}
+
+Array<TweakParams, 6> KickVoiceB::getParameterSections() const
+{
+    return { TweakParams { "pulse", { params.pulse_cutoff.get(), params.pulse_width.get() } },
+             TweakParams { "pitch mod", { params.pitch_mod_scale.get(), params.pitch_mod_decay.get() } },
+             TweakParams { "resonator", { params.resonatorRfb.get(), params.resonatorRg.get() } } };
+}
+} // namespace quenz::dsp

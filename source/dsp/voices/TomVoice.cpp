@@ -1,0 +1,354 @@
+#include "TomVoice.h"
+
+#include <dsp/BlockPieces.h>
+#include <dsp/common/FastMath.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace quenz::dsp
+{
+namespace tom
+{
+    namespace
+    {
+        constexpr float attackMs = 0.01f; // the rumble envelope's attack time constant
+        constexpr float releaseMs = 50.0f; // its release at sustain 0; × 1.5 at sustain 1
+        constexpr float silentLevelDb = -200.0f; // the rumble level at amount 0, before the gain
+        constexpr float shelfQ = 0.70710677f;
+        constexpr float pulseFilterQ = 0.70710677f;
+
+        // The body's saturators. Its resonance sits so close to the unit circle that even their
+        // slight curvature at small amplitudes sets how it rings: small arguments, where a tom
+        // spends nearly all of its ring, get the odd Taylor series to float precision (and an
+        // exact linear term); only the loud start of a hit takes the library functions.
+        constexpr float seriesLimit = 0.25f; // the series' last term there is below 1e-8 of the value
+
+        float bodyTanh (float x) noexcept
+        {
+            if (std::abs (x) > seriesLimit)
+                return std::tanh (x);
+            // Pairs of terms side by side: the body's every sample waits for this.
+            const float x2 = x * x;
+            const float x4 = x2 * x2;
+            const float low = -1.0f / 3.0f + x2 * (2.0f / 15.0f);
+            const float high = -17.0f / 315.0f + x2 * (62.0f / 2835.0f);
+            return x + (x * x2) * (low + x4 * high);
+        }
+
+        float bodyAsinh (float x) noexcept
+        {
+            if (std::abs (x) > seriesLimit)
+                return std::asinh (x);
+            const float x2 = x * x;
+            const float x4 = x2 * x2;
+            const float low = -1.0f / 6.0f + x2 * (3.0f / 40.0f);
+            const float middle = -5.0f / 112.0f + x2 * (35.0f / 1152.0f);
+            const float high = -63.0f / 2816.0f;
+            return x + (x * x2) * (low + x4 * (middle + x4 * high));
+        }
+    } // namespace
+
+    float Rumble::levelGain (float amount, float gainDb) noexcept
+    {
+        const float levelDb = amount == 0.0f ? silentLevelDb : 15.0f * amount - 15.0f;
+        return dbGain (levelDb + gainDb);
+    }
+
+    void Rumble::prepare (float newSampleRate, int maxBlockSize)
+    {
+        sampleRate = newSampleRate;
+        level.prepare (sampleRate, maxBlockSize, false);
+    }
+
+    void Rumble::reset (float gain) noexcept
+    {
+        noise.reset();
+        level.reset (gain);
+        envelope = 0.0f;
+        lowCutState = highCutState = 0.0f;
+    }
+
+    void Rumble::process (const Controls& controls, const float* exciter, float* out, int n, qlib::core::ArenaAllocatorView arena) noexcept
+    {
+        noise.process (out, n);
+
+        {
+            const auto frame = arena.createFrame();
+            level.process (levelGain (controls.amount, controls.gainDb), n, arena);
+            const float* gains = level.getSmoothedBuffer();
+            if (gains != nullptr && level.isSmoothing())
+            {
+                for (int i = 0; i < n; ++i)
+                    out[i] *= gains[i];
+            }
+            else
+            {
+                const float gain = level.getCurrentValue();
+                for (int i = 0; i < n; ++i)
+                    out[i] *= gain;
+            }
+        }
+
+        // The envelope of the exciter: an attack so short that it tracks every rise, a release
+        // that lengthens with the sustain. Envelope and filters run in one pass, so that their
+        // three recursions overlap.
+        const float attack = std::exp (-1.0f / (sampleRate * attackMs * 0.001f));
+        const float release = std::exp (-1.0f / (std::pow (1.5f, controls.sustain) * releaseMs * sampleRate * 0.001f));
+        const auto first = qlib::dsp::FirstOrderCoefficients<float>::lowpass (controls.lowCutHz, sampleRate);
+        const auto second = qlib::dsp::FirstOrderCoefficients<float>::lowpass (controls.highCutHz, sampleRate);
+        float state = envelope;
+        float z1 = lowCutState;
+        float z2 = highCutState;
+        for (int i = 0; i < n; ++i)
+        {
+            const float x = std::abs (exciter[i]);
+            const float coefficient = state < x ? attack : release;
+            state += (x - state) * (1.0f - coefficient);
+            const float shaped = out[i] * state;
+            const float y1 = first.b0 * shaped + z1;
+            z1 = first.b1 * shaped - first.a1 * y1;
+            const float y2 = second.b0 * y1 + z2;
+            z2 = second.b1 * y1 - second.a1 * y2;
+            out[i] = y2;
+        }
+        envelope = state;
+        lowCutState = z1;
+        highCutState = z2;
+    }
+
+    void Body::setControls (float frequency, float q, float sustain) noexcept
+    {
+        const double w = 2.0 * std::numbers::pi * (double) frequency / (double) sampleRate;
+        const double alpha = std::sin (w) / (2.0 * (double) qlib::dsp::limitQ (q));
+        const double d = 0.003 * std::pow (5.3333335, 1.0 - (double) sustain);
+        const double cosW = std::cos (w);
+        const double a0 = 1.0 + d + alpha * d;
+        a1 = (float) (-2.0 * cosW * (1.0 + d) / a0);
+        a2 = (float) ((1.0 + d - alpha * d) / a0);
+        b0 = (float) ((1.0 + alpha) / a0);
+        b1 = (float) (-2.0 * cosW / a0);
+        b2 = (float) ((1.0 - alpha) / a0);
+    }
+
+    void Body::process (float* samples, int n) noexcept
+    {
+        float z1 = s1;
+        float z2 = s2;
+        for (int i = 0; i < n; ++i)
+        {
+            const float x = samples[i];
+            const float y = b0 * x + z1;
+            const float fedBack = 10.0f * bodyTanh (0.1f * y);
+            z1 = 2.0f * bodyAsinh (0.5f * (b1 * x + z2 - a1 * fedBack));
+            z2 = bodyAsinh (0.35f * (b2 * x - a2 * fedBack)) / 0.35f;
+            samples[i] = y;
+        }
+        s1 = z1;
+        s2 = z2;
+    }
+
+    Makeup::Makeup (const FloatParameterBase& cutoffHz, const FloatParameterBase& gainDb)
+    {
+        cutoff.setParameterHandle (&cutoffHz);
+        gain.setParameterHandle (&gainDb);
+        gain.mappingFunction = [] (float decibels) { return dbGain (decibels); };
+    }
+
+    void Makeup::prepare (float newSampleRate, int maxBlockSize)
+    {
+        sampleRate = newSampleRate;
+        cutoff.prepare (sampleRate, maxBlockSize, false);
+        gain.prepare (sampleRate, maxBlockSize, false);
+        shelf.reset();
+    }
+
+    void Makeup::resetSmoothers() noexcept
+    {
+        cutoff.reset();
+        gain.reset();
+    }
+
+    void Makeup::reset (bool alsoSmoothers) noexcept
+    {
+        if (alsoSmoothers)
+            resetSmoothers();
+        shelf.reset();
+    }
+
+    qlib::dsp::SecondOrderCoefficients<float> Makeup::design (float cutoffHz, float linearGain) const noexcept
+    {
+        return qlib::dsp::SecondOrderCoefficients<float>::highShelf (cutoffHz, shelfQ, linearGain, sampleRate);
+    }
+
+    void Makeup::process (float* samples, int n, qlib::core::ArenaAllocatorView arena) noexcept
+    {
+        const auto frame = arena.createFrame();
+        cutoff.process (n, arena);
+        gain.process (n, arena);
+        const float* cutoffs = cutoff.getSmoothedBuffer();
+        const float* gains = gain.getSmoothedBuffer();
+        if (cutoffs == nullptr || gains == nullptr)
+            return;
+
+        if (cutoff.isSmoothing() || gain.isSmoothing())
+        {
+            shelf.processVarying (samples, n, 0, [&] (int i) { return design (cutoffs[i], gains[i]); });
+            return;
+        }
+        shelf.setCoefficients (design (cutoff.getCurrentValue(), gain.getCurrentValue()));
+        shelf.process (samples, n);
+    }
+
+    void saturateOutput (float* samples, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float x = std::clamp (samples[i] * 4.0f * (2.0f / 3.0f), -1.0f, 1.0f);
+            samples[i] = 1.5f * (x - x * x * x * (1.0f / 3.0f));
+        }
+    }
+} // namespace tom
+
+template <int Index>
+TomVoice<Index>::TomVoice (TomParams<Index>& voiceParams, qlib::core::ArenaAllocator& chainArena)
+    : Base (voiceParams, chainArena),
+      makeup (*voiceParams.makeupCutoff, *voiceParams.makeupGain)
+{
+    pulseFilter.setQValue (tom::pulseFilterQ);
+}
+
+template <int Index>
+MainParameters TomVoice<Index>::mainParametersOf (const TomParams<Index>& params) noexcept
+{
+    return { params.pitch.get(), params.sustain.get(), params.q.get(), params.rumble.get(), params.pulseCutoff.get() };
+}
+
+template <int Index>
+Array<TweakParams, 6> TomVoice<Index>::getParameterSections() const
+{
+    const auto& p = this->params;
+    return {
+        TweakParams { "pitch", { p.pitchLow.get(), p.pitchHigh.get() } },
+        TweakParams { "rumble", { p.rumbleLowCut.get(), p.rumbleHighCut.get(), p.rumbleGain.get() } },
+        TweakParams { "pulse", { p.pulseWidth.get(), p.pulseGain.get() } },
+        TweakParams { "makeup", { p.makeupCutoff.get(), p.makeupGain.get() } },
+    };
+}
+
+template <int Index>
+tom::Rumble::Controls TomVoice<Index>::readRumbleControls() const noexcept
+{
+    const auto& p = this->params;
+    return { .amount = p.rumble->getHumanizedValue(),
+             .gainDb = p.rumbleGain->getHumanizedValue(),
+             .sustain = p.sustain->getHumanizedValue(),
+             .lowCutHz = p.rumbleLowCut->getHumanizedValue(),
+             .highCutHz = p.rumbleHighCut->getHumanizedValue() };
+}
+
+template <int Index>
+float TomVoice<Index>::readRumbleLevel() const noexcept
+{
+    return tom::Rumble::levelGain (this->params.rumble->getHumanizedValue(), this->params.rumbleGain->getHumanizedValue());
+}
+
+template <int Index>
+double TomVoice<Index>::pitchFrequency() const noexcept
+{
+    const auto& p = this->params;
+    const float low = p.pitchLow->getHumanizedValue();
+    const float high = p.pitchHigh->getHumanizedValue();
+    const double frequency = low + p.pitch->getHumanizedValue() * (high - low);
+    return this->pitchSnap ? snapToSemitone (frequency) : frequency;
+}
+
+template <int Index>
+std::size_t TomVoice<Index>::prepareVoice (double newSampleRate, int maxBlockSize)
+{
+    sampleRate = (float) newSampleRate;
+    pulseShaper.prepare (sampleRate);
+    pulseFilter.prepare (sampleRate);
+    rumble.prepare (sampleRate, maxBlockSize);
+    body.setSampleRate (sampleRate);
+    makeup.prepare (sampleRate, maxBlockSize);
+    resetVoice (true);
+
+    // The rumble and the level ramp under it; then the makeup's two ramps.
+    return 2 * qlib::core::scratchBytes<float> ((std::size_t) std::max (maxBlockSize, 0));
+}
+
+template <int Index>
+void TomVoice<Index>::resetVoice (bool resetMakeupSmoothers) noexcept
+{
+    wake.sleep();
+    pulseShaper.reset();
+    pulseFilter.reset();
+    rumble.reset (readRumbleLevel());
+    body.reset();
+    makeup.reset (resetMakeupSmoothers);
+}
+
+template <int Index>
+void TomVoice<Index>::reset()
+{
+    resetVoice (true);
+}
+
+template <int Index>
+void TomVoice<Index>::softReset()
+{
+    // The makeup keeps gliding where it was: it takes up the next hit from there.
+    resetVoice (false);
+}
+
+template <int Index>
+void TomVoice<Index>::idleRefresh (int, qlib::core::ArenaAllocatorView)
+{
+    this->getTrigger().pulseMs = this->params.pulseWidth->getHumanizedValue();
+    wake.sleep();
+    rumble.reset (readRumbleLevel());
+    makeup.resetSmoothers();
+}
+
+template <int Index>
+void TomVoice<Index>::processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena)
+{
+    const auto part = wake.renderedPart (block);
+    const int n = part.getNumSamples();
+    if (n <= 0 || ! qlib::dsp::scratchPiecesFit (arena, 2, n))
+        return;
+
+    const auto& p = this->params;
+    // The trigger takes the pulse width from its next block on.
+    this->getTrigger().pulseMs = p.pulseWidth->getHumanizedValue();
+    const float pulseGain = dbGain (p.pulseGain->getHumanizedValue());
+    const auto rumbleControls = readRumbleControls();
+
+    float* x = part.getWritePointer (0);
+    for (int i = 0; i < n; ++i)
+        x[i] *= pulseGain;
+    pulseShaper.process (x, n);
+    pulseFilter.setCutoffFrequency (p.pulseCutoff->getHumanizedValue());
+    pulseFilter.process (x, n);
+
+    {
+        const auto frame = arena.createFrame();
+        float* noise = arena.allocate<float> ((std::size_t) n, qlib::core::scratchAlignment);
+        rumble.process (rumbleControls, x, noise, n, arena);
+
+        body.setControls ((float) pitchFrequency(), p.q->getHumanizedValue(), rumbleControls.sustain);
+        body.process (x, n);
+
+        for (int i = 0; i < n; ++i)
+            x[i] += noise[i];
+    }
+
+    makeup.process (x, n, arena);
+    tom::saturateOutput (x, n);
+}
+
+template class TomVoice<0>;
+template class TomVoice<2>;
+} // namespace quenz::dsp

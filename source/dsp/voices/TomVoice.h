@@ -1,0 +1,157 @@
+#pragma once
+
+#include "VoiceModel.h"
+#include "WakeAtPulse.h"
+#include "circuits/PulseShaper.h"
+#include "noise/PinkNoise.h"
+
+#include <dsp/FirstOrderFilter.h>
+#include <dsp/SecondOrderSection.h>
+#include <dsp/SmoothedBufferValue.h>
+#include <dsp/effects/VoiceChains.h>
+#include <dsp/StateVariableFilter.h>
+#include <parameters/voices/TomParams.h>
+
+namespace quenz::dsp
+{
+namespace tom
+{
+    /**
+     * The rumble: pink noise at the rumble level, shaped by an envelope that follows the exciter
+     * (an instant attack, a release of 50 ms × 1.5^sustain) and darkened by two first-order
+     * low-passes. The noise never repeats: reset restarts the pink rows, not the random state.
+     */
+    class Rumble
+    {
+    public:
+        struct Controls
+        {
+            float amount; // 0..1; exactly 0 silences the rumble whatever the gain
+            float gainDb;
+            float sustain;
+            float lowCutHz; // the first low-pass
+            float highCutHz; // the second low-pass
+        };
+
+        void prepare (float sampleRate, int maxBlockSize);
+        /** Clears the envelope, the filters and the pink rows; the level jumps to gain (levelGain). */
+        void reset (float gain) noexcept;
+
+        /** Renders n samples of rumble into out, following the exciter's envelope. */
+        void process (const Controls& controls, const float* exciter, float* out, int n, qlib::core::ArenaAllocatorView arena) noexcept;
+
+        /** The level as a gain: 0 for amount 0 (−200 dB plus at most 24 dB). */
+        [[nodiscard]] static float levelGain (float amount, float gainDb) noexcept;
+
+    private:
+        PinkNoise noise;
+        qlib::dsp::SmoothedBufferValue<float> level; // the linear gain of the noise, ramped over 50 ms
+        float envelope = 0.0f; // the follower's state
+        float lowCutState = 0.0f; // of the low-pass at the first cutoff (transposed direct form II)
+        float highCutState = 0.0f; // of the low-pass at the second cutoff
+        float sampleRate = 48000.0f;
+    };
+
+    /**
+     * The body: a peaking resonator tuned to the tom's pitch whose boost at resonance, about 1/d,
+     * runs from 1/0.016 (sustain 0) to 1/0.003 (sustain 1); q widens or narrows it. Its feedback
+     * path saturates: the fed-back output through 10 tanh (y / 10), the two states through
+     * inverse hyperbolic sines, so a hard hit rings with a compressed, slightly flattened peak
+     * instead of running away.
+     */
+    class Body
+    {
+    public:
+        void setSampleRate (float newSampleRate) noexcept { sampleRate = newSampleRate; }
+        void reset() noexcept { s1 = s2 = 0.0f; }
+
+        /** Tunes the resonator for this block. */
+        void setControls (float frequency, float q, float sustain) noexcept;
+
+        void process (float* samples, int n) noexcept;
+
+    private:
+        float sampleRate = 48000.0f;
+        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+        float s1 = 0.0f, s2 = 0.0f; // the two states of the transposed form, each saturated
+    };
+
+    /** The makeup: a high shelf (Q 1/√2) whose corner and gain glide over 50 ms. */
+    class Makeup
+    {
+    public:
+        Makeup (const FloatParameterBase& cutoffHz, const FloatParameterBase& gainDb);
+
+        void prepare (float sampleRate, int maxBlockSize);
+        /** Clears the shelf; with resetSmoothers the corner and gain also jump to their parameters. */
+        void reset (bool resetSmoothers) noexcept;
+        void resetSmoothers() noexcept;
+
+        void process (float* samples, int n, qlib::core::ArenaAllocatorView arena) noexcept;
+
+    private:
+        qlib::dsp::SecondOrderCoefficients<float> design (float cutoff, float gain) const noexcept;
+
+        qlib::dsp::SmoothedBufferValue<float, qlib::dsp::ValueSmoothingTypes::Multiplicative> cutoff; // Hz
+        qlib::dsp::SmoothedBufferValue<float, qlib::dsp::ValueSmoothingTypes::Multiplicative> gain; // linear
+        qlib::dsp::SecondOrderSection<float> shelf;
+        float sampleRate = 48000.0f;
+    };
+
+    /** The output stage: × 4, then the cubic 1.5 (x − x³/3) of x = clip (2/3 × input, ±1): ±1 from ±1.5 on. */
+    void saturateOutput (float* samples, int n) noexcept;
+} // namespace tom
+
+template <int Index>
+inline constexpr Voice tomSlot = Index == 0 ? Voice::Tom_Low : Voice::Tom_High;
+
+/**
+ * A tom ("tom low" is TomVoice<0>, "tom high" TomVoice<2>; they differ only in their
+ * parameters): the trigger pulse, scaled, shaped by the diode pulse shaper and low-passed,
+ * excites a saturating body resonator tuned between the pitch limits and a rumble of pink noise
+ * that follows the pulse; their sum passes a makeup shelf, gains 12 dB and saturates softly
+ * within ±1.
+ *
+ * Every parameter is read once per block; the body is retuned at block edges, the rumble level
+ * and the makeup shelf glide.
+ */
+template <int Index>
+class TomVoice final : public VoiceModel<tomSlot<Index>, TomVoice<Index>, TomParams<Index>, VoiceChainOfSlot<tomSlot<Index>>>
+{
+    using Base = VoiceModel<tomSlot<Index>, TomVoice<Index>, TomParams<Index>, VoiceChainOfSlot<tomSlot<Index>>>;
+
+public:
+    TomVoice (TomParams<Index>& voiceParams, qlib::core::ArenaAllocator& chainArena);
+
+    static MainParameters mainParametersOf (const TomParams<Index>& params) noexcept;
+    [[nodiscard]] Array<TweakParams, 6> getParameterSections() const override;
+
+    std::size_t prepareVoice (double sampleRate, int maxBlockSize) override;
+    void reset() override;
+    void softReset() override;
+    void processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) override;
+    void idleRefresh (int numSamples, qlib::core::ArenaAllocatorView arena) override;
+
+    /** The body's frequency at the current settings: between the pitch limits, snapped when pitch snap is on. */
+    [[nodiscard]] double pitchFrequency() const noexcept;
+
+private:
+    [[nodiscard]] tom::Rumble::Controls readRumbleControls() const noexcept;
+    [[nodiscard]] float readRumbleLevel() const noexcept;
+    void resetVoice (bool resetMakeupSmoothers) noexcept;
+
+    WakeAtPulse wake;
+    TomsPulseShaper pulseShaper;
+    qlib::dsp::StateVariableFilter<float, qlib::dsp::StateVariableFilterType::lowpass> pulseFilter; // Q 1/√2
+    tom::Rumble rumble;
+    tom::Body body;
+    tom::Makeup makeup;
+    float sampleRate = 48000.0f;
+};
+
+extern template class TomVoice<0>;
+extern template class TomVoice<2>;
+
+using TomLowVoice = TomVoice<0>;
+using TomHighVoice = TomVoice<2>;
+} // namespace quenz::dsp

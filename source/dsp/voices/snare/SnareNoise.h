@@ -1,0 +1,68 @@
+#pragma once
+
+#include <core/ArenaAllocator.h>
+#include <dsp/SmoothedBufferValue.h>
+#include <dsp/StateVariableFilter.h>
+#include <dsp/voices/envelopes/EnvelopeFollower.h>
+#include <dsp/voices/noise/GaussianNoise.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace quenz::dsp
+{
+/**
+ * The sizzle of both snares: Gaussian noise through a resonant low-pass, shaped by the square of
+ * an envelope that follows the trigger, driven into a logistic sigmoid and scaled by its level.
+ * The sigmoid's offset (0.25 below zero) keeps a little of the noise's lower half: the sizzle
+ * grows brighter and denser as the drive rises.
+ *
+ * Settings are copied in before each use; the random state runs on from hit to hit and is never
+ * reset, so a voice's renders differ by their noise only.
+ */
+struct SnareNoise
+{
+    static constexpr std::uint32_t seed = 0x1234321u;
+
+    float cutoff = 500.0f; // Hz
+    float release = 100.0f; // ms
+    float drive = 0.5f; // 0..1
+    float level = -6.0f; // dB
+    float attack = 0.01f; // ms
+    float q = 1.0f;
+
+    /** Sample rate, filter and smoothers for blocks of up to maxBlockSize; returns the scratch bytes one block needs. */
+    std::size_t prepare (double sampleRate, int maxBlockSize);
+
+    /** Clears filter and envelope and snaps both smoothers to the settings (the noise runs on). */
+    void reset() noexcept;
+
+    /** While the voice is idle: the drive glides on, the level snaps to its setting. */
+    void idleRefresh (int numSamples) noexcept;
+
+    /**
+     * One block of numSamples, fed by trigger (numSamples samples), into a block taken from
+     * arena (nullptr when the arena has no room for it and its level ramp).
+     */
+    [[nodiscard]] float* process (const float* trigger, int numSamples, qlib::core::ArenaAllocatorView arena) noexcept;
+
+    /** The logistic sigmoid with its exp2 exponent limited to [-126, 126]. */
+    [[nodiscard]] static float sigmoid (float x) noexcept;
+
+private:
+    [[nodiscard]] float levelGain() const noexcept;
+
+    qlib::dsp::SmoothedBufferValue<float, qlib::dsp::ValueSmoothingTypes::Multiplicative> driveSmoother; // 1 + 8 · drive
+    qlib::dsp::StateVariableFilter<float, qlib::dsp::StateVariableFilterType::lowpass> filter;
+    GaussianNoise noise { seed };
+    qlib::dsp::SmoothedBufferValue<float, qlib::dsp::ValueSmoothingTypes::Multiplicative> levelSmoother; // gain of level - 12 dB
+    float envelope = 0.0f;
+    float sampleRate = 44100.0f;
+};
+
+/** The smallest multiple of 4 not below n: the floats a scratch block of n samples holds. */
+[[nodiscard]] constexpr int roundUpToFour (int n) noexcept
+{
+    return (n + 3) / 4 * 4;
+}
+} // namespace quenz::dsp

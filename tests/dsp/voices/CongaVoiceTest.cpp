@@ -1,0 +1,188 @@
+#include "support/AudioAnalysis.h"
+#include "support/StandardVoiceChecks.h"
+#include "support/VoiceParamsTree.h"
+#include "support/VoiceRig.h"
+
+#include <dsp/voices/CongaVoice.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+using namespace quenz;
+using quenz::test::applySettings;
+using quenz::test::Hit;
+using quenz::test::RigSettings;
+using quenz::test::VoiceArenas;
+using quenz::test::VoiceRig;
+
+/** The largest difference between two renders of equal length. */
+float largestDifference (const std::vector<float>& a, const std::vector<float>& b)
+{
+    float largest = 0.0f;
+    for (std::size_t i = 0; i < std::min (a.size(), b.size()); ++i)
+        largest = std::max (largest, std::abs (a[i] - b[i]));
+    return largest;
+}
+
+/** Conga low on the plug-in's voice tree, rendered without its effect chain. */
+struct CongaLow : ::testing::Test
+{
+    test::VoiceParamsTree tree;
+    dsp::CongaParams<0>& params = tree.voices.congaLow;
+
+    std::unique_ptr<VoiceRig<>> rig (double sampleRate = 48000.0)
+    {
+        return std::make_unique<VoiceRig<>> ([this] (VoiceArenas& a) { return a.objects.construct<dsp::CongaVoice<0>> (params, a.chains); },
+                                             RigSettings { .voiceIndex = 11, .sampleRate = sampleRate, .runEffects = false });
+    }
+
+    std::vector<float> hit (double seconds, int position = 0, double sampleRate = 48000.0)
+    {
+        auto r = rig (sampleRate);
+        return r->render (r->samples (seconds), 512, { { position, 71, 127 } });
+    }
+};
+
+TEST (Congas, PassTheStandardVoiceChecks)
+{
+    test::VoiceParamsTree tree;
+    // Before a hit the pulse circuit's rest reading, a nanovolt or so off zero, reaches the
+    // resonator in the block's first samples, and the capacitor of the pulse circuit keeps its
+    // charge through a reset: renders differ by far less than a millionth.
+    const test::Likeness nearlyExact { .maxDifference = 1.0e-6f };
+    test::runStandardVoiceChecks ({ .slot = Voice::Conga_Low,
+                                    .make = [&] (VoiceArenas& a) { return a.objects.construct<dsp::CongaVoice<0>> (tree.voices.congaLow, a.chains); },
+                                    .parameters = &tree.voices.congaLow,
+                                    .runEffects = false,
+                                    .blockSizes = nearlyExact,
+                                    .afterReset = nearlyExact });
+    test::runStandardVoiceChecks ({ .slot = Voice::Conga_High,
+                                    .make = [&] (VoiceArenas& a) { return a.objects.construct<dsp::CongaVoice<2>> (tree.voices.congaHigh, a.chains); },
+                                    .parameters = &tree.voices.congaHigh,
+                                    .runEffects = false,
+                                    .blockSizes = nearlyExact,
+                                    .afterReset = nearlyExact });
+}
+
+TEST (Congas, LowAndHighSetAlikeSoundAlikeFromConstructionOn)
+{
+    test::VoiceParamsTree tree;
+    // Every parameter of conga high (the tone included) takes conga low's value, away from the defaults.
+    std::vector<juce::RangedAudioParameter*> low, high;
+    tree.voices.congaLow.doForAllParameters ([&low] (juce::RangedAudioParameter& p, std::size_t) { low.push_back (&p); });
+    tree.voices.congaHigh.doForAllParameters ([&high] (juce::RangedAudioParameter& p, std::size_t) { high.push_back (&p); });
+    ASSERT_EQ (low.size(), high.size());
+    applySettings ({ { tree.voices.congaLow.bite.get(), 0.6f }, { tree.voices.congaLow.attack.get(), 1.0f }, { tree.voices.congaLow.tone.get(), 0.8f } });
+    for (std::size_t i = 0; i < low.size(); ++i)
+        high[i]->setValue (low[i]->getValue());
+
+    VoiceRig<> lowRig { [&] (VoiceArenas& a) { return a.objects.construct<dsp::CongaVoice<0>> (tree.voices.congaLow, a.chains); },
+                        RigSettings { .voiceIndex = 11 } };
+    VoiceRig<> highRig { [&] (VoiceArenas& a) { return a.objects.construct<dsp::CongaVoice<2>> (tree.voices.congaHigh, a.chains); },
+                         RigSettings { .voiceIndex = 12 } };
+
+    // Block by block in turn, so that anything the two shared would show.
+    for (int block = 0; block < 300; ++block)
+    {
+        juce::MidiBuffer lowHits, highHits;
+        if (block % 40 == 3)
+        {
+            lowHits.addEvent (juce::MidiMessage::noteOn (1, 71, (juce::uint8) 127), 100);
+            highHits.addEvent (juce::MidiMessage::noteOn (1, 72, (juce::uint8) 127), 100);
+        }
+        const auto fromLow = lowRig.block (256, lowHits);
+        ASSERT_EQ (fromLow, highRig.block (256, highHits)) << "block " << block;
+    }
+}
+
+TEST_F (CongaLow, RingsHigherAsThePitchRises)
+{
+    double previous = 0.0;
+    for (const float pitch : { 0.0f, 0.5f, 1.0f })
+    {
+        applySettings ({ { params.pitch.get(), pitch } });
+        const auto frequency = test::spectralPeak (hit (0.5), 48000.0, 20.0, 20000.0).frequency;
+        EXPECT_GT (frequency, 1.3 * previous) << "pitch " << pitch;
+        previous = frequency;
+    }
+}
+
+TEST_F (CongaLow, SlapZeroLeavesThePulseAloneWhileItsNoiseRunsOn)
+{
+    // Two hits at slap 0, then one at full slap: the first two sound the same, and the third is
+    // not a fresh voice's first slapped hit, because the noise ran on under the quiet hits.
+    auto r = rig();
+    const auto threeHits = [&] () {
+        std::vector<std::vector<float>> hits;
+        for (int i = 0; i < 3; ++i)
+        {
+            if (i == 2)
+                applySettings ({ { params.bite.get(), 1.0f } });
+            hits.push_back (r->renderUntilIdle (r->samples (2.0), 512, { { 0, 71, 127 } }));
+        }
+        return hits;
+    };
+    applySettings ({ { params.bite.get(), 0.0f } });
+    const auto hits = threeHits();
+    ASSERT_EQ (hits[0].size(), hits[1].size());
+    EXPECT_LT (largestDifference (hits[0], hits[1]), 1.0e-6f);
+
+    const auto fresh = hit (0.2);
+    EXPECT_GT (largestDifference (fresh, hits[2]), 0.05f);
+}
+
+TEST_F (CongaLow, DecayLengthensTheRingAndZeroDecayFeedsNothingBack)
+{
+    const auto t60 = [this] (float decay) {
+        applySettings ({ { params.decay.get(), decay } });
+        return test::t60Seconds (hit (1.0), 48000.0);
+    };
+    const auto none = t60 (0.0f);
+    const auto middle = t60 (0.7f);
+    const auto full = t60 (1.0f);
+    EXPECT_LT (none, middle);
+    EXPECT_LT (middle, full);
+
+    // Any decay below 1e-4 feeds nothing back, just as 0 does.
+    applySettings ({ { params.decay.get(), 0.0f } });
+    const auto withoutFeedback = hit (0.2);
+    applySettings ({ { params.decay.get(), 5.0e-5f } });
+    EXPECT_EQ (hit (0.2), withoutFeedback);
+}
+
+TEST_F (CongaLow, AttackRampsTheHitInOverItsLengthFromTheBlockStart)
+{
+    applySettings ({ { params.attack.get(), 0.0f } });
+    const auto unramped = [this] (int position, double rate) { return hit (0.2, position, rate); };
+
+    // 5 ms: 240 samples at 48 kHz, 480 at 96 kHz, counted from the start of the hit's block.
+    struct Case
+    {
+        double rate;
+        int position;
+        bool ramped;
+    };
+    for (const auto [rate, position, ramped] : { Case { 48000.0, 200, true }, Case { 48000.0, 240, false },
+                                                  Case { 96000.0, 440, true }, Case { 96000.0, 480, false } })
+    {
+        const auto plain = unramped (position, rate);
+        applySettings ({ { params.attack.get(), 5.0f } });
+        const auto difference = largestDifference (hit (0.2, position, rate), plain);
+        applySettings ({ { params.attack.get(), 0.0f } });
+        if (ramped)
+            EXPECT_GT (difference, 1.0e-3f) << "a hit " << position << " samples into its block at " << rate << " Hz";
+        else
+            EXPECT_LT (difference, 1.0e-6f) << "a hit " << position << " samples into its block at " << rate << " Hz";
+    }
+
+    // A hit at the start of its block rises from nothing.
+    const auto full = test::peak (unramped (0, 48000.0));
+    applySettings ({ { params.attack.get(), 5.0f } });
+    EXPECT_LT (test::peak (hit (0.2)), 0.5f * full);
+}
+} // namespace

@@ -1,0 +1,177 @@
+#include "support/AudioAnalysis.h"
+#include "support/StandardVoiceChecks.h"
+#include "support/VoiceParamsTree.h"
+#include "support/VoiceRig.h"
+
+#include <dsp/voices/KickVoiceA.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <span>
+#include <vector>
+
+namespace
+{
+using quenz::dsp::KickVoiceA;
+using quenz::test::applySettings;
+using quenz::test::VoiceRig;
+
+constexpr double sampleRate = 48000.0;
+constexpr int note = 60;
+
+/** The samples after the last one at or above level: the ring-out below the soft clip's knee. */
+std::span<const float> below (const std::vector<float>& output, float level)
+{
+    auto start = output.size();
+    while (start > 0 && std::abs (output[start - 1]) < level)
+        --start;
+    return std::span<const float> (output).subspan (start);
+}
+
+struct KickA : ::testing::Test
+{
+    quenz::test::VoiceParamsTree tree;
+    quenz::dsp::KickAParams& params = tree.voices.kickA;
+
+    quenz::test::VoiceFactory<> factory()
+    {
+        return [this] (quenz::test::VoiceArenas& arenas) { return arenas.objects.construct<KickVoiceA> (params, arenas.chains); };
+    }
+
+    std::unique_ptr<VoiceRig<>> makeRig()
+    {
+        return std::make_unique<VoiceRig<>> (factory(), quenz::test::RigSettings { .voiceIndex = 0, .sampleRate = sampleRate, .runEffects = false });
+    }
+
+    /** One hit at sample 0, rendered until the voice is idle again (at most maxSeconds). */
+    std::vector<float> hit (double maxSeconds = 30.0)
+    {
+        auto rig = makeRig();
+        return rig->renderUntilIdle (rig->samples (maxSeconds), 512, { { 0, note } });
+    }
+};
+
+TEST_F (KickA, PassesTheStandardVoiceChecks)
+{
+    // The soft clip takes four samples at a time through the reciprocal square root estimate and
+    // the rest exactly, so blocks of other sizes differ within the estimate's error. A reset keeps
+    // the pulse shaper's charge: stopped in the middle of a pulse, the voice plays that pulse's
+    // falling edge while it settles, and its ring is still there, far below, at the next hit.
+    quenz::test::VoiceUnderTest kick { .slot = quenz::Voice::Kick_A,
+                                       .make = factory(),
+                                       .parameters = &params,
+                                       .runEffects = false,
+                                       .blockSizes = { .maxDifference = 1.0e-6f },
+                                       .afterReset = { .envelopeDb = 0.5f } };
+    quenz::test::runStandardVoiceChecks (kick);
+
+    // The corners also through the kick chain.
+    kick.runEffects = true;
+    quenz::test::runVoiceCheck (kick, quenz::test::VoiceCheck::corners);
+}
+
+TEST_F (KickA, RingsAtItsFrequencyAndFallsTowardsItAsItDecays)
+{
+    // The resonator's saturating states raise the pitch of a loud ring, more so the lower it is
+    // tuned: the ring-out glides down and settles on the frequency once the output is well below
+    // the soft clip's knee.
+    for (const auto frequency : { 30.0f, 80.0f, 150.0f })
+    {
+        applySettings ({ { params.frequency.get(), frequency } });
+        const auto output = hit();
+        const auto loud = quenz::test::spectralPeak (below (output, 0.5f), sampleRate, 10.0, 1000.0);
+        const auto quiet = quenz::test::spectralPeak (below (output, 0.1f), sampleRate, 10.0, 1000.0);
+        EXPECT_NEAR (quiet.frequency / frequency, 1.0, 0.01) << frequency << " Hz rings at " << quiet.frequency;
+        EXPECT_GT (loud.frequency, quiet.frequency) << frequency << " Hz";
+        EXPECT_LT (loud.frequency / frequency, 1.03) << frequency << " Hz";
+    }
+}
+
+TEST_F (KickA, PitchSnapTunesToTheNearestSemitone)
+{
+    applySettings ({ { params.frequency.get(), 50.0f } });
+    auto rig = makeRig();
+    rig->voice.pitchSnap = true;
+    const auto output = rig->renderUntilIdle (rig->samples (5.0), 512, { { 0, note } });
+    const auto ring = quenz::test::spectralPeak (below (output, 0.1f), sampleRate, 10.0, 1000.0);
+    EXPECT_NEAR (ring.frequency, 48.999, 0.2); // G1
+}
+
+TEST_F (KickA, LongerLengthsDecaySlower)
+{
+    std::vector<double> slopes;
+    for (const auto length : { 0.0f, 0.41f, 1.0f })
+    {
+        applySettings ({ { params.length.get(), length } });
+        slopes.push_back (quenz::test::decaySlopeDbPerSecond (below (hit(), 0.1f), sampleRate));
+    }
+    EXPECT_LT (slopes[0], slopes[1]);
+    EXPECT_LT (slopes[1], slopes[2]);
+    EXPECT_LT (slopes[2], 0.0);
+}
+
+TEST_F (KickA, TheTailDecaysAsItsDampingSays)
+{
+    // The linear tail loses 10 log10 (a2) dB per sample, a2 = (1 + D − αD) / (1 + D + αD),
+    // α = sin w / 2Q: at 50 Hz, Q 0.45 and "damp" 0.5, length 1 damps with D = 1e-4 × 5000^0.35
+    // (about 0.00197), length 0 with D = 0.5 itself.
+    const auto w = 2.0 * std::numbers::pi * 50.0 / sampleRate;
+    const auto alpha = std::sin (w) / (2.0 * 0.45);
+    for (const auto& [length, damping] : { std::pair { 1.0f, 1.0e-4 * std::pow (5000.0, 0.35) }, std::pair { 0.0f, 0.5 } })
+    {
+        applySettings ({ { params.frequency.get(), 50.0f }, { params.q_val.get(), 0.45f }, { params.damp_range.get(), 0.5f }, { params.length.get(), length } });
+        const auto expected = 10.0 * std::log10 ((1.0 + damping - alpha * damping) / (1.0 + damping + alpha * damping)) * sampleRate;
+        const auto measured = quenz::test::decaySlopeDbPerSecond (below (hit(), 0.1f), sampleRate);
+        EXPECT_NEAR (measured / expected, 1.0, 0.05) << "length " << length << ": " << measured << " dB/s";
+    }
+}
+
+TEST_F (KickA, TakesANewClickSettingOnlyWhenItRendersAgain)
+{
+    // The click filter shapes the attack: a hit that starts the glide from 3000 Hz down to 300 Hz
+    // is brighter in its first milliseconds than one that plays at 300 Hz throughout, and alike
+    // once the glide is over.
+    const auto firstMilliseconds = [] (const std::vector<float>& output) {
+        return quenz::test::bandEnergy (quenz::test::segment (output, sampleRate, 0.0, 0.005), sampleRate, 1000.0, 20000.0);
+    };
+    const auto hitLength = (int) (0.2 * sampleRate);
+
+    auto rig = makeRig();
+    rig->renderUntilIdle (rig->samples (5.0), 512, { { 0, note } });
+    ASSERT_TRUE (rig->isIdle());
+    applySettings ({ { params.tone.get(), 300.0f } });
+    rig->render (rig->samples (1.0), 512); // idle: the new setting waits
+    const auto moved = rig->render (hitLength, 512, { { 0, note } });
+
+    const auto throughout = makeRig()->render (hitLength, 512, { { 0, note } });
+    EXPECT_GT (firstMilliseconds (moved), 3.0 * firstMilliseconds (throughout));
+    for (auto n = (std::size_t) (0.06 * sampleRate); n < moved.size(); ++n)
+        ASSERT_NEAR (moved[n], throughout[n], 1.0e-4f) << n;
+}
+
+TEST_F (KickA, IdleBlocksFinishAGlideUnderWay)
+{
+    // Find the block in which a hit's voice turns idle, then move the click while the voice
+    // still renders, two blocks before that: the glide is under way when the voice turns idle.
+    int idleBlock = 0;
+    {
+        auto rig = makeRig();
+        rig->renderUntilIdle (rig->samples (5.0), 512, { { 0, note } });
+        idleBlock = rig->numBlocks - 1;
+    }
+
+    auto rig = makeRig();
+    rig->render ((idleBlock - 2) * 512, 512, { { 0, note } });
+    applySettings ({ { params.tone.get(), 300.0f } });
+    rig->render (2 * 512 + rig->samples (1.0), 512);
+    ASSERT_TRUE (rig->isIdle());
+    const auto hitLength = (int) (0.2 * sampleRate);
+    const auto next = rig->render (hitLength, 512, { { 0, note } });
+
+    const auto throughout = makeRig()->render (hitLength, 512, { { 0, note } });
+    for (std::size_t n = 0; n < next.size(); ++n)
+        ASSERT_NEAR (next[n], throughout[n], 1.0e-4f) << n;
+}
+} // namespace

@@ -1,0 +1,68 @@
+#include "support/AudioAnalysis.h"
+#include "support/TestSignals.h"
+
+#include <dsp/voices/filters/ClickFilter.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+using quenz::dsp::ClickFilter;
+
+constexpr double sampleRate = 48000.0;
+
+std::vector<float> filtered (ClickFilter& filter, std::vector<float> signal, int blockSize)
+{
+    for (std::size_t start = 0; start < signal.size(); start += (std::size_t) blockSize)
+        filter.process (signal.data() + start, (int) std::min<std::size_t> ((std::size_t) blockSize, signal.size() - start));
+    return signal;
+}
+
+std::vector<float> fixedFilter (const std::vector<float>& signal, float cutoff)
+{
+    ClickFilter filter;
+    filter.prepare ((float) sampleRate, cutoff);
+    return filtered (filter, signal, 512);
+}
+
+/** The RMS of a − b over [from, to) seconds. */
+double rmsDifference (const std::vector<float>& a, const std::vector<float>& b, double from, double to)
+{
+    std::vector<float> difference;
+    for (auto n = (std::size_t) (from * sampleRate); n < (std::size_t) (to * sampleRate); ++n)
+        difference.push_back (a[n] - b[n]);
+    return quenz::test::rms (difference);
+}
+
+TEST (ClickFilter, GlidesInOctavesAndMatchesTheNewCutoffFromFiftyMillisecondsOn)
+{
+    const auto noise = quenz::test::whiteNoise ((std::size_t) (0.2 * sampleRate), 7);
+    const auto at300 = fixedFilter (noise, 300.0f);
+    const auto level = quenz::test::rms (at300);
+
+    for (const auto blockSize : { 1, 17, 512 })
+    {
+        ClickFilter filter;
+        filter.prepare ((float) sampleRate, 3000.0f);
+        filter.setTarget (300.0f);
+        const auto gliding = filtered (filter, noise, blockSize);
+
+        // Half way (25 ms) the cutoff stands at the geometric mean of the two, not the arithmetic one.
+        const auto geometric = fixedFilter (noise, std::sqrt (3000.0f * 300.0f));
+        const auto arithmetic = fixedFilter (noise, 1650.0f);
+        EXPECT_LT (rmsDifference (gliding, geometric, 0.024, 0.026), 0.25 * rmsDifference (gliding, arithmetic, 0.024, 0.026)) << blockSize;
+
+        // Still gliding shortly before the end; from 50 ms on only the state left by the last
+        // moments of the glide differs, and it dies away within a few time constants.
+        EXPECT_GT (rmsDifference (gliding, at300, 0.045, 0.0475), 0.1 * level) << blockSize;
+        for (auto n = (std::size_t) (0.05 * sampleRate); n < noise.size(); ++n)
+            ASSERT_NEAR (gliding[n], at300[n], 0.02 * level) << blockSize << " at sample " << n;
+        for (auto n = (std::size_t) (0.06 * sampleRate); n < noise.size(); ++n)
+            ASSERT_EQ (gliding[n], at300[n]) << blockSize << " at sample " << n;
+    }
+}
+} // namespace
