@@ -197,3 +197,66 @@ BENCHMARK (tonalHarmonics)
     ->ArgNames ({ "harmonics", "block", "state" })
     ->ArgsProduct ({ { 1, 6, 16 }, { 64, 512 }, { 0, 1, 2 } });
 } // namespace
+
+// The hats' and the cowbell's sound sources alone, per output sample: hat a's eight metal squares,
+// the frequency-modulated bank of hat b and hat op (increments recomputed every sample), and the
+// hat resonator's 5 x 5 scattering.
+#include <dsp/voices/circuits/HatResonatorWDF.h>
+#include <dsp/voices/oscillators/MetalBanks.h>
+
+#include <vector>
+
+namespace
+{
+void hatMetalSquareBank (benchmark::State& state)
+{
+    const auto blockSize = (int) state.range (0);
+    quenz::dsp::MetalSquareBank bank;
+    bank.prepare ((float) sampleRate);
+    bank.setTone (0.5f, 0.0f);
+    std::vector<float> out ((std::size_t) blockSize);
+    for (auto _ : state)
+    {
+        bank.process (out.data(), blockSize);
+        benchmark::DoNotOptimize (out.data());
+    }
+    quenz::bench::reportPerSample (state, blockSize);
+}
+BENCHMARK (hatMetalSquareBank)->ArgName ("block")->Arg (512);
+
+void hatFmMetalBank (benchmark::State& state)
+{
+    const auto blockSize = (int) state.range (0);
+    quenz::dsp::FmMetalBank bank;
+    bank.prepare ((float) sampleRate);
+    bank.setControls ({ 1150.0f, 820.0f, 317.0f, 465.0f }, 0.5f, 0.5f);
+    std::vector<float> out ((std::size_t) blockSize);
+    for (auto _ : state)
+    {
+        bank.process (out.data(), blockSize);
+        benchmark::DoNotOptimize (out.data());
+    }
+    quenz::bench::reportPerSample (state, blockSize);
+}
+BENCHMARK (hatFmMetalBank)->ArgName ("block")->Arg (512);
+
+void hatResonator (benchmark::State& state)
+{
+    const auto blockSize = (int) state.range (0);
+    quenz::dsp::HatResonatorWDF resonator;
+    resonator.prepare ((float) sampleRate);
+    resonator.setComponentValues (82000.0f, 4524.4f, 0.826e-9f);
+    std::vector<float> signal ((std::size_t) blockSize);
+    for (std::size_t n = 0; n < signal.size(); ++n)
+        signal[n] = (n / 20) % 2 == 0 ? 1.0f : -1.0f;
+    std::vector<float> out ((std::size_t) blockSize);
+    for (auto _ : state)
+    {
+        out = signal;
+        resonator.process (out.data(), blockSize);
+        benchmark::DoNotOptimize (out.data());
+    }
+    quenz::bench::reportPerSample (state, blockSize);
+}
+BENCHMARK (hatResonator)->ArgName ("block")->Arg (512);
+} // namespace

@@ -3,7 +3,10 @@
 #include "BlockVoice.h"
 #include "ClapVoice.h"
 #include "CongaVoice.h"
+#include "CowbellVoice.h"
 #include "DrumVoice.h"
+#include "HatVoiceA.h"
+#include "HatVoiceB.h"
 #include "KickVoiceA.h"
 #include "KickVoiceB.h"
 #include "RimVoice.h"
@@ -84,9 +87,9 @@ public:
     SnareVoiceA snareA { params.snareA, objectArena };
     SnareVoiceB snareB { params.snareB, objectArena };
     ClapVoice clap { params.clap, objectArena };
-    SilentVoice<Voice::High_Hat_Closed_A> hatA { params.hatA, objectArena };
-    SilentVoice<Voice::High_Hat_Closed_B> hatB { params.hatB, objectArena };
-    SilentVoice<Voice::High_Hat_Open> hatOpen { params.hatOpen, objectArena };
+    HatVoiceA<0> hatA { params.hatA, objectArena };
+    HatVoiceB<0> hatB { params.hatB, objectArena };
+    HatVoiceB<1> hatOpen { params.hatOpen, objectArena };
     SilentVoice<Voice::Ride> ride { params.ride, objectArena };
     SilentVoice<Voice::Crash> crash { params.crash, objectArena };
     TomVoice<0> tomLow { params.tomLow, objectArena };
@@ -95,7 +98,7 @@ public:
     CongaVoice<2> congaHigh { params.congaHigh, objectArena };
     RimVoice rim { params.rim, objectArena };
     BlockVoice block { params.block, objectArena };
-    SilentVoice<Voice::Cowbell> cowbell { params.cowbell, objectArena };
+    CowbellVoice cowbell { params.cowbell, objectArena };
     TonalVoice tonal { params.tonal, objectArena };
 
     /** In voice index order. */

@@ -123,18 +123,18 @@ TEST (DrumVoices, AVoiceNotBuiltYetSoundsSilentlyForItsHoldTime)
     quenz::test::VoiceParamsTree tree;
     quenz::dsp::DrumVoices drumVoices { tree.voices };
     drumVoices.prepare (48000.0, 512);
-    auto& hatB = drumVoices[quenz::Voice::High_Hat_Closed_B];
-    hatB.velocityMode = 2;
+    auto& ride = drumVoices[quenz::Voice::Ride];
+    ride.velocityMode = 2;
 
     juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage::noteOn (1, 41, (juce::uint8) 100), 5);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 49, (juce::uint8) 100), 5);
     quenz::dsp::StepReport report;
-    hatB.process (report, midi, 512, 3, drumVoices.voiceArena, true);
+    ride.process (report, midi, 512, 3, drumVoices.voiceArena, true);
 
     EXPECT_TRUE (report.sounding);
     EXPECT_EQ (report.step, 3);
-    EXPECT_TRUE (hatB.triggered.load());
-    EXPECT_EQ (qlib::dsp::getMagnitude (hatB.buffer), 0.0f);
+    EXPECT_TRUE (ride.triggered.load());
+    EXPECT_EQ (qlib::dsp::getMagnitude (ride.buffer), 0.0f);
 }
 
 // Every member of the kit: named by the voice table; a clone plays the same notes bit for bit

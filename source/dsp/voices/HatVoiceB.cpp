@@ -1,0 +1,200 @@
+#include "HatVoiceB.h"
+
+#include <core/ArenaAllocator.h>
+#include <dsp/ReciprocalSqrt.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quenz::dsp
+{
+namespace
+{
+    // The two sections of a fourth-order Butterworth low-pass.
+    constexpr float butterworthQ1 = 1.30656302f;
+    constexpr float butterworthQ2 = 0.541196048f;
+} // namespace
+
+template <int Variant>
+MainParameters HatVoiceB<Variant>::mainParametersOf (const HatBParams<Variant>& p) noexcept
+{
+    if constexpr (isOpen)
+        return { p.brightness.get(), p.pitch.get(), p.decay.get(), p.attack.get(), p.lo_cut.get() };
+    else
+        return { p.brightness.get(), p.pitch.get(), p.decay.get(), p.fm_depth.get(), p.lo_cut.get() };
+}
+
+template <int Variant>
+typename HatVoiceB<Variant>::Controls HatVoiceB<Variant>::readControls() const noexcept
+{
+    const auto& p = this->params;
+    Controls c {
+        .brightness = p.brightness->getHumanizedValue(),
+        .loCut = p.lo_cut->getHumanizedValue(),
+        .depth = p.fm_depth->getHumanizedValue(),
+        .pitch = p.pitch->getHumanizedValue(),
+        .decay = p.decay->getHumanizedValue(),
+        .metal = { p.metal_osc[0]->getHumanizedValue(), p.metal_osc[1]->getHumanizedValue(), p.metal_osc[2]->getHumanizedValue(), p.metal_osc[3]->getHumanizedValue() },
+        .pulseWidth = p.pulse_width->getHumanizedValue(),
+        .pulseAttack = p.pulse_attack->getHumanizedValue(),
+        .feedback = p.res_rfb->getHumanizedValue(),
+        .scale = p.res_rmult->getHumanizedValue(),
+        .attackMs = 0.0f,
+        .noise = 0.0f,
+        .balanceCutoff = 0.0f,
+    };
+    if constexpr (isOpen)
+    {
+        c.attackMs = p.attackRange.convertFrom0to1 (std::clamp (p.attack->getHumanizedValue(), 0.0f, 1.0f));
+        c.noise = std::clamp (p.bal_extra_noise->getHumanizedValue(), 0.0f, 1.0f);
+        c.balanceCutoff = p.bal_cutoff->getHumanizedValue();
+    }
+    return c;
+}
+
+template <int Variant>
+std::size_t HatVoiceB<Variant>::prepareVoice (double newSampleRate, int maxBlockSize)
+{
+    sampleRate = (float) newSampleRate;
+    attackRamp.setSampleRate (sampleRate);
+    envelope.prepare (sampleRate);
+    metal.prepare (sampleRate);
+    loCut.prepare (sampleRate);
+    fixedHighPass.prepare (sampleRate);
+    fixedHighPass.setCutoffFrequency (fixedHighPassHz);
+    resonator.prepare (sampleRate);
+    for (auto& section : balanceLowPass)
+        section.reset();
+    attackRamp.finish();
+    if constexpr (isOpen)
+        noise.setSeed (noiseSeed);
+    wake.sleep();
+    // The metal's block, then (once it is handed back) the attack ramp's.
+    return qlib::core::scratchBytes<float> ((std::size_t) maxBlockSize);
+}
+
+template <int Variant>
+void HatVoiceB<Variant>::reset()
+{
+    wake.sleep();
+    envelope.reset();
+    metal.resetPhases();
+    loCut.reset();
+    fixedHighPass.reset();
+    resonator.reset();
+    for (auto& section : balanceLowPass)
+        section.reset();
+    attackRamp.finish();
+}
+
+template <int Variant>
+void HatVoiceB<Variant>::renderSource (const Controls& c, float* samples, int n, qlib::core::ArenaAllocatorView arena) noexcept
+{
+    const auto frame = arena.createFrame();
+    auto* source = arena.allocate<float> ((std::size_t) n, qlib::core::scratchAlignment);
+    metal.setControls (c.metal, c.pitch, c.depth);
+    metal.process (source, n);
+
+    if constexpr (isOpen)
+    {
+        const float metalGain = std::sqrt (1.0f - c.noise);
+        const float noiseGain = std::sqrt (c.noise);
+        for (int i = 0; i < n; ++i)
+            source[i] = source[i] * metalGain + noise.nextSample() * noiseGain;
+    }
+
+    const auto ground = hatGroundResistance (c.scale);
+    resonator.setComponentValues (c.feedback, ground, hatResonatorCapacitance (c.brightness, c.feedback, ground));
+    resonator.process (source, n);
+    for (int i = 0; i < n; ++i)
+        samples[i] *= std::abs (source[i]);
+}
+
+template <int Variant>
+void HatVoiceB<Variant>::processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena)
+{
+    const auto c = readControls();
+    auto& trigger = this->getTrigger();
+    trigger.pulseMs = c.pulseWidth;
+
+    const auto part = wake.renderedPart (block);
+    auto* out = part.getWritePointer (0);
+    const auto n = part.getNumSamples();
+    if (n <= 0)
+        return;
+    const bool newPulse = trigger.firstPulseOffset >= 0;
+
+    if constexpr (isOpen)
+    {
+        if (newPulse)
+            envelope.reset();
+    }
+    envelope.setTimes (c.pulseAttack, c.decay);
+    envelope.process (out, n);
+
+    renderSource (c, out, n, arena);
+
+    if constexpr (isOpen)
+    {
+        const auto frame = arena.createFrame();
+        auto* ramp = arena.allocate<float> ((std::size_t) n, qlib::core::scratchAlignment);
+        attackRamp.setLengthMs (c.attackMs);
+        attackRamp.process (ramp, n, newPulse);
+        for (int i = 0; i < n; ++i)
+            out[i] *= ramp[i];
+    }
+
+    loCut.setCutoffFrequency (c.loCut);
+    loCut.process (out, n);
+
+    if constexpr (isOpen)
+    {
+        balanceLowPass[0].setCoefficients (qlib::dsp::SecondOrderCoefficients<float>::lowpass (c.balanceCutoff, butterworthQ1, sampleRate));
+        balanceLowPass[1].setCoefficients (qlib::dsp::SecondOrderCoefficients<float>::lowpass (c.balanceCutoff, butterworthQ2, sampleRate));
+        balanceLowPass[0].process (out, n);
+        balanceLowPass[1].process (out, n);
+        for (int i = 0; i < n; ++i)
+            out[i] *= openGain;
+    }
+
+    qlib::dsp::softClip (out, n);
+    fixedHighPass.process (out, n);
+}
+
+template <int Variant>
+void HatVoiceB<Variant>::idleRefresh (int numSamples, qlib::core::ArenaAllocatorView arena)
+{
+    const auto& p = this->params;
+    this->getTrigger().pulseMs = p.pulse_width->getHumanizedValue();
+    if constexpr (isOpen)
+    {
+        // The ramp runs on while idle, so that a ramp under way when the voice fell silent ends.
+        attackRamp.setLengthMs (p.attackRange.convertFrom0to1 (std::clamp (p.attack->getHumanizedValue(), 0.0f, 1.0f)));
+        const auto frame = arena.createFrame();
+        if (auto* discarded = arena.allocate<float> ((std::size_t) std::max (numSamples, 0), qlib::core::scratchAlignment))
+            attackRamp.process (discarded, numSamples, false);
+    }
+    else
+    {
+        (void) numSamples;
+        (void) arena;
+    }
+}
+
+template <int Variant>
+Array<TweakParams, 6> HatVoiceB<Variant>::getParameterSections() const
+{
+    const auto& p = this->params;
+    Array<TweakParams, 6> sections {
+        TweakParams { "metal", { p.metal_osc[0].get(), p.metal_osc[1].get(), p.metal_osc[2].get(), p.metal_osc[3].get() } },
+        TweakParams { "pulse", { p.pulse_width.get(), p.pulse_attack.get() } },
+        TweakParams { "resonator", { p.res_rmult.get(), p.res_rfb.get() } },
+    };
+    if constexpr (isOpen)
+        sections.push_back (TweakParams { "balance", { p.fm_depth.get(), p.bal_extra_noise.get(), p.bal_cutoff.get() } });
+    return sections;
+}
+
+template class HatVoiceB<0>;
+template class HatVoiceB<1>;
+} // namespace quenz::dsp

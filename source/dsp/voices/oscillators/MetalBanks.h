@@ -1,0 +1,105 @@
+#pragma once
+
+#include "SquareLanes.h"
+
+#include <array>
+
+namespace quenz::dsp
+{
+/**
+ * Hat a's metal: eight band-limited squares at fixed inharmonic frequencies in two groups of
+ * four lanes. Tone spreads the lines from one set of frequencies towards (and past) a second,
+ * pitch transposes them by up to sqrt (6)² = 6:
+ *     f_k = (base_k + slope_k · 8 tone^0.1) · sqrt (6)^(pitch + 1), limited to 10 .. 20000 Hz.
+ * Lanes 7 and 8 have neither base nor slope, so they sit at the 10 Hz floor and add a slow
+ * square to the sum, as the circuit's two unused oscillators do.
+ */
+class MetalSquareBank
+{
+public:
+    static constexpr int numOscillators = 8;
+    static constexpr float minFrequency = 10.0f;
+    static constexpr float maxFrequency = 20000.0f;
+
+    static constexpr std::array<float, numOscillators> base { 244.399994f, 304.600006f, 364.5f, 412.100006f, 432.399994f, 604.099976f, 0.0f, 0.0f };
+    static constexpr std::array<float, numOscillators> slope { -39.0999908f, -0.200012207f, 4.8999939f, 110.199982f, 108.000031f, 195.900024f, 0.0f, 0.0f };
+
+    /** The eight frequencies for tone (0..1) and pitch (−1..1). */
+    [[nodiscard]] static std::array<float, numOscillators> frequenciesFor (float tone, float pitch) noexcept;
+
+    void prepare (float sampleRate) noexcept
+    {
+        low.prepare (sampleRate);
+        high.prepare (sampleRate);
+        resetPhases();
+    }
+
+    void resetPhases() noexcept
+    {
+        low.resetPhases();
+        high.resetPhases();
+    }
+
+    /** Tunes the eight lanes (lanes 1-4 in the first group, 5-8 in the second). */
+    void setTone (float tone, float pitch) noexcept;
+
+    /** Writes n samples of the sum of the eight squares. */
+    void process (float* out, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            SquareLanes<4>::Values a, b;
+            low.step (a);
+            high.step (b);
+            out[i] = (a[0] + b[0]) + (a[1] + b[1]) + (a[2] + b[2]) + (a[3] + b[3]);
+        }
+    }
+
+    [[nodiscard]] const SquareLanes<4>& group (int index) const noexcept { return index == 0 ? low : high; }
+
+private:
+    SquareLanes<4> low; // lanes 1-4
+    SquareLanes<4> high; // lanes 5-8
+};
+
+/**
+ * The metal of hat b and hat op: four band-limited square carriers frequency-modulated by a fifth
+ * square at 2500 Hz. pf = 6^pitch transposes carriers and modulator alike; the depth sets the
+ * index, 1.25 depth + 0.5, and each carrier swings between fc (1 − index / 2) and
+ * fc (1 + index / 2) at the modulator's rate. The carriers are deliberately not limited: at high
+ * pitches they pass the Nyquist frequency and fold back, part of the sound's grit.
+ */
+class FmMetalBank
+{
+public:
+    static constexpr float modulatorFrequency = 2500.0f;
+
+    void prepare (float sampleRate) noexcept
+    {
+        carriers.prepare (sampleRate);
+        modulator.prepare (sampleRate);
+        resetPhases();
+    }
+
+    void resetPhases() noexcept
+    {
+        carriers.resetPhases();
+        modulator.resetPhases();
+    }
+
+    /** Base frequencies (Hz), pitch (0..1) and depth (0..1) for the next blocks. */
+    void setControls (const std::array<float, 4>& baseFrequencies, float pitch, float depth) noexcept;
+
+    /** Writes n samples of the sum of the four carriers. */
+    void process (float* out, int n) noexcept;
+
+    [[nodiscard]] const SquareLanes<4>& carrierLanes() const noexcept { return carriers; }
+    [[nodiscard]] const SquareLanes<1>& modulatorLane() const noexcept { return modulator; }
+
+private:
+    SquareLanes<4> carriers;
+    SquareLanes<1> modulator; // the four modulator lanes of the circuit share one frequency, so one lane serves them all
+    SquareLanes<4>::Values centre {}; // fc_k = pf · base_k, Hz
+    SquareLanes<4>::Values deviation {}; // fc_k · index / 2, Hz per unit of modulator
+};
+} // namespace quenz::dsp

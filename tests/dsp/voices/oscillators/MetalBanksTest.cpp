@@ -1,0 +1,119 @@
+#include "support/AudioAnalysis.h"
+
+#include <dsp/voices/oscillators/MetalBanks.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+using quenz::dsp::FmMetalBank;
+using quenz::dsp::MetalSquareBank;
+using quenz::dsp::SquareLanes;
+
+constexpr double sampleRate = 48000.0;
+
+TEST (SquareLanes, PlayASquareOfAmplitudeOneFromZero)
+{
+    SquareLanes<4> lanes;
+    lanes.prepare ((float) sampleRate);
+    lanes.resetPhases();
+    const SquareLanes<4>::Values frequencies { 100.0f, 441.0f, 1234.5f, 5000.0f };
+    lanes.setFrequencies (frequencies);
+
+    std::vector<std::vector<float>> out (4, std::vector<float> ((std::size_t) sampleRate));
+    for (std::size_t n = 0; n < out[0].size(); ++n)
+    {
+        SquareLanes<4>::Values v;
+        lanes.step (v);
+        for (std::size_t k = 0; k < 4; ++k)
+            out[k][n] = v[k];
+    }
+    for (std::size_t k = 0; k < 4; ++k)
+    {
+        EXPECT_EQ (out[k][0], 0.0f) << k;
+        const auto line = quenz::test::spectralPeak (out[k], sampleRate, 20.0, 20000.0);
+        EXPECT_NEAR (line.frequency / frequencies[k], 1.0, 1.0e-4) << k;
+        // A square of amplitude 1 has a fundamental of 4 / π.
+        EXPECT_NEAR (line.amplitude, 4.0 / 3.14159265, 0.05) << k;
+        EXPECT_LT (quenz::test::peak (out[k]), 1.1f) << k;
+        // Odd harmonics only: nothing at twice the frequency.
+        EXPECT_LT (quenz::test::amplitudeAt (out[k], sampleRate, 2.0 * frequencies[k]), 0.01) << k;
+    }
+}
+
+TEST (MetalSquareBank, LinesLieWhereToneAndPitchPutThem)
+{
+    const double base[] = { 244.399994, 304.600006, 364.5, 412.100006, 432.399994, 604.099976 };
+    const double slope[] = { -39.0999908, -0.200012207, 4.8999939, 110.199982, 108.000031, 195.900024 };
+    for (const auto tone : { 0.0, 0.5, 1.0 })
+    {
+        for (const auto pitch : { -1.0, 0.3 })
+        {
+            MetalSquareBank bank;
+            bank.prepare ((float) sampleRate);
+            bank.setTone ((float) tone, (float) pitch);
+            std::vector<float> out ((std::size_t) (4.0 * sampleRate));
+            bank.process (out.data(), (int) out.size());
+
+            for (int k = 0; k < 6; ++k)
+            {
+                const auto expected = std::clamp ((base[k] + slope[k] * 8.0 * std::pow (tone, 0.1)) * std::pow (std::sqrt (6.0), pitch + 1.0), 10.0, 20000.0);
+                if (expected <= 10.0)
+                    continue; // joins the 10 Hz lanes, checked below
+                // At tone 1 lanes 4 and 5 lie 0.2 % apart: the search stays closer than that.
+                const auto line = quenz::test::spectralPeak (out, sampleRate, expected * 0.999, expected * 1.001);
+                EXPECT_NEAR (line.frequency / expected, 1.0, 0.0005) << "tone " << tone << ", pitch " << pitch << ", lane " << k + 1;
+            }
+        }
+    }
+}
+
+TEST (MetalSquareBank, TheLastTwoLanesPlayA10HzSquare)
+{
+    MetalSquareBank bank;
+    bank.prepare ((float) sampleRate);
+    bank.setTone (0.0f, 0.0f);
+    std::vector<float> out ((std::size_t) (4.0 * sampleRate));
+    bank.process (out.data(), (int) out.size());
+
+    const auto slow = quenz::test::spectralPeak (out, sampleRate, 2.0, 50.0);
+    EXPECT_NEAR (slow.frequency, 10.0, 0.02);
+    // Two squares in phase: a fundamental of 2 × 4 / π, and their third harmonic.
+    EXPECT_NEAR (slow.amplitude, 8.0 / 3.14159265, 0.1);
+    EXPECT_NEAR (quenz::test::amplitudeAt (out, sampleRate, 30.0), 8.0 / (3.0 * 3.14159265), 0.05);
+}
+
+TEST (FmMetalBank, PhasesStayInRangeWhenTheCarriersPassNyquist)
+{
+    // At 22.05 kHz with every carrier at 4000 Hz, pitch 1 and depth 1 the carriers swing up to
+    // 45 kHz: increments above 2 per sample.
+    constexpr float lowRate = 22050.0f;
+    FmMetalBank bank;
+    bank.prepare (lowRate);
+    bank.setControls ({ 4000.0f, 4000.0f, 4000.0f, 4000.0f }, 1.0f, 1.0f);
+
+    const auto inRange = [] (const auto& phases) {
+        for (const auto p : phases)
+            if (! (p >= -1.0f && p < 1.0f))
+                return false;
+        return true;
+    };
+    float sample = 0.0f;
+    float largest = 0.0f;
+    for (int n = 0; n < (int) (10.0f * lowRate); ++n)
+    {
+        bank.process (&sample, 1);
+        largest = std::max (largest, std::abs (sample));
+        ASSERT_TRUE (inRange (bank.carrierLanes().firstSawtooth().getPhases())) << n;
+        ASSERT_TRUE (inRange (bank.carrierLanes().secondSawtooth().getPhases())) << n;
+        ASSERT_TRUE (inRange (bank.modulatorLane().firstSawtooth().getPhases())) << n;
+        ASSERT_TRUE (inRange (bank.modulatorLane().secondSawtooth().getPhases())) << n;
+    }
+    EXPECT_TRUE (std::isfinite (largest));
+    EXPECT_LT (largest, 8.0f);
+}
+} // namespace
