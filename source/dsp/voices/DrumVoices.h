@@ -4,11 +4,13 @@
 #include "ClapVoice.h"
 #include "CongaVoice.h"
 #include "CowbellVoice.h"
+#include "CrashVoice.h"
 #include "DrumVoice.h"
 #include "HatVoiceA.h"
 #include "HatVoiceB.h"
 #include "KickVoiceA.h"
 #include "KickVoiceB.h"
+#include "RideVoice.h"
 #include "RimVoice.h"
 #include "SilentVoice.h"
 #include "SnareVoiceA.h"
@@ -90,8 +92,8 @@ public:
     HatVoiceA<0> hatA { params.hatA, objectArena };
     HatVoiceB<0> hatB { params.hatB, objectArena };
     HatVoiceB<1> hatOpen { params.hatOpen, objectArena };
-    SilentVoice<Voice::Ride> ride { params.ride, objectArena };
-    SilentVoice<Voice::Crash> crash { params.crash, objectArena };
+    RideVoice ride { params.ride, objectArena };
+    CrashVoice crash { params.crash, objectArena };
     TomVoice<0> tomLow { params.tomLow, objectArena };
     TomVoice<2> tomHigh { params.tomHigh, objectArena };
     CongaVoice<0> congaLow { params.congaLow, objectArena };

@@ -118,25 +118,6 @@ TEST (DrumVoices, PreparingLogsEveryVoiceAndSizesTheArenaForTheLargest)
     EXPECT_EQ (drumVoices.sampleRate, 48000.0);
 }
 
-TEST (DrumVoices, AVoiceNotBuiltYetSoundsSilentlyForItsHoldTime)
-{
-    quenz::test::VoiceParamsTree tree;
-    quenz::dsp::DrumVoices drumVoices { tree.voices };
-    drumVoices.prepare (48000.0, 512);
-    auto& ride = drumVoices[quenz::Voice::Ride];
-    ride.velocityMode = 2;
-
-    juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage::noteOn (1, 49, (juce::uint8) 100), 5);
-    quenz::dsp::StepReport report;
-    ride.process (report, midi, 512, 3, drumVoices.voiceArena, true);
-
-    EXPECT_TRUE (report.sounding);
-    EXPECT_EQ (report.step, 3);
-    EXPECT_TRUE (ride.triggered.load());
-    EXPECT_EQ (qlib::dsp::getMagnitude (ride.buffer), 0.0f);
-}
-
 // Every member of the kit: named by the voice table; a clone plays the same notes bit for bit
 // like the voice itself; the sound stays bounded and ends, the voice idle, once the hold time
 // has passed. (The slots render silence until their models land; the test holds them to it then.)

@@ -22,7 +22,7 @@ TEST (EveryVoiceSlot, PassesTheStandardVoiceChecks)
     constexpr std::array modelled { quenz::Voice::Kick_A, quenz::Voice::Kick_B, quenz::Voice::Clap, quenz::Voice::Rimshot, quenz::Voice::Block,
                                     quenz::Voice::Tom_Low, quenz::Voice::Tom_High, quenz::Voice::Conga_Low, quenz::Voice::Conga_High,
                                     quenz::Voice::Tonal, quenz::Voice::High_Hat_Closed_A, quenz::Voice::High_Hat_Closed_B,
-                                    quenz::Voice::High_Hat_Open, quenz::Voice::Cowbell };
+                                    quenz::Voice::High_Hat_Open, quenz::Voice::Cowbell, quenz::Voice::Ride, quenz::Voice::Crash };
 
     for (std::size_t i = 0; i < quenz::numVoices; ++i)
     {
