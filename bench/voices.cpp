@@ -259,4 +259,46 @@ void hatResonator (benchmark::State& state)
     quenz::bench::reportPerSample (state, blockSize);
 }
 BENCHMARK (hatResonator)->ArgName ("block")->Arg (512);
+
+// The cymbals alone at 256-sample blocks: the ride at both ends of its speed (repitch 1 renders
+// 2.75 n samples per block) and the crash. Args: voice (13 ride, 17 crash), repitch, state as
+// in voiceBlock.
+void cymbalVoiceBlock (benchmark::State& state)
+{
+    const auto index = (std::size_t) state.range (0);
+    const auto repitch = (float) state.range (1);
+    const auto mode = (VoiceState) state.range (2);
+    constexpr int blockSize = 256;
+
+    quenz::state::ParamsState params;
+    quenz::HumanizeContext humanize;
+    humanize.sampleRate = (float) sampleRate;
+    quenz::dsp::DrumVoices drumVoices { params.drumVoices, &humanize };
+    auto* rideRepitch = params.drumVoices.ride.repitchParams.repitch.get();
+    rideRepitch->setValue (rideRepitch->convertTo0to1 (repitch));
+    drumVoices.prepare (sampleRate, blockSize);
+
+    auto& voice = *drumVoices.voices[index];
+    voice.velocityMode = 2;
+    voice.maxLevel = 1.0f;
+    state.SetLabel (std::string (voice.getName()));
+
+    const auto blocksPerHit = std::max (1, (int) (0.1 * sampleRate) / blockSize);
+    const juce::MidiBuffer noMidi;
+    quenz::dsp::StepReport report;
+    std::int64_t block = 0;
+    for (auto _ : state)
+    {
+        if (mode != VoiceState::idle && block++ % blocksPerHit == 0)
+            voice.getTrigger().pendingHit.store (127);
+        const juce::ScopedNoDenormals noDenormals;
+        voice.process (report, noMidi, blockSize, 0, drumVoices.voiceArena, mode == VoiceState::soundingWithChain);
+        benchmark::DoNotOptimize (voice.buffer.getReadPointer (0));
+    }
+    quenz::bench::reportPerSample (state, blockSize);
+}
+BENCHMARK (cymbalVoiceBlock)
+    ->ArgNames ({ "voice", "repitch", "state" })
+    ->ArgsProduct ({ { 13 }, { 0, 1 }, { 0, 1, 2 } })
+    ->ArgsProduct ({ { 17 }, { 0 }, { 0, 1, 2 } });
 } // namespace
