@@ -70,6 +70,7 @@ std::size_t DrumVoice::prepare (double sampleRate, int newMaxBlockSize)
 
     holdSamples = (std::int32_t) (sampleRate * holdSeconds);
     activeSamples = 0;
+    quietSamples = 0;
     active = false;
     triggered.exchange (false);
     peak.exchange (0.0f);
@@ -88,6 +89,7 @@ std::size_t DrumVoice::prepare (double sampleRate, int newMaxBlockSize)
 
     lastHitStep = -1;
     activeSamples = 0;
+    quietSamples = 0;
     maxBlockSize = newMaxBlockSize;
     return bytes;
 }
@@ -140,6 +142,7 @@ void DrumVoice::process (StepReport& report, const juce::MidiBuffer& midi, int n
                 effects->reset();
         }
         activeSamples = 0;
+        quietSamples = 0;
         peak.store (0.0f);
         report = StepReport { -1, false };
         return;
@@ -163,9 +166,13 @@ void DrumVoice::process (StepReport& report, const juce::MidiBuffer& midi, int n
     // The level and the output check come from one pass over the block.
     const auto scan = qlib::dsp::scanPeak (buffer);
     const auto level = scan.magnitude;
-    if (! (level >= activeLevel || activeSamples < holdSamples))
+    // Quiet means quiet for a few samples on end: in the tiny blocks some hosts hand over, a
+    // single sample near a zero crossing of a ringing tail would otherwise end the voice.
+    quietSamples = level >= activeLevel ? 0 : (std::int32_t) std::min<std::int64_t> ((std::int64_t) quietSamples + numSamples, minQuietSamples);
+    if (quietSamples >= minQuietSamples && activeSamples >= holdSamples)
     {
         active = false;
+        quietSamples = 0;
         softReset();
     }
     if (level < lastHitLevel && activeSamples >= holdSamples)
@@ -208,6 +215,7 @@ void DrumVoice::resetAndSettle (qlib::core::ArenaAllocatorView arena)
 {
     resetTriggerVoiceAndChain();
     activeSamples = 0;
+    quietSamples = 0;
     active = true;
     lastHitStep = -1;
     peak.store (0.0f);
@@ -231,6 +239,7 @@ void DrumVoice::resetAndSettle (qlib::core::ArenaAllocatorView arena)
 
     active = false;
     activeSamples = 0;
+    quietSamples = 0;
 }
 
 void DrumVoice::humanizeParameters (float amount)

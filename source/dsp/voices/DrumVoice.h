@@ -90,6 +90,7 @@ public:
     static constexpr float lastHitLevel = 0.0017821742f;
     static constexpr float badSampleMagnitude = 100.0f;
     static constexpr double holdSeconds = 0.25;
+    static constexpr std::int32_t minQuietSamples = 16; // below activeLevel this long, after the hold, ends a hit
 
     /** Idle, with a base trigger (MIDI off until the owner enables it) and no effect chain. */
     DrumVoice();
@@ -232,6 +233,7 @@ private:
     void resetTriggerVoiceAndChain();
 
     bool settling = false;
+    std::int32_t quietSamples = 0; // rendered samples on end in blocks below activeLevel
     MainParameters mainParameters {};
 };
 } // namespace quenz::dsp

@@ -93,6 +93,52 @@ TEST (DrumVoice, AQuietVoiceHoldsAQuarterSecondThenIdlesWithOneSoftResetAndAChai
     EXPECT_EQ (rig.voice.numProcessVoiceCalls, 24);
 }
 
+/** Rings on at a low level after its first hit: 0, a, 0, −a, … (a quarter of the sample rate). */
+class RingingVoice final : public quenz::dsp::VoiceModel<quenz::Voice::Kick_A, RingingVoice, quenz::test::PulseParams>
+{
+public:
+    using VoiceModel::VoiceModel;
+    RingingVoice() : VoiceModel (noParameters) {}
+
+    static quenz::MainParameters mainParametersOf (const quenz::test::PulseParams&) { return {}; }
+
+    std::size_t prepareVoice (double, int) override { return 0; }
+    void reset() override { ringing = false; }
+    void idleRefresh (int, qlib::core::ArenaAllocatorView) override {}
+
+    void processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView) override
+    {
+        auto* samples = block.getWritePointer (0);
+        for (int i = 0; i < block.getNumSamples(); ++i)
+        {
+            ringing = ringing || samples[i] != 0.0f;
+            constexpr float cycle[] { 0.0f, 0.001f, 0.0f, -0.001f };
+            samples[i] = ringing ? cycle[phase++ % 4] : 0.0f;
+        }
+    }
+
+    bool ringing = false;
+    unsigned phase = 0;
+
+private:
+    static inline quenz::test::PulseParams noParameters;
+};
+
+TEST (DrumVoice, ASoundingTailInTinyBlocksOutlastsTheHoldTime)
+{
+    // Every other sample of the tail is exactly 0: alone in a block of one, it is not the silence
+    // that ends a hit. Blocks of 1 and of 2 keep the voice going as blocks of 512 do.
+    for (const auto blockSize : { 1, 2, 512 })
+    {
+        VoiceRig<RingingVoice> rig;
+        rig.block (blockSize, noteOn (0));
+        for (int rendered = blockSize; rendered < 24000; rendered += blockSize)
+            rig.block (blockSize);
+        EXPECT_TRUE (rig.voice.active) << blockSize;
+        EXPECT_TRUE (rig.lastReport.sounding) << blockSize;
+    }
+}
+
 TEST (DrumVoice, AVoiceRetriggeredEvery100MsNeverIdlesAndKeepsCountingFromItsFirstHit)
 {
     VoiceRig<PulseVoice> rig;
