@@ -14,12 +14,15 @@
 #include "PerSampleCounters.h"
 
 #include <dsp/voices/DrumVoices.h>
+#include <dsp/voices/circuits/HatResonatorWDF.h>
+#include <dsp/voices/oscillators/MetalBanks.h>
 #include <processor/ParamsState.h>
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -75,8 +78,9 @@ BENCHMARK (voiceBlock)
     ->ArgNames ({ "voice", "block", "state" })
     ->ArgsProduct ({ benchmark::CreateDenseRange (0, (int) quenz::numVoices - 1, 1), { 64, 256, 512 }, { 0, 1, 2 } });
 
-// The re-pitched snares at the two ends of their speed: repitch 0 renders n samples per block,
-// repitch 1 renders 1.5 n. Args: voice (2 snare a, 3 snare b), repitch, state as above.
+// The re-pitched voices at the two ends of their speed: repitch 0 renders n samples per block,
+// repitch 1 renders 1.5 n (the snares) or 2.75 n (the ride). Args: voice (2 snare a, 3 snare b,
+// 13 ride), repitch, state as above.
 void repitchedVoiceBlock (benchmark::State& state)
 {
     const auto index = (std::size_t) state.range (0);
@@ -88,7 +92,8 @@ void repitchedVoiceBlock (benchmark::State& state)
     quenz::HumanizeContext humanize;
     humanize.sampleRate = (float) sampleRate;
     quenz::dsp::DrumVoices drumVoices { params.drumVoices, &humanize };
-    for (auto* parameter : { params.drumVoices.snareA.repitchParams.repitch.get(), params.drumVoices.snareB.repitchParams.repitch.get() })
+    for (auto* parameter : { params.drumVoices.snareA.repitchParams.repitch.get(), params.drumVoices.snareB.repitchParams.repitch.get(),
+                             params.drumVoices.ride.repitchParams.repitch.get() })
         parameter->setValue (parameter->convertTo0to1 (repitch));
     drumVoices.prepare (sampleRate, blockSize);
 
@@ -113,7 +118,7 @@ void repitchedVoiceBlock (benchmark::State& state)
 }
 BENCHMARK (repitchedVoiceBlock)
     ->ArgNames ({ "voice", "repitch", "state" })
-    ->ArgsProduct ({ { 2, 3 }, { 0, 1 }, { 0, 1, 2 } });
+    ->ArgsProduct ({ { 2, 3, 13 }, { 0, 1 }, { 0, 1, 2 } });
 void voiceHit (benchmark::State& state)
 {
     const auto index = (std::size_t) state.range (0);
@@ -196,18 +201,10 @@ void tonalHarmonics (benchmark::State& state)
 BENCHMARK (tonalHarmonics)
     ->ArgNames ({ "harmonics", "block", "state" })
     ->ArgsProduct ({ { 1, 6, 16 }, { 64, 512 }, { 0, 1, 2 } });
-} // namespace
 
 // The hats' and the cowbell's sound sources alone, per output sample: hat a's eight metal squares,
 // the frequency-modulated bank of hat b and hat op (increments recomputed every sample), and the
 // hat resonator's 5 x 5 scattering.
-#include <dsp/voices/circuits/HatResonatorWDF.h>
-#include <dsp/voices/oscillators/MetalBanks.h>
-
-#include <vector>
-
-namespace
-{
 void hatMetalSquareBank (benchmark::State& state)
 {
     const auto blockSize = (int) state.range (0);
@@ -260,45 +257,4 @@ void hatResonator (benchmark::State& state)
 }
 BENCHMARK (hatResonator)->ArgName ("block")->Arg (512);
 
-// The cymbals alone at 256-sample blocks: the ride at both ends of its speed (repitch 1 renders
-// 2.75 n samples per block) and the crash. Args: voice (13 ride, 17 crash), repitch, state as
-// in voiceBlock.
-void cymbalVoiceBlock (benchmark::State& state)
-{
-    const auto index = (std::size_t) state.range (0);
-    const auto repitch = (float) state.range (1);
-    const auto mode = (VoiceState) state.range (2);
-    constexpr int blockSize = 256;
-
-    quenz::state::ParamsState params;
-    quenz::HumanizeContext humanize;
-    humanize.sampleRate = (float) sampleRate;
-    quenz::dsp::DrumVoices drumVoices { params.drumVoices, &humanize };
-    auto* rideRepitch = params.drumVoices.ride.repitchParams.repitch.get();
-    rideRepitch->setValue (rideRepitch->convertTo0to1 (repitch));
-    drumVoices.prepare (sampleRate, blockSize);
-
-    auto& voice = *drumVoices.voices[index];
-    voice.velocityMode = 2;
-    voice.maxLevel = 1.0f;
-    state.SetLabel (std::string (voice.getName()));
-
-    const auto blocksPerHit = std::max (1, (int) (0.1 * sampleRate) / blockSize);
-    const juce::MidiBuffer noMidi;
-    quenz::dsp::StepReport report;
-    std::int64_t block = 0;
-    for (auto _ : state)
-    {
-        if (mode != VoiceState::idle && block++ % blocksPerHit == 0)
-            voice.getTrigger().pendingHit.store (127);
-        const juce::ScopedNoDenormals noDenormals;
-        voice.process (report, noMidi, blockSize, 0, drumVoices.voiceArena, mode == VoiceState::soundingWithChain);
-        benchmark::DoNotOptimize (voice.buffer.getReadPointer (0));
-    }
-    quenz::bench::reportPerSample (state, blockSize);
-}
-BENCHMARK (cymbalVoiceBlock)
-    ->ArgNames ({ "voice", "repitch", "state" })
-    ->ArgsProduct ({ { 13 }, { 0, 1 }, { 0, 1, 2 } })
-    ->ArgsProduct ({ { 17 }, { 0 }, { 0, 1, 2 } });
 } // namespace
