@@ -35,6 +35,33 @@ enum class VoiceState
     idle,
 };
 
+/**
+ * Renders blocks of one voice for the benchmark's iterations: in the sounding states a hit every
+ * 100 ms, which keeps a voice sounding however short its decay (the frame holds it for 250 ms
+ * after a hit) and includes what a hit costs; none while idle.
+ */
+void runVoiceBlocks (benchmark::State& state, quenz::dsp::DrumVoice& voice, qlib::core::ArenaAllocator& arena, int blockSize, VoiceState mode)
+{
+    const auto blocksPerHit = std::max (1, (int) (0.1 * sampleRate) / blockSize);
+    const auto sounding = mode != VoiceState::idle;
+    const auto runEffects = mode == VoiceState::soundingWithChain;
+    const juce::MidiBuffer noMidi;
+    quenz::dsp::StepReport report;
+
+    std::int64_t block = 0;
+    for (auto _ : state)
+    {
+        if (sounding && block++ % blocksPerHit == 0)
+            voice.getTrigger().pendingHit.store (127);
+
+        const juce::ScopedNoDenormals noDenormals;
+        voice.process (report, noMidi, blockSize, 0, arena, runEffects);
+        benchmark::DoNotOptimize (voice.buffer.getReadPointer (0));
+        benchmark::DoNotOptimize (report);
+    }
+    quenz::bench::reportPerSample (state, blockSize);
+}
+
 void voiceBlock (benchmark::State& state)
 {
     const auto index = (std::size_t) state.range (0);
@@ -53,26 +80,7 @@ void voiceBlock (benchmark::State& state)
     voice.maxLevel = 1.0f;
     state.SetLabel (std::string (voice.getName()));
 
-    // A hit every 100 ms keeps a voice sounding however short its decay (the frame holds it for
-    // 250 ms after a hit), and includes what a hit costs.
-    const auto blocksPerHit = std::max (1, (int) (0.1 * sampleRate) / blockSize);
-    const auto sounding = mode != VoiceState::idle;
-    const auto runEffects = mode == VoiceState::soundingWithChain;
-    const juce::MidiBuffer noMidi;
-    quenz::dsp::StepReport report;
-
-    std::int64_t block = 0;
-    for (auto _ : state)
-    {
-        if (sounding && block++ % blocksPerHit == 0)
-            voice.getTrigger().pendingHit.store (127);
-
-        const juce::ScopedNoDenormals noDenormals;
-        voice.process (report, noMidi, blockSize, 0, drumVoices.voiceArena, runEffects);
-        benchmark::DoNotOptimize (voice.buffer.getReadPointer (0));
-        benchmark::DoNotOptimize (report);
-    }
-    quenz::bench::reportPerSample (state, blockSize);
+    runVoiceBlocks (state, voice, drumVoices.voiceArena, blockSize, mode);
 }
 BENCHMARK (voiceBlock)
     ->ArgNames ({ "voice", "block", "state" })
@@ -102,19 +110,7 @@ void repitchedVoiceBlock (benchmark::State& state)
     voice.maxLevel = 1.0f;
     state.SetLabel (std::string (voice.getName()));
 
-    const auto blocksPerHit = std::max (1, (int) (0.1 * sampleRate) / blockSize);
-    const juce::MidiBuffer noMidi;
-    quenz::dsp::StepReport report;
-    std::int64_t block = 0;
-    for (auto _ : state)
-    {
-        if (mode != VoiceState::idle && block++ % blocksPerHit == 0)
-            voice.getTrigger().pendingHit.store (127);
-        const juce::ScopedNoDenormals noDenormals;
-        voice.process (report, noMidi, blockSize, 0, drumVoices.voiceArena, mode == VoiceState::soundingWithChain);
-        benchmark::DoNotOptimize (voice.buffer.getReadPointer (0));
-    }
-    quenz::bench::reportPerSample (state, blockSize);
+    runVoiceBlocks (state, voice, drumVoices.voiceArena, blockSize, mode);
 }
 BENCHMARK (repitchedVoiceBlock)
     ->ArgNames ({ "voice", "repitch", "state" })
@@ -179,24 +175,7 @@ void tonalHarmonics (benchmark::State& state)
     voice.maxLevel = 1.0f;
     state.SetLabel ("tonal, " + std::to_string ((int) harmonics) + " harmonics");
 
-    const auto blocksPerHit = std::max (1, (int) (0.1 * sampleRate) / blockSize);
-    const auto sounding = mode != VoiceState::idle;
-    const auto runEffects = mode == VoiceState::soundingWithChain;
-    const juce::MidiBuffer noMidi;
-    quenz::dsp::StepReport report;
-
-    std::int64_t block = 0;
-    for (auto _ : state)
-    {
-        if (sounding && block++ % blocksPerHit == 0)
-            voice.getTrigger().pendingHit.store (127);
-
-        const juce::ScopedNoDenormals noDenormals;
-        voice.process (report, noMidi, blockSize, 0, drumVoices.voiceArena, runEffects);
-        benchmark::DoNotOptimize (voice.buffer.getReadPointer (0));
-        benchmark::DoNotOptimize (report);
-    }
-    quenz::bench::reportPerSample (state, blockSize);
+    runVoiceBlocks (state, voice, drumVoices.voiceArena, blockSize, mode);
 }
 BENCHMARK (tonalHarmonics)
     ->ArgNames ({ "harmonics", "block", "state" })

@@ -307,4 +307,15 @@ VoiceFactory<> silentVoiceOf (Voice slot, DrumVoicesParams& params)
         }(std::make_index_sequence<numVoices> {});
     };
 }
+void expectBlockSizesAlike (const std::function<HitMeasures (int blockSize)>& measure)
+{
+    const auto reference = measure (1);
+    for (const auto blockSize : { 17, 512 })
+    {
+        const auto m = measure (blockSize);
+        EXPECT_NEAR (m.levelDb, reference.levelDb, 0.5) << blockSize;
+        EXPECT_NEAR (m.line / reference.line, 1.0, 0.01) << blockSize;
+        EXPECT_NEAR (m.t60 / reference.t60, 1.0, 0.05) << blockSize;
+    }
+}
 } // namespace quenz::test

@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string_view>
 
@@ -94,6 +95,20 @@ void runVoiceCheck (const VoiceUnderTest& voice, VoiceCheck check);
 
 /** Runs every check of the table that applies, each under a trace with the voice's and the check's name. */
 void runStandardVoiceChecks (const VoiceUnderTest& voice, std::initializer_list<VoiceCheck> leaveOut = {});
+
+/** What a hit measures as, for voices whose renders differ by block size sample by sample. */
+struct HitMeasures
+{
+    double levelDb; // RMS
+    double line; // Hz: a spectral peak or centre
+    double t60; // s
+};
+
+/**
+ * Expects the hit measured in blocks of 17 and 512 to agree with the one in blocks of 1: its
+ * level within 0.5 dB, its line within 1 %, its T60 within 5 %.
+ */
+void expectBlockSizesAlike (const std::function<HitMeasures (int blockSize)>& measure);
 
 /** Builds the silent placeholder of a slot over its group of params. */
 [[nodiscard]] VoiceFactory<> silentVoiceOf (Voice slot, DrumVoicesParams& params);

@@ -63,10 +63,6 @@ TEST_F (Crash, PassesTheStandardVoiceChecks)
 
 TEST_F (Crash, BlockSizesAgreeOverTheWholeHit)
 {
-    struct Measures
-    {
-        double level, line, t60;
-    };
     const auto render = [&] (int blockSize, float decay) {
         applySettings ({ { p.decay.get(), decay } });
         VoiceRig rig { factory(), settings() };
@@ -75,22 +71,14 @@ TEST_F (Crash, BlockSizesAgreeOverTheWholeHit)
     const auto measure = [&] (int blockSize) {
         ringingComb (0.65f);
         const auto ringing = render (blockSize, 3000.0f);
-        // The decay within the frame's hold time: after it, a one-sample block near a zero
-        // crossing ends the voice.
+        // The decay over the first 0.25 s, where the ring is well above the noise.
         const auto falling = render (blockSize, 300.0f);
-        return Measures { gainToDb (rms (falling)),
+        return quenz::test::HitMeasures { gainToDb (rms (falling)),
                           // The line is driven by noise throughout: its centre, not its noisy top.
                           spectralCentroid (segment (ringing, fs, 0.02, 0.9), fs, 2600.0, 3800.0),
                           t60Seconds (segment (falling, fs, 0.0, 0.25), fs, -3.0, -25.0) };
     };
-    const auto reference = measure (1);
-    for (const auto blockSize : { 17, 512 })
-    {
-        const auto m = measure (blockSize);
-        EXPECT_NEAR (m.level, reference.level, 0.5) << blockSize;
-        EXPECT_NEAR (m.line / reference.line, 1.0, 0.01) << blockSize;
-        EXPECT_NEAR (m.t60 / reference.t60, 1.0, 0.05) << blockSize;
-    }
+    quenz::test::expectBlockSizesAlike (measure);
 }
 
 TEST_F (Crash, CombRingsAtTheRateOverItsDelay)

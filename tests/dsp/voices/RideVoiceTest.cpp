@@ -66,26 +66,13 @@ TEST_F (Ride, PassesTheStandardVoiceChecks)
 TEST_F (Ride, BlockSizesAgreeOverTheWholeHit)
 {
     applySettings ({ { p.ring.get(), 0.6f }, { p.decay.get(), 580.0f } });
-    struct Measures
-    {
-        double level, line, t60;
-    };
     const auto measure = [&] (int blockSize) {
         const auto out = hit (1.5, blockSize, 200);
-        // The decay over the first 0.25 s: once the frame's hold time is over, a block whose
-        // peak is below its activity level ends the voice, and a block of one sample is that
-        // low at any zero crossing.
+        // The decay over the first 0.25 s, where the ring is well above the noise.
         const auto early = segment (out, fs, 0.0, 0.25);
-        return Measures { gainToDb (rms (out)), spectralPeak (segment (out, fs, 0.01, 0.3), fs, 1000.0, 5000.0).frequency, t60Seconds (early, fs, -3.0, -12.0) };
+        return quenz::test::HitMeasures { gainToDb (rms (out)), spectralPeak (segment (out, fs, 0.01, 0.3), fs, 1000.0, 5000.0).frequency, t60Seconds (early, fs, -3.0, -12.0) };
     };
-    const auto reference = measure (1);
-    for (const auto blockSize : { 17, 512 })
-    {
-        const auto m = measure (blockSize);
-        EXPECT_NEAR (m.level, reference.level, 0.5) << blockSize;
-        EXPECT_NEAR (m.line / reference.line, 1.0, 0.01) << blockSize;
-        EXPECT_NEAR (m.t60 / reference.t60, 1.0, 0.05) << blockSize;
-    }
+    quenz::test::expectBlockSizesAlike (measure);
 }
 
 TEST_F (Ride, BellRingsAtItsFrequencyAndMovesWithTheRepitch)
