@@ -1,7 +1,12 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE__)
+    #include <xmmintrin.h>
+#endif
 
 /**
  * Four floats at a time in the compiler's vector extension, and the exponential and logarithm on
@@ -47,6 +52,16 @@ inline void store (float* p, Floats v) noexcept { std::memcpy (p, &v, sizeof (v)
     return v;
 }
 
+/** Stores the first count (1 to 4) lanes of v at p. */
+inline void storeLanes (float* p, Floats v, int count) noexcept
+{
+    if (count >= width)
+        store (p, v);
+    else
+        for (int k = 0; k < count; ++k)
+            p[k] = v[k];
+}
+
 /** Calls fn (start, count) for each group of lanes of numSamples: whole groups, then the rest. */
 template <typename Fn>
 inline void forEachLanes (int numSamples, Fn&& fn)
@@ -60,6 +75,18 @@ inline void forEachLanes (int numSamples, Fn&& fn)
 
 [[nodiscard]] inline Floats min (Floats a, Floats b) noexcept { return a < b ? a : b; }
 [[nodiscard]] inline Floats max (Floats a, Floats b) noexcept { return a > b ? a : b; }
+
+/** √x, correctly rounded as std::sqrt is. */
+[[nodiscard]] inline Floats sqrt (Floats x) noexcept
+{
+#if defined(__SSE__)
+    return (Floats) _mm_sqrt_ps ((__m128) x);
+#else
+    for (int k = 0; k < width; ++k)
+        x[k] = std::sqrt (x[k]);
+    return x;
+#endif
+}
 
 /** 2^n for whole n in [-126, 127], straight into the exponent field. */
 [[nodiscard]] inline Floats powerOfTwo (Ints n) noexcept
