@@ -7,9 +7,13 @@ if(CCACHE_PROGRAM)
 endif()
 
 # Warnings as errors apply to our own sources only: JUCE's and FST's headers warn under GCC 12.
+# GCC's note that 32-byte vectors are passed differently with and without AVX is off: the
+# eight-lane kernels compiled for AVX2 beside their four-lane ones (dsp/common/VectorMath.h)
+# inline every function that takes such vectors, so no call it speaks of is ever made.
 add_library(quenz_warnings INTERFACE)
 target_compile_options(quenz_warnings INTERFACE
-    $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -Werror -Wno-unknown-pragmas>)
+    $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -Werror -Wno-unknown-pragmas>
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-psabi>)
 
 # The DSP follows single-precision formulas whose results must not depend on whether
 # the compiler fuses multiplies and adds.

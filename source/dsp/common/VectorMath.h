@@ -9,10 +9,17 @@
 #endif
 
 /**
- * Four floats at a time in the compiler's vector extension, and the exponential and logarithm on
- * them, for effects that compute a transcendental function of every sample. Lane arithmetic
- * follows the order written, without fused multiply-adds, whatever registers carry it (SSE on
- * x86-64), so every build gives the same numbers.
+ * Floats in lanes of the compiler's vector extension, and the exponential and logarithm on them,
+ * for effects that compute a transcendental function of every sample. Lane arithmetic follows
+ * the order written, without fused multiply-adds, whatever registers carry it, so every build
+ * and every lane width gives the same numbers in each lane.
+ *
+ * Four lanes (Floats) run everywhere (SSE on x86-64). Eight lanes (EightFloats) are for kernels
+ * compiled for AVX2 by themselves ([[gnu::target ("avx2")]]) and chosen at run time; since every
+ * function here is inlined into its caller, such a kernel carries its own copy, and the rest of
+ * the plug-in still runs where AVX2 is missing. (Our code compiles with -Wno-psabi: GCC's note
+ * that 32-byte vectors would be passed differently with and without AVX concerns calls that are
+ * never made, all of them being inlined.)
  *
  * The functions are the classic single-precision minimax polynomials (those of the Cephes
  * library) after an exact range reduction, each within about 1 ulp of the true value: a loop of
@@ -22,82 +29,120 @@
 namespace quenz::vectormath
 {
 using Floats = float __attribute__ ((vector_size (16)));
-using Ints = std::int32_t __attribute__ ((vector_size (16)));
+using EightFloats = float __attribute__ ((vector_size (32)));
 
-inline constexpr int width = 4;
+/** The lanes of V. */
+template <typename V>
+inline constexpr int widthOf = (int) (sizeof (V) / sizeof (float));
 
-[[nodiscard]] inline Floats broadcast (float x) noexcept { return Floats {} + x; }
+/** Whole numbers (and comparison results: all ones for true) lane for lane with V. */
+template <typename V>
+using IntsOf = decltype (V {} < V {});
 
-/** Four floats from memory of any alignment. */
-[[nodiscard]] inline Floats load (const float* p) noexcept
+using Ints = IntsOf<Floats>;
+
+inline constexpr int width = widthOf<Floats>;
+
+template <typename V = Floats>
+[[nodiscard, gnu::always_inline]] inline V broadcast (float x) noexcept
 {
-    Floats v;
+    return V {} + x;
+}
+
+/** A group of lanes from memory of any alignment. */
+template <typename V = Floats>
+[[nodiscard, gnu::always_inline]] inline V load (const float* p) noexcept
+{
+    V v;
     std::memcpy (&v, p, sizeof (v));
     return v;
 }
 
-inline void store (float* p, Floats v) noexcept { std::memcpy (p, &v, sizeof (v)); }
-
-/** n rounded up to whole groups of lanes: scratch buffers of this length take whole groups. */
-[[nodiscard]] constexpr int lanesFor (int n) noexcept { return (n + width - 1) / width * width; }
-
-/** The first count (1 to 4) floats at p, the other lanes fill. */
-[[nodiscard]] inline Floats loadLanes (const float* p, int count, float fill) noexcept
+template <typename V>
+[[gnu::always_inline]] inline void store (float* p, V v) noexcept
 {
-    if (count >= width)
-        return load (p);
-    auto v = broadcast (fill);
+    std::memcpy (p, &v, sizeof (v));
+}
+
+/** n rounded up to whole groups of V's lanes: scratch buffers of this length take whole groups. */
+template <typename V = Floats>
+[[nodiscard]] constexpr int lanesFor (int n) noexcept
+{
+    return (n + widthOf<V> - 1) / widthOf<V> * widthOf<V>;
+}
+
+/** The first count floats at p (all of a group when count reaches its width), the other lanes fill. */
+template <typename V = Floats>
+[[nodiscard, gnu::always_inline]] inline V loadLanes (const float* p, int count, float fill) noexcept
+{
+    if (count >= widthOf<V>)
+        return load<V> (p);
+    auto v = broadcast<V> (fill);
     for (int k = 0; k < count; ++k)
         v[k] = p[k];
     return v;
 }
 
-/** Stores the first count (1 to 4) lanes of v at p. */
-inline void storeLanes (float* p, Floats v, int count) noexcept
+/** Stores the first count lanes of v at p. */
+template <typename V>
+[[gnu::always_inline]] inline void storeLanes (float* p, V v, int count) noexcept
 {
-    if (count >= width)
+    if (count >= widthOf<V>)
         store (p, v);
     else
         for (int k = 0; k < count; ++k)
             p[k] = v[k];
 }
 
-/** Calls fn (start, count) for each group of lanes of numSamples: whole groups, then the rest. */
-template <typename Fn>
-inline void forEachLanes (int numSamples, Fn&& fn)
+/** Calls fn (start, count) for each group of V's lanes in numSamples: whole groups, then the rest. */
+template <typename V = Floats, typename Fn>
+[[gnu::always_inline]] inline void forEachLanes (int numSamples, Fn&& fn)
 {
+    constexpr auto w = widthOf<V>;
     int i = 0;
-    for (; i + width <= numSamples; i += width)
-        fn (i, width);
+    for (; i + w <= numSamples; i += w)
+        fn (i, w);
     if (i < numSamples)
         fn (i, numSamples - i);
 }
 
-[[nodiscard]] inline Floats min (Floats a, Floats b) noexcept { return a < b ? a : b; }
-[[nodiscard]] inline Floats max (Floats a, Floats b) noexcept { return a > b ? a : b; }
+template <typename V>
+[[nodiscard, gnu::always_inline]] inline V min (V a, V b) noexcept
+{
+    return a < b ? a : b;
+}
+
+template <typename V>
+[[nodiscard, gnu::always_inline]] inline V max (V a, V b) noexcept
+{
+    return a > b ? a : b;
+}
 
 /** √x, correctly rounded as std::sqrt is. */
-[[nodiscard]] inline Floats sqrt (Floats x) noexcept
+template <typename V>
+[[nodiscard, gnu::always_inline]] inline V sqrt (V x) noexcept
 {
 #if defined(__SSE__)
-    return (Floats) _mm_sqrt_ps ((__m128) x);
-#else
-    for (int k = 0; k < width; ++k)
+    if constexpr (sizeof (V) == sizeof (__m128))
+        return (V) _mm_sqrt_ps ((__m128) x);
+#endif
+    for (int k = 0; k < widthOf<V>; ++k)
         x[k] = std::sqrt (x[k]);
     return x;
-#endif
 }
 
 /** 2^n for whole n in [-126, 127], straight into the exponent field. */
-[[nodiscard]] inline Floats powerOfTwo (Ints n) noexcept
+template <typename V>
+[[nodiscard, gnu::always_inline]] inline V powerOfTwo (IntsOf<V> n) noexcept
 {
-    return (Floats) ((n + 127) << 23);
+    return (V) ((n + 127) << 23);
 }
 
 namespace detail
 {
     /** e^r for |r| ≤ ln 2 / 2: 1 + r + r² p(r), the polynomial of the single-precision Cephes exp. */
-    [[nodiscard]] inline Floats expReduced (Floats r) noexcept
+    template <typename V>
+    [[nodiscard, gnu::always_inline]] inline V expReduced (V r) noexcept
     {
         auto y = 1.9875691500e-4f * r + 1.3981999507e-3f;
         y = y * r + 8.3334519073e-3f;
@@ -108,7 +153,8 @@ namespace detail
     }
 
     /** Round to the nearest whole number (ties to even), for |x| < 2^22. */
-    [[nodiscard]] inline Floats roundToWhole (Floats x) noexcept
+    template <typename V>
+    [[nodiscard, gnu::always_inline]] inline V roundToWhole (V x) noexcept
     {
         constexpr float shifter = 12582912.0f; // 1.5 × 2^23: adding it leaves no fraction bits
         return (x + shifter) - shifter;
@@ -119,13 +165,14 @@ namespace detail
  * e^x, within about 1 ulp; x is held to [−87, 88] first, so the result is a normal float (about
  * 1.6e−38 at the bottom, 1.7e38 at the top).
  */
-[[nodiscard]] inline Floats exp (Floats x) noexcept
+template <typename V>
+[[nodiscard, gnu::always_inline]] inline V exp (V x) noexcept
 {
-    x = min (max (x, broadcast (-87.0f)), broadcast (88.0f));
+    x = min (max (x, broadcast<V> (-87.0f)), broadcast<V> (88.0f));
     const auto n = detail::roundToWhole (x * 1.44269504088896341f);
     // x − n ln 2 in two steps: the first constant has few enough bits that n × it is exact.
     const auto r = (x - n * 0.693359375f) - n * -2.12194440e-4f;
-    return detail::expReduced (r) * powerOfTwo (__builtin_convertvector (n, Ints));
+    return detail::expReduced (r) * powerOfTwo<V> (__builtin_convertvector (n, IntsOf<V>));
 }
 
 /**
@@ -133,17 +180,19 @@ namespace detail
  * logarithm's polynomial): ln x = e ln 2 + ln m, with the whole part kept apart so that callers
  * can scale it without rounding.
  */
+template <typename V>
 struct SplitLog
 {
-    Ints exponent;
-    Floats logMantissa;
+    IntsOf<V> exponent;
+    V logMantissa;
 };
 
-[[nodiscard]] inline SplitLog splitLog (Floats x) noexcept
+template <typename V>
+[[nodiscard, gnu::always_inline]] inline SplitLog<V> splitLog (V x) noexcept
 {
-    const auto bits = (Ints) x;
+    const auto bits = (IntsOf<V>) x;
     auto exponent = ((bits >> 23) & 0xff) - 126;
-    auto m = (Floats) ((bits & 0x007fffff) | 0x3f000000); // in [0.5, 1)
+    auto m = (V) ((bits & 0x007fffff) | 0x3f000000); // in [0.5, 1)
 
     // Into [√½, √2) around 1: below √½ the mantissa is doubled and the exponent lowered.
     const auto low = m < 0.707106781186547524f;
@@ -168,10 +217,11 @@ struct SplitLog
  * ln x for positive normal x, as e ln 2 + ln m with ln 2 in two parts, the first short enough
  * that e × it is exact: within about 1 ulp.
  */
-[[nodiscard]] inline Floats log (Floats x) noexcept
+template <typename V>
+[[nodiscard, gnu::always_inline]] inline V log (V x) noexcept
 {
     const auto [e, logMantissa] = splitLog (x);
-    const auto whole = __builtin_convertvector (e, Floats);
+    const auto whole = __builtin_convertvector (e, V);
     return whole * 0.693359375f + (whole * -2.12194440e-4f + logMantissa);
 }
 } // namespace quenz::vectormath

@@ -27,6 +27,77 @@ namespace
     {
         return std::pow (1.0f / threshold, 1.0f - 1.0f / ratio);
     }
+
+    /** Scratch for the levels, envelopes and gains: whole groups of the widest lanes. */
+    int gainBufferLength (int numSamples) noexcept
+    {
+        return vectormath::lanesFor<vectormath::EightFloats> (numSamples);
+    }
+
+    /** The detector's level b · exp (a x) of every sample, a group of lanes at a time. */
+    template <typename V>
+    [[gnu::always_inline]] inline void detectorLevels (const float* x, float* levels, int numSamples, float a, float b) noexcept
+    {
+        using namespace vectormath;
+        forEachLanes<V> (numSamples, [&] (int i, int count) {
+            store (levels + i, b * vectormath::exp (min (a * loadLanes<V> (x + i, count, 0.0f), broadcast<V> (maxDetectorExponent))));
+        });
+    }
+
+    /**
+     * Envelopes into gains: o = 10⁵ (2 e / T)^(1/R − 1), gain = 2 o / (o + 10⁵), which is the
+     * logistic 2 / (1 + (2 e / T)^(1 − 1/R)): one logarithm and one exponential. 1 for a silent
+     * envelope. The slope 1 − 1/R per sample while the ratio glides, else steadySlope.
+     */
+    template <typename V>
+    [[gnu::always_inline]] inline void gainLaw (float* gain, const float* thresholds, const float* ratios, int numSamples, bool ratioGlides, float steadySlope) noexcept
+    {
+        using namespace vectormath;
+        forEachLanes<V> (numSamples, [&] (int i, int count) {
+            const auto level = load<V> (gain + i);
+            const auto slope = ratioGlides ? 1.0f - 1.0f / loadLanes<V> (ratios + i, count, 1.0f) : broadcast<V> (steadySlope);
+            const auto above = vectormath::exp (slope * vectormath::log (2.0f * level / loadLanes<V> (thresholds + i, count, 1.0f)));
+            store (gain + i, level < silentEnvelope ? broadcast<V> (1.0f) : 2.0f / (1.0f + above));
+        });
+    }
+
+    void detectorLevelsFourLanes (const float* x, float* levels, int numSamples, float a, float b) noexcept
+    {
+        detectorLevels<vectormath::Floats> (x, levels, numSamples, a, b);
+    }
+
+    void gainLawFourLanes (float* gain, const float* thresholds, const float* ratios, int numSamples, bool ratioGlides, float steadySlope) noexcept
+    {
+        gainLaw<vectormath::Floats> (gain, thresholds, ratios, numSamples, ratioGlides, steadySlope);
+    }
+
+#if defined(__x86_64__) || defined(__i386__)
+    // Compiled for AVX2 by themselves, taken where the processor has it: the same arithmetic in
+    // every lane, so the same output, in half the instructions.
+    [[gnu::target ("avx2")]] void detectorLevelsEightLanes (const float* x, float* levels, int numSamples, float a, float b) noexcept
+    {
+        detectorLevels<vectormath::EightFloats> (x, levels, numSamples, a, b);
+    }
+
+    [[gnu::target ("avx2")]] void gainLawEightLanes (float* gain, const float* thresholds, const float* ratios, int numSamples, bool ratioGlides, float steadySlope) noexcept
+    {
+        gainLaw<vectormath::EightFloats> (gain, thresholds, ratios, numSamples, ratioGlides, steadySlope);
+    }
+
+    bool eightLanesUsable() noexcept
+    {
+        static const bool usable = __builtin_cpu_supports ("avx2");
+        return usable;
+    }
+#else
+    constexpr auto detectorLevelsEightLanes = detectorLevelsFourLanes;
+    constexpr auto gainLawEightLanes = gainLawFourLanes;
+
+    bool eightLanesUsable() noexcept
+    {
+        return false;
+    }
+#endif
 } // namespace
 
 CompressorEffect::CompressorEffect (const CompressorParams& compressorParams) : params (compressorParams)
@@ -48,7 +119,8 @@ std::uint64_t CompressorEffect::prepare (double newSampleRate, int newMaxBlockSi
     b = 0.21375585f;
     makeUp.prepare (newSampleRate, maxBlockSize, false);
     idleRefresh();
-    return 4 * qlib::core::scratchBytes<float> ((std::size_t) maxBlockSize);
+    // The threshold, ratio and make-up buffers, and the levels (whole groups of lanes).
+    return 3 * qlib::core::scratchBytes<float> ((std::size_t) maxBlockSize) + qlib::core::scratchBytes<float> ((std::size_t) gainBufferLength (maxBlockSize));
 }
 
 void CompressorEffect::reset()
@@ -72,12 +144,10 @@ void CompressorEffect::process (const qlib::dsp::BufferView<float>& block, qlib:
 
 void CompressorEffect::processPiece (const qlib::dsp::BufferView<float>& piece, qlib::core::ArenaAllocatorView arena) noexcept
 {
-    using namespace vectormath;
-
     const auto n = piece.getNumSamples();
     threshold.process (n, arena);
     ratio.process (params.ratio->getHumanizedValue(), n, arena);
-    auto* gain = arena.allocate<float> (lanesFor (n), qlib::core::scratchAlignment);
+    auto* gain = arena.allocate<float> ((std::size_t) gainBufferLength (n), qlib::core::scratchAlignment);
     makeUp.process (makeUpGain (threshold.getCurrentValue(), ratio.getCurrentValue()), n, arena);
     const auto* thresholds = threshold.getSmoothedBuffer();
     const auto* ratios = ratio.getSmoothedBuffer();
@@ -100,11 +170,10 @@ void CompressorEffect::processPiece (const qlib::dsp::BufferView<float>& piece, 
         detectorResting = false;
     }
 
-    // Detector: the level b · exp (a x) of each sample, four at a time, then followed with the
-    // attack time while it lies above the envelope and the release time otherwise.
-    forEachLanes (n, [&] (int i, int count) {
-        store (gain + i, b * vectormath::exp (min (a * loadLanes (x + i, count, 0.0f), broadcast (maxDetectorExponent))));
-    });
+    // Detector: the level of each sample, in lanes, then followed with the attack time while it
+    // lies above the envelope and the release time otherwise: a chain of dependent steps.
+    const auto eightLanes = eightLanesUsable();
+    (eightLanes ? detectorLevelsEightLanes : detectorLevelsFourLanes) (x, gain, n, a, b);
     const auto speed = params.speed->getHumanizedValue();
     const qlib::dsp::PeakFollower follower { speed / msPerSample, std::clamp (3.0f * speed, 10.0f, 60.0f) / msPerSample };
     auto e = envelope;
@@ -115,16 +184,7 @@ void CompressorEffect::processPiece (const qlib::dsp::BufferView<float>& piece, 
     }
     envelope = e;
 
-    // Gain law: o = 10⁵ (2 e / T)^(1/R − 1), gain = 2 o / (o + 10⁵), which is the logistic
-    // 2 / (1 + (2 e / T)^(1 − 1/R)): one logarithm and one exponential. 1 for a silent envelope.
-    const auto steadySlope = broadcast (1.0f - 1.0f / ratio.getCurrentValue());
-    const auto ratioGlides = ratio.isSmoothing();
-    forEachLanes (n, [&] (int i, int count) {
-        const auto level = load (gain + i);
-        const auto slope = ratioGlides ? 1.0f - 1.0f / loadLanes (ratios + i, count, 1.0f) : steadySlope;
-        const auto above = vectormath::exp (slope * vectormath::log (2.0f * level / loadLanes (thresholds + i, count, 1.0f)));
-        store (gain + i, level < silentEnvelope ? broadcast (1.0f) : 2.0f / (1.0f + above));
-    });
+    (eightLanes ? gainLawEightLanes : gainLawFourLanes) (gain, thresholds, ratios, n, ratio.isSmoothing(), 1.0f - 1.0f / ratio.getCurrentValue());
 
     for (int ch = 0; ch < piece.getNumChannels(); ++ch)
     {

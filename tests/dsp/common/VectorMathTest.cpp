@@ -38,7 +38,42 @@ double worstUlps (const std::function<Floats (Floats)>& f, const std::function<d
     }
     return worst;
 }
+/** exp and log of every x, a group of V's lanes at a time. */
+template <typename V>
+[[gnu::always_inline]] inline void expAndLog (const std::vector<float>& x, std::vector<float>& e, std::vector<float>& l)
+{
+    forEachLanes<V> ((int) x.size(), [&] (int i, int count) {
+        const auto v = loadLanes<V> (x.data() + i, count, 1.0f);
+        storeLanes (e.data() + i, quenz::vectormath::exp (v), count);
+        storeLanes (l.data() + i, quenz::vectormath::log (v), count);
+    });
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+[[gnu::target ("avx2")]] void expAndLogInEightLanes (const std::vector<float>& x, std::vector<float>& e, std::vector<float>& l)
+{
+    expAndLog<EightFloats> (x, e, l);
+}
+#endif
 } // namespace
+
+TEST (VectorMath, EightLanesCompiledForAvx2GiveWhatFourLanesGive)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (! __builtin_cpu_supports ("avx2"))
+        GTEST_SKIP() << "no AVX2 here";
+    std::vector<float> x;
+    for (int i = 0; i < 1003; ++i) // not a multiple of either width
+        x.push_back (std::pow (10.0f, -30.0f + 0.06f * (float) i));
+    std::vector<float> e4 (x.size()), l4 (x.size()), e8 (x.size()), l8 (x.size());
+    expAndLog<Floats> (x, e4, l4);
+    expAndLogInEightLanes (x, e8, l8);
+    EXPECT_EQ (e8, e4);
+    EXPECT_EQ (l8, l4);
+#else
+    GTEST_SKIP() << "no eight-lane kernels on this processor family";
+#endif
+}
 
 TEST (VectorMath, ExpAndLogStayWithinAboutAnUlpOfTheExactFunctions)
 {
