@@ -1,6 +1,7 @@
 #include "VoiceSend.h"
 
 #include <dsp/common/FastMath.h>
+#include <dsp/common/VectorMath.h>
 
 #include <algorithm>
 
@@ -101,38 +102,94 @@ void VoiceSend::processPiece (const qlib::dsp::BufferView<float>& block, const q
         run<0, false> (inputs, outputs, length); // no bus to feed: the filters still follow the voice
 }
 
+namespace
+{
+    using vectormath::Floats;
+    using vectormath::Ints;
+
+    /**
+     * Both cuts of both channels on four lanes: 0 and 1 the low cut (a high-pass) of the left and
+     * right channel, 2 and 3 the high cut (a low-pass) of the two, one sample behind, each taking
+     * what the low cut of its channel made at the step before. Each lane runs the arithmetic of
+     * processStateVariableSample, so the output is that of the two sections one after the other.
+     */
+    struct CutLanes
+    {
+        Floats a1, a2, a3, ka;
+        Floats s1, s2;
+        Floats out; // each lane's output at the step before
+
+        /** One step; lanes where active is clear keep their state. */
+        template <bool allActive>
+        [[gnu::always_inline]] inline void step (float left, float right, Ints active) noexcept
+        {
+            const Floats in { left, right, out[0], out[1] };
+            const auto u = in - s2;
+            const auto band = a1 * s1 + a2 * u;
+            const auto low = s2 + a2 * s1 + a3 * u;
+            const auto high = a1 * u - ka * s1;
+            const auto newS1 = 2.0f * band - s1;
+            const auto newS2 = 2.0f * low - s2;
+            const auto output = __builtin_shufflevector (high, low, 0, 1, 6, 7);
+            if constexpr (allActive)
+            {
+                s1 = newS1;
+                s2 = newS2;
+                out = output;
+            }
+            else
+            {
+                s1 = active ? newS1 : s1;
+                s2 = active ? newS2 : s2;
+                out = active ? output : out;
+            }
+        }
+    };
+} // namespace
+
 template <int numOutputs, bool gliding>
 void VoiceSend::run (const float* const* inputs, float* const* outputs, int numSamples) noexcept
 {
-    // Both channels through both sections side by side, states in registers: each section is a
-    // chain of dependent steps, and four chains at once run in the time of one.
-    const auto low = lowCut.coefficients;
-    const auto high = highCut.coefficients;
-    auto lowL1 = lowCut.s1[0], lowL2 = lowCut.s2[0], lowR1 = lowCut.s1[1], lowR2 = lowCut.s2[1];
-    auto highL1 = highCut.s1[0], highL2 = highCut.s2[0], highR1 = highCut.s1[1], highR2 = highCut.s2[1];
+    if (numSamples <= 0)
+        return;
+
+    const auto& low = lowCut.coefficients;
+    const auto& high = highCut.coefficients;
+    CutLanes lanes { { low.a1, low.a1, high.a1, high.a1 },
+                     { low.a2, low.a2, high.a2, high.a2 },
+                     { low.a3, low.a3, high.a3, high.a3 },
+                     { low.ka, low.ka, high.ka, high.ka },
+                     { lowCut.s1[0], lowCut.s1[1], highCut.s1[0], highCut.s1[1] },
+                     { lowCut.s2[0], lowCut.s2[1], highCut.s2[0], highCut.s2[1] },
+                     {} };
     const auto* gains = level.getSmoothedBuffer();
     const auto gain = level.getCurrentValue();
     const auto* inL = inputs[0];
     const auto* inR = inputs[1];
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto l = qlib::dsp::processStateVariableSample<StateVariableFilterType::highpass> (low, inL[i], lowL1, lowL2);
-        const auto r = qlib::dsp::processStateVariableSample<StateVariableFilterType::highpass> (low, inR[i], lowR1, lowR2);
-        const auto yl = qlib::dsp::processStateVariableSample<StateVariableFilterType::lowpass> (high, l, highL1, highL2);
-        const auto yr = qlib::dsp::processStateVariableSample<StateVariableFilterType::lowpass> (high, r, highR1, highR2);
+    // Sample i leaves the high cut at step i + 1.
+    const auto send = [&] (int i) {
         if constexpr (numOutputs > 0)
         {
             const auto g = gliding ? gains[i] : gain;
-            outputs[0][i] += yl * g;
+            outputs[0][i] += lanes.out[2] * g;
             if constexpr (numOutputs > 1)
-                outputs[1][i] += yr * g;
+                outputs[1][i] += lanes.out[3] * g;
         }
-    }
+    };
 
-    lowCut.s1 = { lowL1, lowR1 };
-    lowCut.s2 = { lowL2, lowR2 };
-    highCut.s1 = { highL1, highR1 };
-    highCut.s2 = { highL2, highR2 };
+    lanes.step<false> (inL[0], inR[0], Ints { -1, -1, 0, 0 }); // the high cut has nothing yet
+    for (int t = 1; t < numSamples; ++t)
+    {
+        lanes.step<true> (inL[t], inR[t], Ints {});
+        send (t - 1);
+    }
+    lanes.step<false> (0.0f, 0.0f, Ints { 0, 0, -1, -1 }); // the low cut has nothing left
+    send (numSamples - 1);
+
+    lowCut.s1 = { lanes.s1[0], lanes.s1[1] };
+    lowCut.s2 = { lanes.s2[0], lanes.s2[1] };
+    highCut.s1 = { lanes.s1[2], lanes.s1[3] };
+    highCut.s2 = { lanes.s2[2], lanes.s2[3] };
 }
 } // namespace quenz::dsp

@@ -30,7 +30,9 @@ namespace quenz::dsp
  * The owner runs the send only for a sounding voice and snaps its level (snapLevel) while the
  * voice is idle, so that the next hit starts at the current level rather than gliding to it.
  *
- * Copy, cuts, level and sum run as one pass over the block, so the send takes no scratch memory.
+ * Copy, cuts, level and sum run as one pass over the block, so the send takes no scratch memory;
+ * both cuts of both channels step side by side on four vector lanes, the high cut a sample
+ * behind the low cut, with the arithmetic of one section after the other.
  * A block longer than prepared runs in pieces. No allocation, lock or log in process().
  */
 class VoiceSend
