@@ -140,6 +140,29 @@ public:
     [[nodiscard]] T getSampleRate() const noexcept { return sampleRate; }
     [[nodiscard]] const Coefficients& getCoefficients() const noexcept { return coefficients; }
 
+    /** One channel's integrator states. */
+    struct State
+    {
+        T s1, s2;
+    };
+
+    /**
+     * The states of a channel, for owners that run the section's arithmetic in a loop of their own
+     * (processStateVariableSample with getCoefficients) and then hand them back with setState.
+     */
+    [[nodiscard]] State getState (int channel = 0) const noexcept
+    {
+        assert (channel >= 0 && channel < numChannels);
+        return { s1[(size_t) channel], s2[(size_t) channel] };
+    }
+
+    void setState (T newS1, T newS2, int channel = 0) noexcept
+    {
+        assert (channel >= 0 && channel < numChannels);
+        s1[(size_t) channel] = newS1;
+        s2[(size_t) channel] = newS2;
+    }
+
     [[nodiscard]] T processSample (T x, int channel = 0) noexcept
     {
         assert (channel >= 0 && channel < numChannels);

@@ -49,7 +49,7 @@ std::uint64_t RingModEffect::prepare (double newSampleRate, int newMaxBlockSize)
         delayStorage.assign (qlib::dsp::DelayLine<float>::storageSizeFor (maxDelaySamples), 0.0f);
     delay.prepare (std::span<float> { delayStorage });
     stateDirty = false;
-    return 3 * qlib::core::scratchBytes<float> ((std::size_t) maxBlockSize);
+    return 2 * qlib::core::scratchBytes<float> ((std::size_t) maxBlockSize);
 }
 
 void RingModEffect::reset()
@@ -91,7 +91,7 @@ void RingModEffect::process (const qlib::dsp::BufferView<float>& block, qlib::co
 void RingModEffect::processPiece (const qlib::dsp::BufferView<float>& piece, qlib::core::ArenaAllocatorView arena) noexcept
 {
     const auto n = piece.getNumSamples();
-    if (! qlib::dsp::scratchPiecesFit (arena, 3, n))
+    if (! qlib::dsp::scratchPiecesFit (arena, 2, n))
         return;
 
     wetGain.process (n, arena);
@@ -102,35 +102,32 @@ void RingModEffect::processPiece (const qlib::dsp::BufferView<float>& piece, qli
     }
     updateSettings();
 
-    auto* wet = arena.allocate<float> ((std::size_t) n, qlib::core::scratchAlignment);
     dryGain.process (n, arena);
     const auto* wetLevel = wetGain.getSmoothedBuffer();
     const auto* dryLevel = dryGain.getSmoothedBuffer();
-    if (wet == nullptr || wetLevel == nullptr || dryLevel == nullptr)
+    if (wetLevel == nullptr || dryLevel == nullptr)
         return;
 
-    auto* x = piece.getWritePointer (0);
-    std::copy (x, x + n, wet);
-    ringModulate (wet, n);
-    delay.process (wet, n);
-    lowCut.process (wet, n);
-
-    for (int i = 0; i < n; ++i)
-        x[i] = x[i] * dryLevel[i] + wet[i] * wetLevel[i];
-    stateDirty = true;
-}
-
-void RingModEffect::ringModulate (float* wet, int numSamples) noexcept
-{
+    // Carrier, ring, delay, low cut and mix in one pass: the carrier's and the low cut's chains
+    // of dependent steps then run side by side, where pass after pass each would wait on its own.
     auto c = carrier;
-    for (int i = 0; i < numSamples; ++i)
+    auto line = delay;
+    const auto cut = lowCut.getCoefficients();
+    auto [s1, s2] = lowCut.getState();
+    auto* x = piece.getWritePointer (0);
+    for (int i = 0; i < n; ++i)
     {
         const auto q = c.sine;
         c.cosine = c.cosine + c.step * c.sine;
         c.sine = c.sine - c.step * c.cosine;
-        wet[i] = diodeRing (q, wet[i]);
+        const auto ringed = line.processSample (diodeRing (q, x[i]));
+        const auto wet = qlib::dsp::processStateVariableSample<qlib::dsp::StateVariableFilterType::highpass> (cut, ringed, s1, s2);
+        x[i] = x[i] * dryLevel[i] + wet * wetLevel[i];
     }
     carrier = c;
+    delay = line;
+    lowCut.setState (s1, s2);
+    stateDirty = true;
 }
 
 AmountParameters RingModEffect::getAmountParameters() const

@@ -28,7 +28,7 @@ namespace quenz::dsp
  * The delay line's storage (1026 samples) is allocated by prepare rather than held in the
  * object: the object lives in the voices' shared object arena.
  *
- * Works on channel 0 (voice chains are mono). Scratch: the wet signal and the two gains.
+ * Works on channel 0 (voice chains are mono). Scratch: the two gains.
  */
 class RingModEffect final : public VoiceEffect
 {
@@ -56,7 +56,6 @@ private:
 
     void processPiece (const qlib::dsp::BufferView<float>& piece, qlib::core::ArenaAllocatorView arena) noexcept;
     void updateSettings() noexcept;
-    void ringModulate (float* wet, int numSamples) noexcept;
 
     const RingModParams& params;
     int maxBlockSize = 0; // longer blocks run in pieces of this size
