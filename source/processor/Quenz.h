@@ -16,6 +16,8 @@
 #include "dsp/voices/HumanizeContext.h"
 #include "dsp/voices/Trigger_Counters.h"
 
+#include "presets/PresetDatabase.h"
+
 namespace quenz
 {
 /**
@@ -67,7 +69,8 @@ private:
 
 public:
     std::shared_ptr<CPU_Features> cpuFeatures;
-    // The preset database joins here, with the presets.
+    /** The process's preset database, shared with every other instance and open editor. */
+    std::shared_ptr<presets::PresetDatabase> presetDatabase;
     HumanizeContext humanizeContext;
     MidiSwing midiSwing;
     dsp::DrumVoices drumVoices;

@@ -1,0 +1,11 @@
+#include "PresetsUIState.h"
+
+namespace quenz::presets
+{
+PresetsUIState::PresetsUIState (state::State& pluginState, juce::Component* parent)
+    : state (&pluginState),
+      database (PresetDatabase::getSharedInstance()),
+      parentComponent (parent)
+{
+}
+} // namespace quenz::presets
