@@ -48,6 +48,7 @@ Quenz::Quenz()
       drumVoices (state.params.drumVoices, &humanizeContext),
       mixer (*this, state.params.mixer, drumVoices, state, state.nonParams),
       triggerCounters (drumVoices.voices),
+      voicePresets (drumVoices.voices, state.nonParams),
       audioBlock (hostTempo,
                   humanizeContext,
                   midiSwing,

@@ -17,6 +17,7 @@
 #include "dsp/voices/Trigger_Counters.h"
 
 #include "presets/PresetDatabase.h"
+#include "presets/VoicePresets.h"
 
 namespace quenz
 {
@@ -76,7 +77,8 @@ public:
     dsp::DrumVoices drumVoices;
     dsp::Mixer mixer;
     Trigger_Counters triggerCounters;
-    // The voice presets join here, with the presets.
+    /** One parameter set per voice: what a voice preset holds. */
+    presets::VoicePresets voicePresets;
 
 private:
     AudioBlock audioBlock;
