@@ -7,5 +7,6 @@ PresetsUIState::PresetsUIState (state::State& pluginState, juce::Component* pare
       database (PresetDatabase::getSharedInstance()),
       parentComponent (parent)
 {
+    searchIndex.reset (100, 1000);
 }
 } // namespace quenz::presets

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PresetDatabase.h"
+#include "PresetSearchIndex.h"
 
 #include <signals/Signals.h>
 
@@ -18,8 +19,9 @@ namespace quenz::presets
 {
 /**
  * What the preset operations need of the preset browser's shared state, one per editor: the
- * plug-in state, the shared database, the component native file choosers open over, the
- * browser's prompt panel and its pack-selection signal. The browser builds its state on it.
+ * plug-in state, the shared database, the search index, the component native file choosers
+ * open over, the browser's prompt panel and its pack-selection signal. The browser builds its
+ * state on it.
  */
 struct PresetsUIState
 {
@@ -49,6 +51,8 @@ struct PresetsUIState
 
     state::State* state;
     std::shared_ptr<PresetDatabase> database;
+    /** The browser's word search over preset and pack names, and the search text. */
+    PresetSearchIndex searchIndex;
     /** The parent of every native file chooser. */
     juce::Component* parentComponent;
 
