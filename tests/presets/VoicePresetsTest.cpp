@@ -108,7 +108,7 @@ TEST (VoicePresets, EachSetHoldsTheVoiceSoundAndSendLevelButNoChannelSetting)
         for (const auto* channel : { "mixer_gain", "mixer_pan", "mixer_bus", "mixer_mute", "mixer_solo", "mixer_duck_gain" })
             EXPECT_FALSE (idSet.contains (prefix + channel)) << prefix << channel;
         rig.presets.getParameterSet (voice).doForAllParameters ([&] (const auto& p, std::size_t) {
-            EXPECT_TRUE ((std::is_base_of_v<qlib::params::FloatParameter, std::decay_t<decltype (p)>>) ) << p.paramID;
+            EXPECT_TRUE ((std::is_base_of_v<qlib::params::FloatParameter, std::decay_t<decltype (p)>>)) << p.paramID;
         });
     }
 }
@@ -245,6 +245,7 @@ TEST (VoicePresets, SavingWritesOnlyANamedFileDirectlyInTheVoiceFolder)
         { "the name \"..\"", folder.getChildFile ("..").withFileExtension ("quenzvoicepreset") },
         { "a name leading into another voice's folder", folder.getChildFile ("../Kick_B/x.quenzvoicepreset") },
         { "a sub-folder", folder.getChildFile ("deeper/x.quenzvoicepreset") },
+        { "a name that juce::File reads as a home folder", folder.getChildFile ("~x.quenzvoicepreset") },
         { "no name before the extension", folder.getChildFile (".quenzvoicepreset") },
         { "another extension", folder.getChildFile ("x.vesk") },
         { "no extension", folder.getChildFile ("x") },
