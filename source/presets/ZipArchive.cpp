@@ -2,8 +2,11 @@
 
 #include <zlib.h>
 
+#include "FolderListing.h"
+
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 
 namespace quenz::presets::zip
@@ -41,6 +44,16 @@ namespace
             bytes.remove_prefix (chunk);
         }
         return static_cast<std::uint32_t> (crc);
+    }
+
+    std::uint32_t get16 (std::string_view bytes, std::size_t at)
+    {
+        return static_cast<unsigned char> (bytes[at]) | (static_cast<std::uint32_t> (static_cast<unsigned char> (bytes[at + 1])) << 8);
+    }
+
+    std::uint32_t get32 (std::string_view bytes, std::size_t at)
+    {
+        return get16 (bytes, at) | (get16 (bytes, at + 2) << 16);
     }
 
     std::uint32_t fitting32 (std::uint64_t value)
@@ -98,6 +111,113 @@ void ArchiveWriter::add (std::string_view name, std::string_view content, juce::
     data.append (static_cast<const char*> (compressed.getData()), compressed.getDataSize());
 
     records.push_back (std::move (record));
+}
+
+ArchiveReader::ArchiveReader (std::string archive)
+    : bytes (std::move (archive)),
+      stream (bytes.data(), bytes.size(), false),
+      zip (stream)
+{
+    readDirectory();
+}
+
+void ArchiveReader::readDirectory()
+{
+    const std::string_view all { bytes };
+    constexpr std::size_t endRecordSize = 22;
+    constexpr std::size_t centralRecordSize = 46;
+    const ArchiveError damaged { "the archive's directory is damaged" };
+
+    // The end record closes the archive, followed only by its own comment.
+    if (all.size() < endRecordSize)
+        return;
+    std::size_t end = all.size() - endRecordSize;
+    for (;; --end)
+    {
+        if (get32 (all, end) == endOfDirectorySignature && end + endRecordSize + get16 (all, end + 20) == all.size())
+            break;
+        if (end == 0 || all.size() - endRecordSize - end >= 0xffff)
+            return;
+    }
+
+    const auto count = get16 (all, end + 10);
+    const std::size_t directorySize = get32 (all, end + 12);
+    const std::size_t directoryStart = get32 (all, end + 16);
+    if (get16 (all, end + 4) != 0 || get16 (all, end + 6) != 0 || get16 (all, end + 8) != count || directoryStart > end
+        || directorySize > end - directoryStart)
+        throw damaged;
+
+    const auto directory = all.substr (directoryStart, directorySize);
+    std::size_t at = 0;
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        if (directory.size() - at < centralRecordSize || get32 (directory, at) != centralHeaderSignature)
+            throw damaged;
+        const auto nameLength = get16 (directory, at + 28);
+        const auto recordSize = centralRecordSize + nameLength + get16 (directory, at + 30) + get16 (directory, at + 32);
+        if (directory.size() - at < recordSize)
+            throw damaged;
+
+        Entry entry;
+        entry.index = static_cast<int> (i);
+        entry.flags = static_cast<std::uint16_t> (get16 (directory, at + 8));
+        entry.method = static_cast<std::uint16_t> (get16 (directory, at + 10));
+        entry.crc = get32 (directory, at + 16);
+        entry.size = get32 (directory, at + 24);
+        // The file type sits in the top bits of the external attributes, as Unix modes.
+        entry.isLink = ((get32 (directory, at + 38) >> 16) & 0xf000) == 0xa000;
+        entry.name = std::string (directory.substr (at + centralRecordSize, nameLength));
+        entries.push_back (std::move (entry));
+        at += recordSize;
+    }
+
+    // juce::ZipFile finds the directory its own way: both must list the same entries.
+    if (zip.getNumEntries() != static_cast<int> (entries.size()))
+        throw damaged;
+    for (auto& entry : entries)
+    {
+        const auto* listed = zip.getEntry (entry.index);
+        if (listed == nullptr || listed->filename != juce::String::fromUTF8 (entry.name.data(), static_cast<int> (entry.name.size()))
+            || listed->uncompressedSize != static_cast<juce::int64> (entry.size))
+            throw damaged;
+        entry.isLink = entry.isLink || listed->isSymbolicLink;
+        entry.time = listed->fileTime;
+    }
+}
+
+std::string ArchiveReader::read (const Entry& entry)
+{
+    const auto name = printableText (entry.name);
+    if ((entry.flags & 1) != 0)
+        throw ArchiveError ("the entry " + name + " is encrypted");
+    if (entry.method != 0 && entry.method != deflated)
+        throw ArchiveError ("the entry " + name + " is compressed in a way this reader does not know");
+
+    const std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (entry.index));
+    if (in == nullptr)
+        throw ArchiveError ("the entry " + name + " cannot be read");
+
+    std::string content;
+    content.reserve (static_cast<std::size_t> (entry.size));
+    auto crc = ::crc32 (0, nullptr, 0);
+    char buffer[32768];
+    for (;;)
+    {
+        // Never more than one byte past the declared size.
+        const auto wanted = std::min<std::uint64_t> (sizeof (buffer), entry.size + 1 - content.size());
+        const auto got = in->read (buffer, static_cast<int> (wanted));
+        if (got <= 0)
+            break;
+        content.append (buffer, static_cast<std::size_t> (got));
+        crc = ::crc32 (crc, reinterpret_cast<const Bytef*> (buffer), static_cast<uInt> (got));
+        if (content.size() > entry.size)
+            throw ArchiveError ("the entry " + name + " inflates past its declared size");
+    }
+    if (content.size() != entry.size)
+        throw ArchiveError ("the entry " + name + " inflates to fewer bytes than declared");
+    if (static_cast<std::uint32_t> (crc) != entry.crc)
+        throw ArchiveError ("the entry " + name + " does not match its checksum");
+    return content;
 }
 
 std::string ArchiveWriter::finish() const
