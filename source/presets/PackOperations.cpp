@@ -83,7 +83,7 @@ namespace
         const auto generic = getSettingsFolder().getChildFile ("generic");
         std::vector<juce::File> images;
         for (const auto& entry : listFolder (generic))
-            if (! entry.isFolder && entry.validName && juce::String (entry.name).endsWithIgnoreCase (".png"))
+            if (! entry.isFolder && entry.validName && toJuceString (entry.name).endsWithIgnoreCase (".png"))
                 images.push_back (getChildByName (generic, entry.name));
         if (images.empty())
         {
