@@ -51,5 +51,7 @@ void installFactoryFiles()
     const auto settings = getSettingsFolder();
     installWhenMissing (settings.getChildFile ("INIT.vesk"), "INIT.vesk");
     installWhenMissing (settings.getChildFile ("thumbnails/_DEFAULT.png"), "_DEFAULT.png");
+    for (const auto name : genericPackImages)
+        installWhenMissing (settings.getChildFile ("generic").getChildFile (juce::String (name.data(), name.size())), name);
 }
 } // namespace quenz::presets

@@ -37,6 +37,12 @@ TEST (FactoryFiles, AreWrittenOnlyWhereNothingOfTheirNameIs)
     EXPECT_EQ (fileBytes (init), findEmbeddedFile ("INIT.vesk"));
     EXPECT_EQ (fileBytes (image), findEmbeddedFile ("_DEFAULT.png"));
     EXPECT_TRUE (juce::PNGImageFormat::loadFrom (image).isValid());
+    for (const auto name : genericPackImages)
+    {
+        const auto stock = folders.settings().getChildFile ("generic").getChildFile (juce::String (name.data(), name.size()));
+        EXPECT_EQ (fileBytes (stock), findEmbeddedFile (name)) << name;
+        EXPECT_TRUE (juce::PNGImageFormat::loadFrom (stock).isValid()) << name;
+    }
 
     // A user's own INIT stays; a folder where the image would go stays too.
     PresetFolders::write (init, "mine");
