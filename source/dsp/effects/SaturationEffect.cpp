@@ -43,24 +43,65 @@ namespace
         return dbGain (4.0f * std::pow (amount, 1.5f));
     }
 
-    /** The Langevin function L (Q) = coth Q − 1/Q and its first two derivatives. */
-    struct Langevin
+    /**
+     * The Langevin function L (Q) = coth Q − 1/Q, with coth from its rational (Padé) form
+     * (28Q⁶ + 3150Q⁴ + 62370Q² + 135135) / (Q (Q⁶ + 378Q⁴ + 17325Q² + 135135)), and the loop's
+     * formulas for its derivatives, L′ = 1/Q² − coth² + 1 and L″ = 2 coth (coth² − 1) − 2/Q³.
+     * The form is close only for small |Q| and falls towards 0 for large |Q|, where the true coth
+     * tends to ±1; the loop's sound at high drive comes from this form, so it stays.
+     *
+     * All three are fractions over powers of the Padé denominator W (x = Q²):
+     *   W = x³ + 378x² + 17325x + 135135,   L = Q·E / W,   L′ = L1 / W²,   L″ = Q·P2 / W³,
+     *   E = 27x² + 2772x + 45045,
+     *   L1 = x⁶ − 27x⁵ + 1890x⁴ + 130284x³ + 15187095x² + 343378035x + 6087156075,
+     *   P2 = −(56x⁸ + 4734x⁷ + 14112x⁶ + 2237004x⁵ + 125500914x⁴ + 19839086190x³
+     *          + 746191686240x² + 22096376552250x + 329035134478050),
+     * found by writing coth and 1/Q over their common denominator Q·W and cancelling the powers of
+     * Q. Kept as numerators they cost no division, and the terms of coth and 1/Q that cancel near
+     * Q = 0 are gone. At x = 0 they give the small-|Q| values L = Q/3, L′ = 1/3, L″ = −2Q/15, so
+     * those take x = 0.
+     */
+    struct LangevinTerms
     {
-        double value;
-        double slope;
-        double curvature;
+        double w; // W
+        double lq, le; // L·W = lq·le (Q and E, kept apart so Ms·Q can be formed early)
+        double l1; // L′·W²
+        double curvature; // L″·W³ (only where asked for)
     };
 
-    /**
-     * With coth from its rational (Padé) form. The form is close only for small |Q| and falls
-     * towards 0 for large |Q|, where the true coth tends to ±1; the loop's sound at high drive
-     * comes from this form, so it stays. One division gives both coth Q and 1/Q.
-     */
-    Langevin langevin (double q) noexcept
-    {
-        if (std::abs (q) < 0.001)
-            return { q / 3.0, 1.0 / 3.0, -2.0 * q / 15.0 };
+    /** Below this |Q| the loop takes the small-argument values of L, L′, L″. */
+    constexpr double smallQ = 0.001;
 
+    /**
+     * Above this |Q| the numerators' powers of W would overflow in the solver's products (they
+     * reach about |Q|⁶⁰); the fractions are then divided out instead. Only a runaway gets there.
+     */
+    constexpr double largeQ = 1.0e4;
+
+    template <bool withCurvature>
+    LangevinTerms langevinTerms (double q) noexcept
+    {
+        const double x = std::abs (q) < smallQ ? 0.0 : q * q;
+        const double x2 = x * x;
+        const double x4 = x2 * x2;
+        LangevinTerms t {};
+        t.w = (x + 378.0) * x2 + (17325.0 * x + 135135.0);
+        t.lq = q;
+        t.le = 27.0 * x2 + (2772.0 * x + 45045.0);
+        t.l1 = (x2 + (-27.0 * x + 1890.0)) * x4 + ((130284.0 * x + 15187095.0) * x2 + (343378035.0 * x + 6087156075.0));
+        if constexpr (withCurvature)
+        {
+            const double p2 = -56.0 * (x4 * x4)
+                              + ((-4734.0 * x - 14112.0) * x2 + (-2237004.0 * x - 125500914.0)) * x4
+                              + ((-19839086190.0 * x - 746191686240.0) * x2 + (-22096376552250.0 * x - 329035134478050.0));
+            t.curvature = q * p2;
+        }
+        return t;
+    }
+
+    /** The same three from the fraction itself (W = 1), for arguments too large for the numerators. */
+    LangevinTerms langevinDivided (double q) noexcept
+    {
         const double q2 = q * q;
         const double q4 = q2 * q2;
         const double q6 = q4 * q2;
@@ -71,52 +112,46 @@ namespace
         const double invQ = denominator * r;
         const double invQ2 = invQ * invQ;
         const double coth2 = coth * coth;
-        return { coth - invQ,
-                 invQ2 - coth2 + 1.0,
-                 2.0 * coth * (coth2 - 1.0) - 2.0 * invQ2 * invQ };
+        return { 1.0, coth - invQ, 1.0, invQ2 - coth2 + 1.0, 2.0 * coth * (coth2 - 1.0) - 2.0 * invQ2 * invQ };
     }
 
-    /** dM/dt of the loop at (M, H, dH/dt), and its derivative by M for the Newton step. */
-    struct Slope
+    /**
+     * dM/dt of the loop at (M, H, dH/dt) = f (M) = D·(f1 + f2)/f3 with f1 = κ·Mdiff/den,
+     * f2 = (cr·Ms/a)·L′, f3 = 1 − (α·cr·Ms/a)·L′, den = nc·δ·k − α·Mdiff, Mdiff = Ms·L − M, as
+     * fractions over powers of W: Mdiff = md/W, den = dn/W, f3 = f3w/W², so f = D·g / (dn·f3w) with
+     * g = κ·md·W² + (cr·Ms/a)·L1·dn.
+     */
+    struct LoopTerms
     {
-        double value;
-        double byM;
+        double w;
+        double w2;
+        double l1;
+        double dn;
+        double f3w;
+        double p; // dn·f3w, the denominator of f / D
+        double g; // the numerator of f / D
+        bool lagging; // κ ≠ 0: M lags the anhysteretic curve in the direction H moves
+        double curvature;
     };
 
-    template <bool withDerivative>
-    Slope loopSlope (double m, double h, double d, const auto& p) noexcept
+    template <bool withCurvature>
+    LoopTerms loopTerms (double m, double hOverA, double delta, const auto& p) noexcept
     {
-        const double q = (h + alpha * m) * p.invA;
-        const auto l = langevin (q);
-        const double mDiff = p.ms * l.value - m;
-        const double delta = d >= 0.0 ? 1.0 : -1.0;
-        // The irreversible part only acts while M lags the anhysteretic curve in the direction H moves.
-        const double kappa = delta * mDiff > 0.0 ? irreversibility : 0.0;
-        const double den = irreversibility * delta * pinning - alpha * mDiff;
-        const double f3 = 1.0 - p.alphaCrMsOverA * l.slope;
+        const double q = hOverA + p.alphaInvA * m;
+        const auto l = std::abs (q) <= largeQ ? langevinTerms<withCurvature> (q) : langevinDivided (q);
 
-        // One division for both 1/den and 1/f3: the solver is bound by its divisions.
-        const double r = 1.0 / (den * f3);
-        const double invDen = f3 * r;
-        const double invF3 = den * r;
-
-        const double f1 = kappa * mDiff * invDen;
-        const double f2 = p.crMsOverA * l.slope;
-        const double f = d * (f1 + f2) * invF3;
-
-        if constexpr (! withDerivative)
-        {
-            return { f, 0.0 };
-        }
-        else
-        {
-            const double u = p.alphaMsOverA * l.slope - 1.0;
-            const double uOverDen = u * invDen;
-            const double byM = (d * (p.alphaCrMsOverA2 * l.curvature + kappa * (uOverDen + alpha * mDiff * uOverDen * invDen))
-                                + p.alpha2CrMsOverA2 * l.curvature * f)
-                               * invF3;
-            return { f, byM };
-        }
+        LoopTerms t;
+        t.w = l.w;
+        t.w2 = l.w * l.w;
+        t.l1 = l.l1;
+        t.curvature = l.curvature;
+        const double md = (p.ms * l.lq) * l.le - m * l.w;
+        t.dn = (irreversibility * pinning * delta + alpha * m) * l.w - (p.alphaMs * l.lq) * l.le;
+        t.f3w = t.w2 - p.alphaCrMsOverA * l.l1;
+        t.p = t.dn * t.f3w;
+        t.lagging = delta * md > 0.0;
+        t.g = (p.crMsOverA * l.l1) * t.dn + (t.lagging ? (irreversibility * md) * t.w2 : 0.0);
+        return t;
     }
 
     /** x[i] ← x[i] × gain[i]. */
@@ -133,13 +168,15 @@ SaturationEffect::ModelParameters SaturationEffect::ModelParameters::forAmount (
     ModelParameters p;
     p.ms = 0.5 + 1.5 * (1.0 - (double) amount);
     const float drive = 1.25f - 0.75f * amount;
-    p.a = p.ms / (0.01 + 6.0 * (double) drive);
-    p.invA = 1.0 / p.a;
-    p.msOverA = p.ms / p.a;
-    p.alphaMsOverA = alpha * p.msOverA;
-    p.crMsOverA = reversibility * p.msOverA;
+    const double a = p.ms / (0.01 + 6.0 * (double) drive);
+    p.invA = 1.0 / a;
+    p.alphaInvA = alpha * p.invA;
+    p.alphaMs = alpha * p.ms;
+    const double msOverA = p.ms / a;
+    p.crMsOverA = reversibility * msOverA;
     p.alphaCrMsOverA = alpha * p.crMsOverA;
-    p.alphaCrMsOverA2 = p.alphaCrMsOverA / p.a;
+    p.alphaMsOverA = alpha * msOverA;
+    p.alphaCrMsOverA2 = p.alphaCrMsOverA / a;
     p.alpha2CrMsOverA2 = alpha * p.alphaCrMsOverA2;
     return p;
 }
@@ -154,13 +191,36 @@ void SaturationEffect::Hysteresis::prepare (double oversampledRate) noexcept
 double SaturationEffect::Hysteresis::processSample (double h, const ModelParameters& p) noexcept
 {
     double d = derivativeScale * (h - h1) - 0.75 * d1;
+    const double delta = d >= 0.0 ? 1.0 : -1.0;
+    const double previousDelta = d1 >= 0.0 ? 1.0 : -1.0;
 
-    // Trapezoidal integration of dM/dt from the previous sample, solved for M by Newton–Raphson.
-    const double previousSlope = loopSlope<false> (m1, h1, d1, p).value;
+    // Trapezoidal integration of dM/dt from the previous sample, solved for M by Newton–Raphson:
+    // step = ((M − M1) − Tα·(f (M) + fp)) / (1 − Tα·f′ (M)), fp = f (M1, H1, D1).
+    //
+    // With fp = D1·gp/pp and f, f′ as fractions over powers of W (see loopTerms), multiplying the
+    // step's numerator and denominator by W·dn²·f3w²·pp leaves one division per step:
+    //   num = W·P·(((M − M1)·pp − Tα·D1·gp)·P − Tα·D·pp·g)
+    //   den = pp·W·P² − Tα·D·pp·(A·L″·dn·P + B·L″·dn·g + [κ] nc·k·δ·nc·u·W³·f3w)
+    // with P = dn·f3w, L″·W³ = curvature, u·W² = (α·Ms/a)·L1 − W², A = α·cr·Ms/a², B = α·A.
+    const auto previous = loopTerms<false> (m1, h1 * p.invA, previousDelta, p);
+    const double pp = previous.p;
+    const double tFp = (tAlpha * d1) * previous.g;
+    const double hOverA = h * p.invA;
+    const double tdPp = (tAlpha * d) * pp;
+    const double tdPpA = tdPp * p.alphaCrMsOverA2;
+    const double tdPpB = tdPp * p.alpha2CrMsOverA2;
+    const double tdPpK = tdPp * (irreversibility * irreversibility * pinning * delta);
+
     double m = m1;
     auto newtonStep = [&] {
-        const auto slope = loopSlope<true> (m, h, d, p);
-        const double step = ((m - m1) - tAlpha * (slope.value + previousSlope)) / (1.0 - tAlpha * slope.byM);
+        const auto t = loopTerms<true> (m, hOverA, delta, p);
+        const double wP = t.w * t.p;
+        const double num = wP * (((m - m1) * pp - tFp) * t.p - tdPp * t.g);
+        const double cDn = t.curvature * t.dn;
+        const double u = p.alphaMsOverA * t.l1 - t.w2;
+        const double irreversiblePart = t.lagging ? (tdPpK * (t.w2 * t.w)) * (u * t.f3w) : 0.0;
+        const double den = ((pp * t.w) * (t.p * t.p) - irreversiblePart) - ((tdPpA * t.p) * cDn + (tdPpB * cDn) * t.g);
+        const double step = num / den;
         m -= step;
         return step;
     };

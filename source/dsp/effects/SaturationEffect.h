@@ -51,12 +51,12 @@ private:
     struct ModelParameters
     {
         double ms = 0.0; // saturation magnetisation
-        double a = 1.0; // width of the anhysteretic curve
-        double invA = 1.0;
-        double msOverA = 0.0;
-        double alphaMsOverA = 0.0;
+        double invA = 1.0; // 1 / a, a the width of the anhysteretic curve
+        double alphaInvA = 0.0; // α / a: how far the magnetisation moves the Langevin argument
+        double alphaMs = 0.0;
         double crMsOverA = 0.0;
         double alphaCrMsOverA = 0.0;
+        double alphaMsOverA = 0.0;
         double alphaCrMsOverA2 = 0.0;
         double alpha2CrMsOverA2 = 0.0;
 

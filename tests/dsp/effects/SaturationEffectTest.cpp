@@ -256,13 +256,14 @@ TEST_F (SaturationSamenessTest, TheEffectMatchesThePlainSolveWithinRounding)
     for (const auto& c : cases)
     {
         const auto [out, expected] = render (c);
-        // Relative to each sample, but not below a thousandth of the peak: near zero crossings
-        // rounding differences are large against the sample itself.
-        const auto floor = 1.0e-3f * peak (expected);
-        ASSERT_GT (floor, 0.0f) << c.name;
+        // Against the signal's peak, not sample by sample: a last-bit difference in the loop's output
+        // rings on through the float filters behind it, and the solver's threshold for a second
+        // step can fall either way on such a difference.
+        const auto level = peak (expected);
+        ASSERT_GT (level, 0.0f) << c.name;
         double worst = 0.0;
         for (std::size_t i = 0; i < out.size(); ++i)
-            worst = std::max (worst, (double) std::abs (out[i] - expected[i]) / std::max (std::abs (expected[i]), floor));
+            worst = std::max (worst, (double) std::abs (out[i] - expected[i]) / level);
         EXPECT_LE (worst, 1.0e-5) << c.name;
     }
 }
