@@ -79,7 +79,7 @@ namespace
     constexpr double largeQ = 1.0e4;
 
     template <bool withCurvature>
-    LangevinTerms langevinTerms (double q) noexcept
+    [[gnu::always_inline]] inline LangevinTerms langevinTerms (double q) noexcept
     {
         const double x = std::abs (q) < smallQ ? 0.0 : q * q;
         const double x2 = x * x;
@@ -100,7 +100,7 @@ namespace
     }
 
     /** The same three from the fraction itself (W = 1), for arguments too large for the numerators. */
-    LangevinTerms langevinDivided (double q) noexcept
+    [[gnu::noinline]] LangevinTerms langevinDivided (double q) noexcept
     {
         const double q2 = q * q;
         const double q4 = q2 * q2;
@@ -135,7 +135,7 @@ namespace
     };
 
     template <bool withCurvature>
-    LoopTerms loopTerms (double m, double hOverA, double delta, const auto& p) noexcept
+    [[gnu::always_inline]] inline LoopTerms loopTerms (double m, double hOverA, double delta, const auto& p) noexcept
     {
         const double q = hOverA + p.alphaInvA * m;
         const auto l = std::abs (q) <= largeQ ? langevinTerms<withCurvature> (q) : langevinDivided (q);
@@ -481,18 +481,20 @@ void SaturationEffect::processPiece (const qlib::dsp::BufferView<float>& piece, 
 void SaturationEffect::runHysteresis (float* samples, int numSamples, const float* amounts) noexcept
 {
     // The loop's parameters once per block, or per sample while the amount ramps.
+    auto loop = hysteresis; // a local copy keeps the state in registers
     if (! saturation.isSmoothing())
     {
         const auto p = ModelParameters::forAmount (saturation.getCurrentValue());
         for (int i = 0; i < numSamples; ++i)
-            samples[i] = (float) hysteresis.processSample ((double) samples[i], p);
+            samples[i] = (float) loop.processSample ((double) samples[i], p);
     }
     else
     {
         for (int i = 0; i < numSamples; ++i)
-            samples[i] = (float) hysteresis.processSample ((double) samples[i], ModelParameters::forAmount (amounts[i]));
+            samples[i] = (float) loop.processSample ((double) samples[i], ModelParameters::forAmount (amounts[i]));
     }
-    hysteresis.settle();
+    loop.settle();
+    hysteresis = loop;
 }
 
 void SaturationEffect::runBassShelf (float* samples, int numSamples, qlib::core::ArenaAllocatorView arena) noexcept

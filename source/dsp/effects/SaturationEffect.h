@@ -78,8 +78,8 @@ private:
         void prepare (double oversampledRate) noexcept;
         void clear() noexcept { m1 = h1 = d1 = 0.0; }
 
-        /** One sample: the magnetisation for field h. */
-        double processSample (double h, const ModelParameters& p) noexcept;
+        /** One sample: the magnetisation for field h. Inlined into the block loop, where the state stays in registers. */
+        [[gnu::always_inline]] inline double processSample (double h, const ModelParameters& p) noexcept;
 
         /** After a block: lets values that have died away reach exactly 0. */
         void settle() noexcept;
