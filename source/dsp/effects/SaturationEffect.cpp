@@ -450,14 +450,8 @@ void SaturationEffect::processPiece (const qlib::dsp::BufferView<float>& piece, 
         makeUpGain.process (n, arena);
         multiply (x, makeUpGain.getSmoothedBuffer(), n);
     }
-    runBassShelf (x, n, arena);
-    runDcBlocker (x, n);
-
     // Gate the tail: what stays below this is rounding noise of the blocker, not sound.
-    float largest = 0.0f;
-    for (int i = 0; i < n; ++i)
-        largest = std::max (largest, std::abs (x[i]));
-    if (largest < silenceThreshold)
+    if (runShelfAndDcBlocker (x, n, arena) < silenceThreshold)
         std::fill_n (x, n, 0.0f);
 
     {
@@ -497,41 +491,35 @@ void SaturationEffect::runHysteresis (float* samples, int numSamples, const floa
     hysteresis = loop;
 }
 
-void SaturationEffect::runBassShelf (float* samples, int numSamples, qlib::core::ArenaAllocatorView arena) noexcept
+float SaturationEffect::runShelfAndDcBlocker (float* samples, int numSamples, qlib::core::ArenaAllocatorView arena) noexcept
 {
+    // Both are recursions bound by their latency; in one loop they overlap.
     const auto frame = arena.createFrame();
     bassGain.process (numSamples, arena);
-    if (bassGain.isSmoothing())
-    {
-        const float* gains = bassGain.getSmoothedBuffer();
-        for (int i = 0; i < numSamples; ++i)
-        {
-            shelf.setGain (gains[i]);
-            samples[i] = shelf.processSample (samples[i]);
-        }
-        return;
-    }
+    const bool gainMoves = bassGain.isSmoothing();
+    const float* gains = bassGain.getSmoothedBuffer();
+    if (! gainMoves)
+        shelf.setGain (bassGain.getCurrentValue());
 
-    shelf.setGain (bassGain.getCurrentValue());
-    auto s = shelf; // a local copy keeps the coefficients and states in registers
-    for (int i = 0; i < numSamples; ++i)
-        samples[i] = s.processSample (samples[i]);
-    shelf = s;
-}
-
-void SaturationEffect::runDcBlocker (float* samples, int numSamples) noexcept
-{
-    // A one-pole topology-preserving high-pass: y is the input less its low-passed part.
+    auto s = shelf; // local copies keep the coefficients and states in registers
     const float c = dcCoefficient;
-    float s = dcState;
+    float dc = dcState;
+    float largest = 0.0f;
     for (int i = 0; i < numSamples; ++i)
     {
-        const float x = samples[i];
-        const float y = (x - s) * c;
-        s = 2.0f * (x - y) - s;
+        if (gainMoves)
+            s.setGain (gains[i]);
+        const float x = s.processSample (samples[i]);
+
+        // A one-pole topology-preserving high-pass: y is the input less its low-passed part.
+        const float y = (x - dc) * c;
+        dc = 2.0f * (x - y) - dc;
         samples[i] = y;
+        largest = std::max (largest, std::abs (y));
     }
-    dcState = s;
+    shelf = s;
+    dcState = dc;
+    return largest;
 }
 
 AmountParameters SaturationEffect::getAmountParameters() const

@@ -107,8 +107,8 @@ private:
     /** full: also snaps the amount and sets the dry and wet gains for it (every reset but the effect's own). */
     void resetState (bool full) noexcept;
     void runHysteresis (float* samples, int numSamples, const float* amounts) noexcept;
-    void runBassShelf (float* samples, int numSamples, qlib::core::ArenaAllocatorView arena) noexcept;
-    void runDcBlocker (float* samples, int numSamples) noexcept;
+    /** The bass shelf and then the DC blocker, in one pass; returns the largest magnitude of the result. */
+    float runShelfAndDcBlocker (float* samples, int numSamples, qlib::core::ArenaAllocatorView arena) noexcept;
     [[nodiscard]] std::size_t scratchBytesFor (int numSamples) const noexcept;
 
     const SaturationParams& params;
