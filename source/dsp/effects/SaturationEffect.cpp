@@ -5,8 +5,11 @@
 #include <dsp/common/FastMath.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -41,6 +44,22 @@ namespace
     float driveGainFor (float amount) noexcept
     {
         return dbGain (4.0f * std::pow (amount, 1.5f));
+    }
+
+    /**
+     * mapping, remembering its last argument and result: the smoothers map their parameter on every
+     * block and every reset, and the parameter seldom moves, while the mapping costs powers.
+     */
+    auto remembering (float (*mapping) (float)) noexcept
+    {
+        return [mapping, argument = std::numeric_limits<float>::quiet_NaN(), result = 0.0f] (float x) mutable {
+            if (std::bit_cast<std::uint32_t> (x) != std::bit_cast<std::uint32_t> (argument))
+            {
+                argument = x;
+                result = mapping (x);
+            }
+            return result;
+        };
     }
 
     /**
@@ -284,12 +303,12 @@ SaturationEffect::SaturationEffect (const SaturationParams& saturationParams)
     saturation.setParameterHandle (params.saturation.get());
 
     driveGain.setParameterHandle (params.saturation.get());
-    driveGain.mappingFunction = driveGainFor;
+    driveGain.mappingFunction = remembering (driveGainFor);
 
     makeUpGain.setParameterHandle (params.saturation.get());
-    makeUpGain.mappingFunction = [] (float amount) {
+    makeUpGain.mappingFunction = remembering ([] (float amount) {
         return (1.25f / ((1.0f - amount) * 1.25f + 0.5f)) / std::pow (driveGainFor (amount), 0.1f);
-    };
+    });
 
     dryGain.setRampLength (0.025);
     wetGain.setRampLength (0.025);
@@ -357,16 +376,21 @@ void SaturationEffect::reset()
 
 void SaturationEffect::resetState (bool full) noexcept
 {
-    hysteresis.clear();
-    oversampler.reset();
+    // At amount 0 this runs on every block; what nothing has touched since needs no clearing.
+    if (! filtersCleared)
+    {
+        hysteresis.clear();
+        oversampler.reset();
+        shelf.clear();
+        dcState = dcSettledState;
+        filtersCleared = true;
+    }
     if (full)
         saturation.reset();
     bias.reset();
     driveGain.reset();
     makeUpGain.reset();
     bassGain.reset();
-    shelf.clear();
-    dcState = dcSettledState;
     fadeInPending = true;
 
     if (full)
@@ -417,6 +441,7 @@ void SaturationEffect::processPiece (const qlib::dsp::BufferView<float>& piece, 
         off = ! warmingUp;
     }
 
+    filtersCleared = false;
     float* x = piece.getWritePointer (0);
     float* dry = arena.allocate<float> ((std::size_t) n, qlib::core::scratchAlignment);
     {

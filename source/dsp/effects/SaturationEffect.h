@@ -133,5 +133,6 @@ private:
 
     bool fadeInPending = true;
     bool warmingUp = false;
+    bool filtersCleared = false; // nothing has run through the filters and the loop since the last reset
 };
 } // namespace quenz::dsp
