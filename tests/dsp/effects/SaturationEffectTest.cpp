@@ -251,6 +251,7 @@ TEST_F (SaturationSamenessTest, TheEffectMatchesThePlainSolveWithinRounding)
         { "one-sample blocks", kick, { { 0, 0.7f }, { 9000, 0.3f } }, 0.05f, 3.0f, 1 },
         { "silence with a large bias, 96 kHz", std::vector<float> (length, 0.0f), { { 0, 0.5f } }, 1.0f, 12.0f, 480, 96000.0 },
         { "kick at 44.1 kHz", kick, { { 0, 0.2f } }, 0.01f, 3.0f, 480, 44100.0 },
+        { "a field far beyond the curve", sine (50.0, fs, length, 3.0e4), { { 0, 1.0f } }, 0.01f, 0.0f },
     };
 
     for (const auto& c : cases)
