@@ -4,6 +4,8 @@
 #include <dsp/FilterDesign.h>
 #include <dsp/common/FastMath.h>
 
+#include <juce_dsp/juce_dsp.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -295,10 +297,42 @@ float SaturationEffect::BassShelf::processSample (float x) noexcept
     return high + m1 * band + m2 * low;
 }
 
+SaturationEffect::HalfBandFilters::HalfBandFilters()
+{
+    // The first stage of JUCE's maximum-quality 2x oversampler: transition widths 0.10 and 0.12
+    // halved for the first stage, stopbands at −90 and −75 dB.
+    using Design = juce::dsp::FilterDesign<float>;
+    const auto copyCoefficients = [] (const Design::IIRPolyphaseAllpassStructure& structure, auto& coefficients, [[maybe_unused]] int direct) {
+        // The delayed path starts with a plain delay: the interleaving is that delay upwards, downDelay downwards.
+        jassert (structure.directPath.size() == direct && structure.delayedPath.size() == (int) coefficients.size() - direct + 1);
+        std::size_t k = 0;
+        for (int i = 0; i < structure.directPath.size(); ++i)
+            coefficients[k++] = structure.directPath.getObjectPointer (i)->coefficients[0];
+        for (int i = 1; i < structure.delayedPath.size(); ++i)
+            coefficients[k++] = structure.delayedPath.getObjectPointer (i)->coefficients[0];
+    };
+    copyCoefficients (Design::designIIRLowpassHalfBandPolyphaseAllpassMethod (0.10f * 0.5f, -90.0f), upCoefficients, upDirect);
+    copyCoefficients (Design::designIIRLowpassHalfBandPolyphaseAllpassMethod (0.12f * 0.5f, -75.0f), downCoefficients, downDirect);
+}
+
+void SaturationEffect::HalfBandFilters::clear() noexcept
+{
+    upStates.fill (0.0f);
+    downStates.fill (0.0f);
+    downDelay = 0.0f;
+}
+
+void SaturationEffect::HalfBandFilters::snapToZero() noexcept
+{
+    for (auto& state : upStates)
+        juce::dsp::util::snapToZero (state);
+    for (auto& state : downStates)
+        juce::dsp::util::snapToZero (state);
+}
+
 //==============================================================================
 SaturationEffect::SaturationEffect (const SaturationParams& saturationParams)
-    : params (saturationParams),
-      oversampler (1, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false)
+    : params (saturationParams)
 {
     saturation.setParameterHandle (params.saturation.get());
 
@@ -335,7 +369,7 @@ std::uint64_t SaturationEffect::prepare (double newSampleRate, int newMaxBlockSi
     maxBlockSize = std::max (newMaxBlockSize, 1);
     sampleRate = newSampleRate;
 
-    oversampler.initProcessing ((std::size_t) maxBlockSize);
+    halfBand.clear();
     hysteresis.prepare (2.0 * sampleRate);
     hysteresis.clear();
 
@@ -380,7 +414,7 @@ void SaturationEffect::resetState (bool full) noexcept
     if (! filtersCleared)
     {
         hysteresis.clear();
-        oversampler.reset();
+        halfBand.clear();
         shelf.clear();
         dcState = dcSettledState;
         filtersCleared = true;
@@ -415,7 +449,7 @@ void SaturationEffect::process (const qlib::dsp::BufferView<float>& block, qlib:
     if (block.isEmpty() || maxBlockSize == 0) // nothing to do, or not prepared yet
         return;
 
-    // Pieces of at most the prepared size: the oversampler's buffers and the scratch report are sized for it.
+    // Pieces of at most the prepared size: the scratch report is sized for it.
     qlib::dsp::processInPieces (block, maxBlockSize, arena, [&] (const qlib::dsp::BufferView<float>& piece) { processPiece (piece, arena); });
 }
 
@@ -464,11 +498,7 @@ void SaturationEffect::processPiece (const qlib::dsp::BufferView<float>& piece, 
         multiply (x, driveGain.getSmoothedBuffer(), n);
     }
 
-    float* channels[] = { x };
-    juce::dsp::AudioBlock<float> io { channels, 1, (std::size_t) n };
-    const auto oversampled = oversampler.processSamplesUp (io);
-    runHysteresis (oversampled.getChannelPointer (0), m, amounts);
-    oversampler.processSamplesDown (io);
+    runOversampledLoop (x, n, amounts);
 
     {
         const auto frame = arena.createFrame();
@@ -497,23 +527,66 @@ void SaturationEffect::processPiece (const qlib::dsp::BufferView<float>& piece, 
         x[i] += dry[i];
 }
 
-void SaturationEffect::runHysteresis (float* samples, int numSamples, const float* amounts) noexcept
+void SaturationEffect::runOversampledLoop (float* samples, int numSamples, const float* amounts) noexcept
 {
+    constexpr int upDirect = HalfBandFilters::upDirect, downDirect = HalfBandFilters::downDirect;
+    constexpr int upSections = upDirect + HalfBandFilters::upDelayed;
+    constexpr int downSections = downDirect + HalfBandFilters::downDelayed;
+
+    // Local copies keep the states in registers as far as they go.
+    auto loop = hysteresis;
+    auto up = halfBand.upStates;
+    auto down = halfBand.downStates;
+    const auto upCoefficients = halfBand.upCoefficients;
+    const auto downCoefficients = halfBand.downCoefficients;
+    float downDelay = halfBand.downDelay;
+
+    // One first-order allpass section of JUCE's polyphase structure.
+    const auto allpass = [] (float input, float coefficient, float& state) {
+        const float output = coefficient * input + state;
+        state = input - coefficient * output;
+        return output;
+    };
+
+    const auto run = [&] (auto parametersAt) {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            float even = samples[i];
+            for (int k = 0; k < upDirect; ++k)
+                even = allpass (even, upCoefficients[(std::size_t) k], up[(std::size_t) k]);
+            float odd = samples[i];
+            for (int k = upDirect; k < upSections; ++k)
+                odd = allpass (odd, upCoefficients[(std::size_t) k], up[(std::size_t) k]);
+
+            float direct = (float) loop.processSample ((double) even, parametersAt (2 * i));
+            float delayed = (float) loop.processSample ((double) odd, parametersAt (2 * i + 1));
+
+            for (int k = 0; k < downDirect; ++k)
+                direct = allpass (direct, downCoefficients[(std::size_t) k], down[(std::size_t) k]);
+            for (int k = downDirect; k < downSections; ++k)
+                delayed = allpass (delayed, downCoefficients[(std::size_t) k], down[(std::size_t) k]);
+            samples[i] = (downDelay + direct) * 0.5f;
+            downDelay = delayed;
+        }
+    };
+
     // The loop's parameters once per block, or per sample while the amount ramps.
-    auto loop = hysteresis; // a local copy keeps the state in registers
     if (! saturation.isSmoothing())
     {
         const auto p = ModelParameters::forAmount (saturation.getCurrentValue());
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = (float) loop.processSample ((double) samples[i], p);
+        run ([&p] (int) -> const ModelParameters& { return p; });
     }
     else
     {
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = (float) loop.processSample ((double) samples[i], ModelParameters::forAmount (amounts[i]));
+        run ([amounts] (int k) { return ModelParameters::forAmount (amounts[k]); });
     }
+
     loop.settle();
     hysteresis = loop;
+    halfBand.upStates = up;
+    halfBand.downStates = down;
+    halfBand.downDelay = downDelay;
+    halfBand.snapToZero();
 }
 
 float SaturationEffect::runShelfAndDcBlocker (float* samples, int numSamples, qlib::core::ArenaAllocatorView arena) noexcept

@@ -5,7 +5,7 @@
 #include <dsp/SmoothedBufferValue.h>
 #include <parameters/blocks/SaturationParams.h>
 
-#include <juce_dsp/juce_dsp.h>
+#include <array>
 
 namespace quenz::dsp
 {
@@ -85,6 +85,31 @@ private:
         void settle() noexcept;
     };
 
+    /**
+     * The 2x up- and down-sampling around the loop: the half-band polyphase IIR filters of JUCE's
+     * maximum-quality 2x oversampler (juce::dsp::Oversampling, filterHalfBandPolyphaseIIR), with
+     * its coefficients and its arithmetic in its order, but run sample by sample inside the loop's
+     * pass. There the filters' work hides behind the loop's long chain of dependent steps, and no
+     * oversampled buffer is needed.
+     */
+    struct HalfBandFilters
+    {
+        // Allpass sections of each path, as JUCE's design gives them for these specifications.
+        static constexpr int upDirect = 4, upDelayed = 3, downDirect = 3, downDelayed = 3;
+
+        std::array<float, upDirect + upDelayed> upCoefficients {};
+        std::array<float, downDirect + downDelayed> downCoefficients {};
+        std::array<float, upDirect + upDelayed> upStates {};
+        std::array<float, downDirect + downDelayed> downStates {};
+        float downDelay = 0.0f; // the delayed path's previous output
+
+        HalfBandFilters();
+        void clear() noexcept;
+
+        /** What JUCE does to the states after every block: values within ±1e-8 become 0. */
+        void snapToZero() noexcept;
+    };
+
     /** The second-order state-variable low shelf behind the loop, in single precision. */
     struct BassShelf
     {
@@ -106,7 +131,8 @@ private:
     void processPiece (const qlib::dsp::BufferView<float>& piece, qlib::core::ArenaAllocatorView arena) noexcept;
     /** full: also snaps the amount and sets the dry and wet gains for it (every reset but the effect's own). */
     void resetState (bool full) noexcept;
-    void runHysteresis (float* samples, int numSamples, const float* amounts) noexcept;
+    /** Upsampling, the loop at the doubled rate and downsampling, in one pass over the block. */
+    void runOversampledLoop (float* samples, int numSamples, const float* amounts) noexcept;
     /** The bass shelf and then the DC blocker, in one pass; returns the largest magnitude of the result. */
     float runShelfAndDcBlocker (float* samples, int numSamples, qlib::core::ArenaAllocatorView arena) noexcept;
     [[nodiscard]] std::size_t scratchBytesFor (int numSamples) const noexcept;
@@ -115,7 +141,7 @@ private:
     int maxBlockSize = 0; // longer blocks run in pieces of this size; 0 until prepared
 
     qlib::dsp::SmoothedBufferValue<float> saturation; // the amount, at the oversampled rate
-    juce::dsp::Oversampling<float> oversampler;
+    HalfBandFilters halfBand;
     Hysteresis hysteresis;
     qlib::dsp::SmoothedBufferValue<float> driveGain; // dbGain (4 v^1.5)
     qlib::dsp::SmoothedBufferValue<float> makeUpGain; // undoes most of the drive and of the loop's gain
