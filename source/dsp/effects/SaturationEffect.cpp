@@ -85,7 +85,7 @@ namespace
     struct LangevinTerms
     {
         double w; // W
-        double lq, le; // L·W = lq·le (Q and E, kept apart so Ms·Q can be formed early)
+        double lq, le; // L·W = lq·le: Q and E, kept apart so Ms·Q forms early (L and 1 where divided out)
         double l1; // L′·W²
         double curvature; // L″·W³ (only where asked for)
     };
@@ -221,8 +221,9 @@ double SaturationEffect::Hysteresis::processSample (double h, const ModelParamet
     // With fp = D1·gp/pp and f, f′ as fractions over powers of W (see loopTerms), multiplying the
     // step's numerator and denominator by W·dn²·f3w²·pp leaves one division per step:
     //   num = W·P·(((M − M1)·pp − Tα·D1·gp)·P − Tα·D·pp·g)
-    //   den = pp·W·P² − Tα·D·pp·(A·L″·dn·P + B·L″·dn·g + [κ] nc·k·δ·nc·u·W³·f3w)
-    // with P = dn·f3w, L″·W³ = curvature, u·W² = (α·Ms/a)·L1 − W², A = α·cr·Ms/a², B = α·A.
+    //   den = pp·W·P² − Tα·D·pp·(A·c·dn·P + B·c·dn·g + [κ ≠ 0] nc²·k·δ·u·W³·f3w)
+    // with P = dn·f3w, c = L″·W³ (curvature), u = (α·Ms/a)·L1 − W² (that is (α·Ms/a)·L′ − 1 over
+    // W²), A = α·cr·Ms/a² and B = α·A. The original form took five divisions per step.
     const auto previous = loopTerms<false> (m1, h1 * p.invA, previousDelta, p);
     const double pp = previous.p;
     const double tFp = (tAlpha * d1) * previous.g;
