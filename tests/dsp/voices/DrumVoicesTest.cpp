@@ -3,6 +3,7 @@
 #include "support/VoiceRig.h"
 
 #include <dsp/voices/DrumVoices.h>
+#include <dsp/voices/SilentVoice.h>
 #include <dsp/voices/Trigger_Counters.h>
 
 #include <gtest/gtest.h>
@@ -120,7 +121,7 @@ TEST (DrumVoices, PreparingLogsEveryVoiceAndSizesTheArenaForTheLargest)
 
 // Every member of the kit: named by the voice table; a clone plays the same notes bit for bit
 // like the voice itself; the sound stays bounded and ends, the voice idle, once the hold time
-// has passed. (The slots render silence until their models land; the test holds them to it then.)
+// has passed.
 TEST (DrumVoices, EverySlotIsNamedClonesIntoTheSameSoundAndFallsIdle)
 {
     constexpr int blockSize = 512;
@@ -211,10 +212,13 @@ TEST (DrumVoices, TheObjectArenaHoldsEverythingItsVoiceModelsPlace)
     using quenz::dsp::objectArenaBytesFor;
     using Silent = quenz::dsp::SilentVoice<quenz::Voice::Kick_A>;
 
-    // Today's slots place nothing: the arena keeps the size the kit was laid out for.
+    // The kit's eighteen chains fit the size it was laid out for, and every voice got its chain.
     quenz::test::VoiceParamsTree tree;
     quenz::dsp::DrumVoices drumVoices { tree.voices };
     EXPECT_EQ (drumVoices.objectArena.getTotalNumBytes(), 108000u);
+    EXPECT_LE (drumVoices.objectArena.getBytesUsed(), drumVoices.objectArena.getTotalNumBytes());
+    for (const auto* voice : drumVoices.voices)
+        EXPECT_NE (voice->effects, nullptr) << voice->getName();
     EXPECT_EQ ((objectArenaBytesFor<Silent, Silent>), 108000u);
 
     // Models that outgrow it get an arena sized from what they place, and every chain is placed.
