@@ -172,10 +172,10 @@ TEST (DrumVoices, EverySlotIsNamedClonesIntoTheSameSoundAndFallsIdle)
         auto peak = 0.0f;
         for (const auto x : copied)
             peak = std::isfinite (x) ? std::max (peak, std::abs (x)) : std::numeric_limits<float>::infinity();
-        // +24 dBFS, well below the frame's bad-block limit of 100. The chains' compressors make up
-        // to about +20 dB at their default amounts, so onsets of voices that stay within ±1 on
-        // their own reach 7 to 10.5 after their chains.
-        EXPECT_LT (peak, 16.0f);
+        // +18 dBFS, well below the frame's bad-block limit of 100. At their defaults the chains
+        // lift voices that stay within ±1 on their own to about 4 at most (the compressors'
+        // make-up); a hit from idle must not pass its attack at the compressor's full gain.
+        EXPECT_LT (peak, 8.0f);
     }
 }
 
