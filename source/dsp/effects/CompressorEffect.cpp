@@ -41,9 +41,9 @@ std::uint64_t CompressorEffect::prepare (double newSampleRate, int newMaxBlockSi
     threshold.prepare (newSampleRate, maxBlockSize, false);
     ratio.prepare (newSampleRate, maxBlockSize, false);
     msPerSample = (float) (1000.0 / newSampleRate);
-    envelope = 0.0f;
     a = 2.236068f;
     b = 0.21375585f;
+    envelope = restingEnvelope();
     makeUp.prepare (newSampleRate, maxBlockSize, false);
     idleRefresh();
     return 4 * qlib::core::scratchBytes<float> ((std::size_t) maxBlockSize);
@@ -51,7 +51,7 @@ std::uint64_t CompressorEffect::prepare (double newSampleRate, int newMaxBlockSi
 
 void CompressorEffect::reset()
 {
-    envelope = 0.0f;
+    envelope = restingEnvelope();
     makeUp.reset (makeUp.getCurrentValue());
 }
 

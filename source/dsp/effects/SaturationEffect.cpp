@@ -384,8 +384,8 @@ std::uint64_t SaturationEffect::prepare (double newSampleRate, int newMaxBlockSi
     shelf.clear();
     shelf.setGain (bassGain.getCurrentValue());
 
-    dcCoefficient = 1.0f / (1.0f + qlib::dsp::prewarpedTan (dcBlockerHz, (float) sampleRate));
-    dcState = 0.0f;
+    dcCoefficient = 1.0 / (1.0 + (double) qlib::dsp::prewarpedTan (dcBlockerHz, (float) sampleRate));
+    dcState = 0.0;
 
     // Run silence through everything (also at amount 0) until the DC blocker has settled.
     const bool wasWarmingUp = std::exchange (warmingUp, true);
@@ -601,8 +601,8 @@ float SaturationEffect::runShelfAndDcBlocker (float* samples, int numSamples, ql
         shelf.setGain (bassGain.getCurrentValue());
 
     auto s = shelf; // local copies keep the coefficients and states in registers
-    const float c = dcCoefficient;
-    float dc = dcState;
+    const double c = dcCoefficient;
+    double dc = dcState;
     float largest = 0.0f;
     for (int i = 0; i < numSamples; ++i)
     {
@@ -611,10 +611,10 @@ float SaturationEffect::runShelfAndDcBlocker (float* samples, int numSamples, ql
         const float x = s.processSample (samples[i]);
 
         // A one-pole topology-preserving high-pass: y is the input less its low-passed part.
-        const float y = (x - dc) * c;
-        dc = 2.0f * (x - y) - dc;
-        samples[i] = y;
-        largest = std::max (largest, std::abs (y));
+        const double y = (x - dc) * c;
+        dc = 2.0 * (x - y) - dc;
+        samples[i] = (float) y;
+        largest = std::max (largest, std::abs (samples[i]));
     }
     shelf = s;
     dcState = dc;

@@ -153,9 +153,12 @@ private:
     BassShelf shelf;
     double sampleRate = 44100.0;
 
-    float dcCoefficient = 1.0f; // 1 / (1 + g) of the 45 Hz DC blocker
-    float dcState = 0.0f;
-    float dcSettledState = 0.0f; // where silence left the blocker in the warm-up
+    // The 45 Hz DC blocker runs in double precision: it takes off an offset of up to about 1 (the
+    // bias), and in single precision its state stops short of the offset by the rounding of one
+    // step over g, leaving up to 5e-6 at the output: enough to keep a voice sounding for ever.
+    double dcCoefficient = 1.0; // 1 / (1 + g)
+    double dcState = 0.0;
+    double dcSettledState = 0.0; // where silence left the blocker in the warm-up
 
     bool fadeInPending = true;
     bool warmingUp = false;

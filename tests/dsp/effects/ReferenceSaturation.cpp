@@ -270,8 +270,8 @@ std::uint64_t ReferenceSaturation::prepare (double newSampleRate, int newMaxBloc
     shelf.clear();
     shelf.setGain (bassGain.getCurrentValue());
 
-    dcCoefficient = 1.0f / (1.0f + qlib::dsp::prewarpedTan (dcBlockerHz, (float) sampleRate));
-    dcState = 0.0f;
+    dcCoefficient = 1.0 / (1.0 + (double) qlib::dsp::prewarpedTan (dcBlockerHz, (float) sampleRate));
+    dcState = 0.0;
 
     // Run silence through everything (also at amount 0) until the DC blocker has settled.
     const bool wasWarmingUp = std::exchange (warmingUp, true);
@@ -460,14 +460,14 @@ void ReferenceSaturation::runBassShelf (float* samples, int numSamples, qlib::co
 void ReferenceSaturation::runDcBlocker (float* samples, int numSamples) noexcept
 {
     // A one-pole topology-preserving high-pass: y is the input less its low-passed part.
-    const float c = dcCoefficient;
-    float s = dcState;
+    const double c = dcCoefficient;
+    double s = dcState;
     for (int i = 0; i < numSamples; ++i)
     {
-        const float x = samples[i];
-        const float y = (x - s) * c;
-        s = 2.0f * (x - y) - s;
-        samples[i] = y;
+        const double x = samples[i];
+        const double y = (x - s) * c;
+        s = 2.0 * (x - y) - s;
+        samples[i] = (float) y;
     }
     dcState = s;
 }

@@ -105,9 +105,9 @@ private:
     BassShelf shelf;
     double sampleRate = 44100.0;
 
-    float dcCoefficient = 1.0f; // 1 / (1 + g) of the 45 Hz DC blocker
-    float dcState = 0.0f;
-    float dcSettledState = 0.0f; // where silence left the blocker in the warm-up
+    double dcCoefficient = 1.0; // 1 / (1 + g) of the 45 Hz DC blocker
+    double dcState = 0.0;
+    double dcSettledState = 0.0; // where silence left the blocker in the warm-up
 
     bool fadeInPending = true;
     bool warmingUp = false;

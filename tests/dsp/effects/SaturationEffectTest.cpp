@@ -109,6 +109,25 @@ TEST_F (SaturationEffectTest, SilenceAfterAResetStartsWithoutADcStepAndEndsExact
     EXPECT_EQ (peak (segment (output, fs, 0.05)), 0.0f);
 }
 
+TEST_F (SaturationEffectTest, AfterAHitTheTailFallsFarBelowAVoicesSilenceWhateverTheBias)
+{
+    // The bias puts an offset of up to about 1 through the loop and the shelf. What the DC
+    // blocker leaves of it is the rounding noise of that offset, -120 dBFS and less: far below
+    // the -98 dBFS under which a voice falls idle, also after a compressor's make-up.
+    setPlain (params.saturation, 1.0f);
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+        for (const float bias : { 0.5f, 1.0f })
+            for (const float bass : { 0.0f, 12.0f })
+            {
+                setPlain (params.bias, bias);
+                setPlain (params.bassboost, bass);
+                rig.prepare (rate, 480);
+                auto input = kickLike();
+                input.resize ((std::size_t) rig.samples (3.0), 0.0f);
+                EXPECT_LT (peak (segment (renderFromReset (input), rate, 2.0)), 1.0e-6f) << rate << " " << bias << " " << bass;
+            }
+}
+
 TEST_F (SaturationEffectTest, TheBassShelfBoostsBelow200HzByTheSettingScaledByTheAmount)
 {
     // The shelf comes after the loop and nothing follows it back: the ratio of the outputs with
