@@ -21,7 +21,9 @@ FloatParameter::FloatParameter (const juce::ParameterID& parameterID,
       valueToTextFunction (std::move (valueToText)),
       textToValueFunction (std::move (textToValue)),
       value (defaultValue),
-      defaultPlainValue (defaultValue)
+      defaultPlainValue (defaultValue),
+      normalisedOfPlain (defaultValue, convertTo0to1 (defaultValue)),
+      plainOfNormalised (0.0f, convertFrom0to1 (0.0f))
 {
     static_assert (std::atomic<float>::is_always_lock_free, "the audio thread reads the value");
 }

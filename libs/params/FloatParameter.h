@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LastResult.h"
 #include "ModParameterMixin.h"
 #include "RelaxedAtomic.h"
 
@@ -31,6 +32,10 @@ namespace qlib::params
  * - The modulation amount is an offset in the normalised domain. getCurrentValue adds it;
  *   it is written by the host's modulation call and read by the audio code, possibly on
  *   different threads, hence a relaxed atomic.
+ * - The audio code reads every parameter every block, mostly unchanged. The two conversions
+ *   such a reading makes (plain to normalised and back, through the range's skew or its own
+ *   mapping functions) each remember their last argument and result (LastResult), so an
+ *   unchanged parameter reads without computing either.
  */
 class FloatParameter : public juce::RangedAudioParameter,
                        public ModParameterMixin
@@ -102,10 +107,21 @@ public:
     /** The plain value with the host's modulation added in the normalised domain. Allocation-free. */
     [[nodiscard]] float getCurrentValue() const noexcept
     {
-        auto normalised = convertTo0to1 (get()) + modulationAmount.load();
+        return plainValueWithOffsets (modulationAmount.load());
+    }
+
+    /**
+     * The plain value moved by offsets in the normalised domain: convertFrom0to1 of
+     * convertTo0to1 (plain value) + first + second, limited to [0, 1] (a NaN sum to 0). Each
+     * conversion is computed only when its argument changed since the last reading.
+     * Allocation-free and lock-free; any thread.
+     */
+    [[nodiscard]] float plainValueWithOffsets (float first, float second = 0.0f) const noexcept
+    {
+        auto normalised = normalisedOfPlain.get (get(), [this] (float plain) { return convertTo0to1 (plain); }) + first + second;
         // Written so that a NaN (from a host's invalid normalised value) lands on 0.
         normalised = normalised >= 1.0f ? 1.0f : (normalised >= 0.0f ? normalised : 0.0f);
-        return convertFrom0to1 (normalised);
+        return plainOfNormalised.get (normalised, [this] (float n) { return convertFrom0to1 (n); });
     }
 
     /** The host's monophonic modulation offset, normalised. */
@@ -129,5 +145,7 @@ private:
     std::atomic<float> value;
     const float defaultPlainValue;
     RelaxedAtomic<float> modulationAmount { 0.0f };
+    LastResult normalisedOfPlain; // convertTo0to1 of the plain value
+    LastResult plainOfNormalised; // convertFrom0to1 of a normalised reading
 };
 } // namespace qlib::params

@@ -41,15 +41,11 @@ struct FloatParameterBase : qlib::params::FloatParameter
      * 3. n = n + modulation amount + humanizeOffset;
      * 4. n clamped to [0, 1];
      * 5. n de-normalised and snapped.
-     * Allocation-free and lock-free.
+     * Allocation-free and lock-free; an unchanged parameter reads without converting.
      */
     [[nodiscard]] float getHumanizedValue() const noexcept
     {
-        auto normalised = convertTo0to1 (get());
-        normalised = normalised + getModulationAmount() + humanizeOffset.load();
-        // Written so that a NaN (from a host's invalid normalised value) lands on 0.
-        normalised = normalised >= 1.0f ? 1.0f : (normalised >= 0.0f ? normalised : 0.0f);
-        return convertFrom0to1 (normalised);
+        return plainValueWithOffsets (getModulationAmount(), humanizeOffset.load());
     }
 
     FrequencyMapping toFrequency;
