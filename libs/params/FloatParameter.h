@@ -2,7 +2,7 @@
 
 #include "LastResult.h"
 #include "ModParameterMixin.h"
-#include "RelaxedAtomic.h"
+#include "ParameterChanges.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -32,6 +32,7 @@ namespace qlib::params
  * - The modulation amount is an offset in the normalised domain. getCurrentValue adds it;
  *   it is written by the host's modulation call and read by the audio code, possibly on
  *   different threads, hence a relaxed atomic.
+ * - Every change of the value or the modulation amount counts in ParameterChanges.
  * - The audio code reads every parameter every block, mostly unchanged. The two conversions
  *   such a reading makes (plain to normalised and back, through the range's skew or its own
  *   mapping functions) each remember their last argument and result (LastResult), so an
@@ -140,11 +141,14 @@ public:
     const juce::NormalisableRange<float> normalisableRange;
 
 private:
+    /** Stores a plain value, counting it as a change when it differs from the stored one. */
+    void storeValue (float plain) noexcept;
+
     ValueToText valueToTextFunction;
     TextToValue textToValueFunction;
     std::atomic<float> value;
     const float defaultPlainValue;
-    RelaxedAtomic<float> modulationAmount { 0.0f };
+    CountedOffset modulationAmount { 0.0f };
     LastResult normalisedOfPlain; // convertTo0to1 of the plain value
     LastResult plainOfNormalised; // convertFrom0to1 of a normalised reading
 };
