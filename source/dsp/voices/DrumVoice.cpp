@@ -120,7 +120,7 @@ void DrumVoice::process (StepReport& report, const juce::MidiBuffer& midi, int n
     {
         // The owner sizes the arena from prepare(); a block that does not fit renders nothing.
         buffer = {};
-        peak.store (0.0f);
+        peak.store (0.0f, std::memory_order_relaxed);
         report = StepReport { -1, false };
         return;
     }
@@ -143,7 +143,7 @@ void DrumVoice::process (StepReport& report, const juce::MidiBuffer& midi, int n
         }
         activeSamples = 0;
         quietSamples = 0;
-        peak.store (0.0f);
+        peak.store (0.0f, std::memory_order_relaxed);
         report = StepReport { -1, false };
         return;
     }
@@ -177,7 +177,7 @@ void DrumVoice::process (StepReport& report, const juce::MidiBuffer& midi, int n
     }
     if (level < lastHitLevel && activeSamples >= holdSamples)
         lastHitStep = -1;
-    peak.store (level);
+    peak.store (level, std::memory_order_relaxed);
 
     if (scan.nonFinite || level >= badSampleMagnitude)
     {
@@ -197,7 +197,7 @@ void DrumVoice::process (StepReport& report, const juce::MidiBuffer& midi, int n
         // of its own length, cleared, and nothing sounding in it.
         buffer = badBlock;
         buffer.clear();
-        peak.store (0.0f);
+        peak.store (0.0f, std::memory_order_relaxed);
     }
 
     report = StepReport { lastHitStep, true };
@@ -218,7 +218,7 @@ void DrumVoice::resetAndSettle (qlib::core::ArenaAllocatorView arena)
     quietSamples = 0;
     active = true;
     lastHitStep = -1;
-    peak.store (0.0f);
+    peak.store (0.0f, std::memory_order_relaxed);
 
     if (! settling && maxBlockSize > 0)
     {
