@@ -169,6 +169,7 @@ const Mixer::ChannelReading& Mixer::readChannel (int voiceIndex) noexcept
     reading.changes = changes;
     reading.gainDb = channel != nullptr ? channel->gain->getHumanizedValue() : 0.0f;
     reading.minusInfinityDb = channel != nullptr ? channel->gain->minusInfinityDb : VoiceMixerParams::gainMinDb;
+    reading.gain = reading.gainDb > reading.minusInfinityDb ? fastDecibelsToGain (reading.gainDb) : 0.0f;
 
     const auto pan = channel != nullptr ? channel->pan->getHumanizedValue() : 0.0f;
     const auto q = (pan + 1.0f) * 0.5f;
@@ -254,17 +255,22 @@ float Mixer::channelGainMapping (int voiceIndex, float valueDb) noexcept
     }
     const auto env = envelope.getCurrentValue();
 
-    // 3.-4. The duck gain control's shape and the depth of the envelope in dB.
-    const auto shape = reading.duckShape;
-    const auto headroom = 1.0f - env;
-    const auto depth = headroom > 0.0f ? std::max (fastGainToDecibels (headroom), duckFloorDb) : duckFloorDb;
-
     // 5. Mute and solo; the envelope above moves on all the same.
     if (! soloed[i] && (anySolo || reading.muted))
         return 0.0f;
 
-    // 6.-8.
-    const auto gain = valueDb > reading.minusInfinityDb ? fastDecibelsToGain (valueDb) : 0.0f;
+    // 6. The fader's own value is the one its reading holds the gain of.
+    const auto gain = std::bit_cast<std::uint32_t> (valueDb) == std::bit_cast<std::uint32_t> (reading.gainDb)
+                          ? reading.gain
+                          : (valueDb > reading.minusInfinityDb ? fastDecibelsToGain (valueDb) : 0.0f);
+
+    // 3.-4., 7.-8. The duck gain control's shape and the depth of the envelope in dB. Without
+    //    ducking the shape is 0, so duckDb is ±0 and its gain exactly 1.
+    const auto shape = reading.duckShape;
+    if (shape == 0.0f)
+        return gain;
+    const auto headroom = 1.0f - env;
+    const auto depth = headroom > 0.0f ? std::max (fastGainToDecibels (headroom), duckFloorDb) : duckFloorDb;
     const auto duckDb = shape * duckDepthScale * depth;
     const auto duckGain = duckDb > duckFloorDb ? fastDecibelsToGain (duckDb) : 0.0f;
     return gain * duckGain;

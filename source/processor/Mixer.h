@@ -177,6 +177,7 @@ private:
         std::uint64_t changes = none; // the count of parameter changes when it was read
         float gainDb = 0.0f;
         float minusInfinityDb = VoiceMixerParams::gainMinDb; // the gain at and below which it is silent
+        float gain = 1.0f; // gainDb as a linear gain (0 at or below minusInfinityDb)
         float leftGain = 1.0f; // the pan law's gains
         float rightGain = 1.0f;
         bool muted = false;
