@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <memory>
 
 namespace quenz::dsp
 {
@@ -357,30 +358,34 @@ void Mixer::beginBlock (juce::AudioBuffer<float>& buffer, int numSamples, int st
 
     // The reverb's input for this block, held until its return.
     auto& reverb = sendRack.getReverb();
+    // The views below are built where they live (std::construct_at): assigning a temporary view
+    // makes the compiler write it in pieces and read it back whole, which stalls every copy.
     auto* left = dspArena.allocate<float> ((std::size_t) blockSize, 16);
     auto* right = dspArena.allocate<float> ((std::size_t) blockSize, 16);
     if (left != nullptr && right != nullptr)
     {
         float* const channels[] { left, right };
-        reverb.inputBus = qlib::dsp::BufferView<float> { channels, 2, blockSize };
+        std::construct_at (&reverb.inputBus, channels, 2, blockSize);
         reverb.inputBus.clear();
     }
     else
     {
-        reverb.inputBus = {};
+        std::construct_at (&reverb.inputBus);
     }
     reverb.active = false;
 
     busCount = std::min (processor.getBusCount (false), maxNumBuses);
-    busViews = {};
     // Each bus's channels follow those of the buses before it, a disabled bus having none; a
     // buffer with fewer channels than the layout is cut to what it has.
-    for (int b = 0, offset = 0; b < busCount; ++b)
+    auto* const* channels = buffer.getArrayOfWritePointers();
+    for (int b = 0, offset = 0; b < maxNumBuses; ++b)
     {
-        const auto busChannels = processor.getChannelCountOfBus (false, b);
+        const auto busChannels = b < busCount ? processor.getChannelCountOfBus (false, b) : 0;
         const auto numChannels = std::clamp (std::min (busChannels, buffer.getNumChannels() - offset), 0, qlib::dsp::BufferView<float>::maxNumChannels);
         if (numChannels > 0)
-            busViews[(std::size_t) b] = qlib::dsp::BufferView<float> { buffer.getArrayOfWritePointers() + offset, numChannels, blockSize, std::max (startSample, 0) };
+            std::construct_at (&busViews[(std::size_t) b], channels + offset, numChannels, blockSize, std::max (startSample, 0));
+        else
+            std::construct_at (&busViews[(std::size_t) b]);
         offset += busChannels;
     }
 
