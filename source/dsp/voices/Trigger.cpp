@@ -99,7 +99,7 @@ void BaseTrigger::humanizeEvent (int offset, int velocity, HumanizeContext* huma
 bool BaseTrigger::process (const qlib::dsp::BufferView<float>& block,
                            const juce::MidiBuffer& midi,
                            HumanizeContext* humanize,
-                           VelocitySettings velocity,
+                           const VelocitySettings& velocity,
                            int voiceIndex,
                            DrumVoice& owner)
 {
