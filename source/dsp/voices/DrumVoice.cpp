@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace quenz::dsp
@@ -98,7 +99,11 @@ void DrumVoice::process (StepReport& report, const juce::MidiBuffer& midi, int n
 {
     // The audio thread runs with subnormals flushed to zero; so does every other caller (copies in
     // the editor, offline renders, tests, benchmarks), so a voice sounds and costs the same there.
-    const juce::ScopedNoDenormals noDenormals;
+    // The processor's callback has turned that on already: reading the control register is cheap,
+    // writing it is not, so it is written only when needed.
+    std::optional<juce::ScopedNoDenormals> noDenormals;
+    if (! juce::FloatVectorOperations::areDenormalsDisabled())
+        noDenormals.emplace();
 
     // No samples, no time: the voice, its trigger (and a pad hit waiting there) stay as they are.
     if (numSamples <= 0)
