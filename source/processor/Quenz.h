@@ -16,6 +16,9 @@
 #include "dsp/voices/HumanizeContext.h"
 #include "dsp/voices/Trigger_Counters.h"
 
+#include "presets/PresetDatabase.h"
+#include "presets/VoicePresets.h"
+
 namespace quenz
 {
 /**
@@ -67,13 +70,15 @@ private:
 
 public:
     std::shared_ptr<CPU_Features> cpuFeatures;
-    // The preset database joins here, with the presets.
+    /** The process's preset database, shared with every other instance and open editor. */
+    std::shared_ptr<presets::PresetDatabase> presetDatabase;
     HumanizeContext humanizeContext;
     MidiSwing midiSwing;
     dsp::DrumVoices drumVoices;
     dsp::Mixer mixer;
     Trigger_Counters triggerCounters;
-    // The voice presets join here, with the presets.
+    /** One parameter set per voice: what a voice preset holds. */
+    presets::VoicePresets voicePresets;
 
 private:
     AudioBlock audioBlock;
