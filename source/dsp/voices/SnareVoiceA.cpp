@@ -200,11 +200,13 @@ void SnareVoiceA::processVoiceRepitched (const qlib::dsp::BufferView<float>& blo
     if (sizzle == nullptr)
         return;
 
+    auto run = outputFilter.beginRun();
     for (int i = 0; i < n; ++i)
     {
-        const auto x = outputFilter.processSample (0.25f * sizzle[i] + modes[i]);
+        const auto x = run.processSample (0.25f * sizzle[i] + modes[i]);
         const auto y = 2.5f * x;
         io[i] = y / std::sqrt (1.0f + y * y);
     }
+    outputFilter.endRun (run);
 }
 } // namespace quenz::dsp
