@@ -145,16 +145,23 @@ void HatVoiceB<Variant>::processVoice (const qlib::dsp::BufferView<float>& block
     }
 
     loCut.setCutoffFrequency (c.loCut);
-    loCut.process (out, n);
-
     if constexpr (isOpen)
     {
+        // The lo-cut and the two low-pass sections side by side: their chains overlap.
         balanceLowPass[0].setCoefficients (qlib::dsp::SecondOrderCoefficients<float>::lowpass (c.balanceCutoff, butterworthQ1, sampleRate));
         balanceLowPass[1].setCoefficients (qlib::dsp::SecondOrderCoefficients<float>::lowpass (c.balanceCutoff, butterworthQ2, sampleRate));
-        balanceLowPass[0].process (out, n);
-        balanceLowPass[1].process (out, n);
+        auto lowCut = loCut.beginRun();
+        auto first = balanceLowPass[0].beginRun();
+        auto second = balanceLowPass[1].beginRun();
         for (int i = 0; i < n; ++i)
-            out[i] *= openGain;
+            out[i] = second.processSample (first.processSample (lowCut.processSample (out[i]))) * openGain;
+        loCut.endRun (lowCut);
+        balanceLowPass[0].endRun (first);
+        balanceLowPass[1].endRun (second);
+    }
+    else
+    {
+        loCut.process (out, n);
     }
 
     qlib::dsp::softClip (out, n);
