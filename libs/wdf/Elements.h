@@ -154,6 +154,18 @@ public:
     T getAlpha() const noexcept { return alpha; }
     T getSampleRate() const noexcept { return fs; }
 
+    /** The weights of the previous reflected and incident waves in the next reflected wave. */
+    T getReflectedCoefficient() const noexcept { return reflectedCoefficient; }
+    T getIncidentCoefficient() const noexcept { return incidentCoefficient; }
+
+    /** The state a sample leaves: the wave it received and the one it reflected. For code that
+        runs a tree's arithmetic in locals and hands the states back. */
+    void setWaves(T incidentWave, T reflectedWave) noexcept
+    {
+        this->a = previousIncident = incidentWave;
+        this->b = previousReflected = reflectedWave;
+    }
+
     void incident(T x) noexcept
     {
         this->a = x;

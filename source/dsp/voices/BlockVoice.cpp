@@ -126,8 +126,10 @@ void BlockVoice::shapePulses (float* samples, int n) noexcept
 {
     pulse.setLoadResistance (loadResistance);
     pulse.setBleedResistance (bleedResistance);
+    auto loop = pulse.beginLoop();
     for (int i = 0; i < n; ++i)
-        samples[i] = 2.0f * std::max (0.0f, pulse.processSample (samples[i]));
+        samples[i] = 2.0f * std::max (0.0f, loop.processSample (pulse, samples[i]));
+    pulse.endLoop (loop);
 }
 
 void BlockVoice::ring (float* samples, int n, const Discrete& d, const float* tones) noexcept

@@ -107,6 +107,58 @@ public:
         return loadVoltage;
     }
 
+    /** A run of samples with the states held in locals: processSample's arithmetic, operation
+        for operation, without the zero waves of the resistors (adding a zero changes no sum), and
+        with its shortcut at rest, so the samples are the same. */
+    struct Loop
+    {
+        float capacitorIncident, capacitorReflected; // Ccouple's waves after the last sample
+        float loadIncident; // the wave Rload received in the last sample: the next reading
+        bool atRest;
+        float restInput, restReading;
+
+        float processSample(const PulseShaperWDF& c, float x) noexcept
+        {
+            if (atRest && x == restInput)
+                return restReading;
+
+            const float capacitorUp = c.Ccouple.getReflectedCoefficient() * capacitorReflected + c.Ccouple.getIncidentCoefficient() * capacitorIncident;
+            const float p1Up = c.P1.getPort1Weight() * capacitorUp;
+            const float s1Up = -(x + p1Up);
+            const float diodeIncident = c.P2.getPort2Weight() * s1Up;
+            const float loadVoltage = loadIncident / 2.0f;
+
+            const float twiceVoltage = c.diode.reflect(diodeIncident) + diodeIncident;
+            const float s1Sum = ((twiceVoltage - s1Up) + x) + p1Up;
+            const float p1Down = p1Up - c.S1.getPort2Reflect() * s1Sum;
+            const float nextIncident = (p1Down + p1Up) - capacitorUp;
+            const float nextLoad = -twiceVoltage;
+
+            atRest = nextIncident == capacitorIncident && capacitorUp == capacitorReflected && nextLoad == loadIncident;
+            capacitorIncident = nextIncident;
+            capacitorReflected = capacitorUp;
+            loadIncident = nextLoad;
+            restInput = x;
+            restReading = loadVoltage;
+            return loadVoltage;
+        }
+    };
+
+    Loop beginLoop() const noexcept
+    {
+        return { Ccouple.getIncidentWave(), Ccouple.getReflectedWave(), Rload.getIncidentWave(), atRest, restInput, restReading };
+    }
+
+    /** Takes the states back from a run; no later sample reads the other elements' waves. */
+    void endLoop(const Loop& loop) noexcept
+    {
+        Ccouple.setWaves(loop.capacitorIncident, loop.capacitorReflected);
+        Rload.incident(loop.loadIncident);
+        atRest = loop.atRest;
+        restInput = loop.restInput;
+        restReading = loop.restReading;
+    }
+
     using Capacitor = qlib::wdf::CapacitorAlphaT<float>;
     using Resistor = qlib::wdf::ResistorT<float>;
     using Source = qlib::wdf::ResistiveVoltageSourceT<float>;
@@ -254,8 +306,10 @@ public:
     void process(float* samples, int numSamples) noexcept
     {
         inputFilter.beginBlock();
+        auto loop = circuit.beginLoop();
         for (int i = 0; i < numSamples; ++i)
-            samples[i] = circuit.processSample(inputFilter.processSample(samples[i]));
+            samples[i] = loop.processSample(circuit, inputFilter.processSample(samples[i]));
+        circuit.endLoop(loop);
 
         for (int i = 0; i < numSamples; ++i)
             samples[i] = OutputRule::apply(samples[i]);
