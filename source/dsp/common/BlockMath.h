@@ -1,6 +1,7 @@
 #pragma once
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 
 /**
@@ -31,5 +32,53 @@ namespace quenz
                                  * (r * r)
                              + r + 1.0f;
     return polynomial * std::bit_cast<float> ((std::uint32_t) ((std::int32_t) k + 127) << 23);
+}
+
+/**
+ * ln x within one unit in the last place for positive, normal, finite x: x = m 2^e with m in
+ * [√½, √2), ln m from a degree-nine polynomial in m − 1, and e ln 2 added in two parts.
+ */
+[[nodiscard]] inline float logPrecise (float x) noexcept
+{
+    const auto bits = std::bit_cast<std::uint32_t> (x);
+    const auto exponent = (std::int32_t) (bits >> 23) - 126; // x = m 2^exponent with m in [0.5, 1)
+    const float m = std::bit_cast<float> ((bits & 0x007fffffu) | 0x3f000000u);
+    const bool low = m < 0.70710677f;
+    const float e = (float) (low ? exponent - 1 : exponent);
+    const float f = low ? (m + m) - 1.0f : m - 1.0f;
+    const float z = f * f;
+    const float series = ((((((((7.0376836292e-2f * f - 1.1514610310e-1f) * f + 1.1676998740e-1f) * f - 1.2420140846e-1f) * f
+                               + 1.4249322787e-1f)
+                                  * f
+                              - 1.6668057665e-1f)
+                                 * f
+                             + 2.0000714765e-1f)
+                                * f
+                            - 2.4999993993e-1f)
+                               * f
+                           + 3.3333331174e-1f)
+                          * f * z;
+    const float y = (series + -2.12194440e-4f * e) + -0.5f * z;
+    return (f + y) + 0.693359375f * e;
+}
+
+/**
+ * asinh x within two units in the last place (and within one of the C library's asinhf) for
+ * finite x: ln (2|x| + 1 / (√(x² + 1) + |x|)) above 2, x itself below 2^-14, and between them
+ * ln (1 + u) with u = |x| + x² / (1 + √(1 + x²)), the rounding of 1 + u corrected for; the sign
+ * is x's. The branches are picked by selection, not by jumps.
+ */
+[[nodiscard]] inline float asinhPrecise (float x) noexcept
+{
+    const float a = x < 0.0f ? -x : x;
+    const float root = std::sqrt (a * a + 1.0f);
+    const float u = a + a * a / (1.0f + root);
+    const float w = 1.0f + u;
+    // One logarithm for both branches: its argument and the correction are picked first.
+    const bool large = a > 2.0f;
+    const float argument = large ? 2.0f * a + 1.0f / (root + a) : w;
+    const float correction = large ? 0.0f : ((w - 1.0f) - u) / w;
+    const float magnitude = a < 0x1p-14f ? a : logPrecise (argument) - correction;
+    return x < 0.0f ? -magnitude : magnitude;
 }
 } // namespace quenz

@@ -28,3 +28,40 @@ TEST (BlockMath, ExpIsExactWhereTheReductionIsAndStaysFiniteBeyondItsRange)
     EXPECT_TRUE (std::isfinite (quenz::expPrecise (1000.0f)));
     EXPECT_GT (quenz::expPrecise (1000.0f), 1.0e38f);
 }
+
+namespace
+{
+/** |got − exact| in units in the last place of the float nearest to exact. */
+double ulpsFrom (float got, double exact)
+{
+    const auto nearest = (float) exact;
+    const auto ulp = (double) std::nextafter (std::abs (nearest), INFINITY) - std::abs (nearest);
+    return std::abs ((double) got - exact) / ulp;
+}
+} // namespace
+
+TEST (BlockMath, LogAndAsinhAreWithinTheirUnitsInTheLastPlace)
+{
+    struct Case
+    {
+        const char* name;
+        float (*function) (float);
+        double (*exact) (double);
+        float from, to, factor; // a geometric sweep
+        double ulps;
+    };
+    const Case cases[] = {
+        { "log", quenz::logPrecise, [] (double x) { return std::log (x); }, 1.0e-30f, 1.0e30f, 1.0003f, 1.0 },
+        { "asinh", quenz::asinhPrecise, [] (double x) { return std::asinh (x); }, 1.0e-9f, 1.0e9f, 1.0001f, 2.0 },
+    };
+    for (const auto& c : cases)
+        for (auto x = c.from; x < c.to; x *= c.factor)
+        {
+            ASSERT_LE (ulpsFrom (c.function (x), c.exact (x)), c.ulps) << c.name << " " << x;
+            if (c.function != quenz::asinhPrecise)
+                continue;
+            ASSERT_EQ (quenz::asinhPrecise (-x), -quenz::asinhPrecise (x)) << x;
+        }
+    EXPECT_EQ (quenz::logPrecise (1.0f), 0.0f);
+    EXPECT_EQ (quenz::asinhPrecise (0.0f), 0.0f);
+}
