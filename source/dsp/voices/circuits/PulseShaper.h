@@ -197,10 +197,17 @@ inline constexpr float pulseShaperRestOffset = 1.1312317e-5f;
 /** Input stage of a shaper whose voice filters the pulse itself, or not at all. */
 struct NoPulseInputFilter
 {
+    struct Run
+    {
+        float processSample(float x) noexcept { return x; }
+    };
+
     void prepare(float) noexcept {}
     void reset() noexcept {}
     void beginBlock() noexcept {}
     float processSample(float x) noexcept { return x; }
+    Run beginRun() const noexcept { return {}; }
+    void endRun(const Run&) noexcept {}
 };
 
 /** The kicks' input stage: a first-order low-pass (bilinear, pre-warped at its cutoff) whose
@@ -222,6 +229,10 @@ public:
 
     void beginBlock() noexcept { filter.setCoefficients(qlib::dsp::FirstOrderCoefficients<float>::lowpass(cutoff, sampleRate)); }
     float processSample(float x) noexcept { return filter.processSample(x); }
+
+    using Run = qlib::dsp::FirstOrderFilter<float>::Run;
+    Run beginRun() const noexcept { return filter.beginRun(); }
+    void endRun(const Run& run) noexcept { filter.endRun(run); }
 
 private:
     qlib::dsp::FirstOrderFilter<float> filter;
@@ -302,17 +313,39 @@ public:
         return inputFilter.getCutoff();
     }
 
+    /** The input stage's and the circuit's states in locals, for a voice that runs the shaper
+        side by side with its other circuits; begin and end it around one block. */
+    struct Run
+    {
+        typename InputFilter::Run input;
+        typename PulseShaperWDF<O>::Loop loop;
+
+        /** One sample of the shaper's output. */
+        float processSample(const PulseShaper& shaper, float x) noexcept
+        {
+            return OutputRule::apply(loop.processSample(shaper.circuit, input.processSample(x)));
+        }
+    };
+
+    Run beginRun() noexcept
+    {
+        inputFilter.beginBlock();
+        return { inputFilter.beginRun(), circuit.beginLoop() };
+    }
+
+    void endRun(const Run& run) noexcept
+    {
+        inputFilter.endRun(run.input);
+        circuit.endLoop(run.loop);
+    }
+
     /** Replaces the n samples of one channel with the shaper's output. */
     void process(float* samples, int numSamples) noexcept
     {
-        inputFilter.beginBlock();
-        auto loop = circuit.beginLoop();
+        auto run = beginRun();
         for (int i = 0; i < numSamples; ++i)
-            samples[i] = loop.processSample(circuit, inputFilter.processSample(samples[i]));
-        circuit.endLoop(loop);
-
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = OutputRule::apply(samples[i]);
+            samples[i] = run.processSample(*this, samples[i]);
+        endRun(run);
     }
 
     /** Replaces channel 0 of a block view (any type with getWritePointer and getNumSamples). */
