@@ -81,4 +81,24 @@ namespace quenz
     const float magnitude = a < 0x1p-14f ? a : logPrecise (argument) - correction;
     return x < 0.0f ? -magnitude : magnitude;
 }
+
+/**
+ * sin x within two units in the last place (and within one of the C library's sinf) for |x| up
+ * to a few thousand: x reduced by the nearest even multiple of π/4 (π/4 in three parts), then
+ * the sine or the cosine polynomial of the remainder, by octant.
+ */
+[[nodiscard]] inline float sinPrecise (float x) noexcept
+{
+    const bool negative = x < 0.0f;
+    const float a = negative ? -x : x;
+    auto octant = (std::int32_t) (a * 1.27323954473516f);
+    octant += octant & 1;
+    const float k = (float) octant;
+    const float r = ((a - k * 0.78515625f) - k * 2.4187564849853515625e-4f) - k * 3.77489497744594108e-8f;
+    const float z = r * r;
+    const float cosine = ((2.443315711809948e-5f * z - 1.388731625493765e-3f) * z + 4.166664568298827e-2f) * z * z - 0.5f * z + 1.0f;
+    const float sine = ((-1.9515295891e-4f * z + 8.3321608736e-3f) * z - 1.6666654611e-1f) * z * r + r;
+    const float v = (octant & 2) != 0 ? cosine : sine;
+    return negative != ((octant & 4) != 0) ? -v : v;
+}
 } // namespace quenz

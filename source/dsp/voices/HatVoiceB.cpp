@@ -99,8 +99,15 @@ void HatVoiceB<Variant>::renderSource (const Controls& c, float* samples, int n,
     {
         const float metalGain = std::sqrt (1.0f - c.noise);
         const float noiseGain = std::sqrt (c.noise);
-        for (int i = 0; i < n; ++i)
-            source[i] = source[i] * metalGain + noise.nextSample() * noiseGain;
+        constexpr int chunk = 64;
+        float gaussian[chunk];
+        for (int start = 0; start < n; start += chunk)
+        {
+            const int m = std::min (chunk, n - start);
+            noise.process (gaussian, m);
+            for (int i = 0; i < m; ++i)
+                source[start + i] = source[start + i] * metalGain + gaussian[i] * noiseGain;
+        }
     }
 
     const auto ground = hatGroundResistance (c.scale);

@@ -53,6 +53,7 @@ TEST (BlockMath, LogAndAsinhAreWithinTheirUnitsInTheLastPlace)
     const Case cases[] = {
         { "log", quenz::logPrecise, [] (double x) { return std::log (x); }, 1.0e-30f, 1.0e30f, 1.0003f, 1.0 },
         { "asinh", quenz::asinhPrecise, [] (double x) { return std::asinh (x); }, 1.0e-9f, 1.0e9f, 1.0001f, 2.0 },
+        { "sin", quenz::sinPrecise, [] (double x) { return std::sin (x); }, 1.0e-9f, 1000.0f, 1.00001f, 2.0 },
     };
     for (const auto& c : cases)
         for (auto x = c.from; x < c.to; x *= c.factor)
@@ -62,6 +63,9 @@ TEST (BlockMath, LogAndAsinhAreWithinTheirUnitsInTheLastPlace)
                 continue;
             ASSERT_EQ (quenz::asinhPrecise (-x), -quenz::asinhPrecise (x)) << x;
         }
+    // Across whole periods, where the reduction matters most (absolute error: sin passes 0).
+    for (auto x = -20.0f; x < 20.0f; x += 1.0e-4f)
+        ASSERT_NEAR (quenz::sinPrecise (x), std::sin ((double) x), 1.2e-7) << x;
     EXPECT_EQ (quenz::logPrecise (1.0f), 0.0f);
     EXPECT_EQ (quenz::asinhPrecise (0.0f), 0.0f);
 }
