@@ -12,9 +12,12 @@ target_compile_options(quenz_warnings INTERFACE
     $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -Werror -Wno-unknown-pragmas>)
 
 # The DSP follows single-precision formulas whose results must not depend on whether
-# the compiler fuses multiplies and adds.
+# the compiler fuses multiplies and adds. Nothing reads errno after a maths function or tests the
+# floating-point exception flags, so the compiler need not keep a library call behind every square
+# root for errno, nor keep comparisons from being turned into selects for fear of a flag: sqrt is
+# one instruction and loops with both vectorise. Neither option changes a computed value.
 add_library(quenz_fp INTERFACE)
-target_compile_options(quenz_fp INTERFACE $<$<CXX_COMPILER_ID:GNU,Clang>:-ffp-contract=off>)
+target_compile_options(quenz_fp INTERFACE $<$<CXX_COMPILER_ID:GNU,Clang>:-ffp-contract=off -fno-math-errno -fno-trapping-math>)
 
 # AddressSanitizer and UndefinedBehaviourSanitizer for our own code only (the sanitizer twins of
 # the unit tests); JUCE stays uninstrumented and is shared with the release build. -O1 keeps

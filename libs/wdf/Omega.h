@@ -35,8 +35,13 @@ inline float logApprox(float x) noexcept
     limited to -126 (no denormals), above 127 to 127. */
 inline float pow2Approx(float x) noexcept
 {
-    const float clamped = std::fmin(std::fmax(x, -126.0f), 127.0f);
-    const float whole = std::floor(clamped);
+    // Comparisons rather than fmax, fmin and floor, which are library calls on plain x86-64: the
+    // same values for every input (NaN, too, is limited to -126), and whole is exact for any
+    // clamped value.
+    const float low = x > -126.0f ? x : -126.0f;
+    const float clamped = low < 127.0f ? low : 127.0f;
+    const float truncated = static_cast<float>(static_cast<int>(clamped));
+    const float whole = truncated > clamped ? truncated - 1.0f : truncated;
     const float f = clamped - whole;
     const float polynomial = 1.0f + f * (0.693032034f + f * (0.241379999f + f * (0.0520322964f + f * 0.0135556707f)));
     const auto scaleBits = static_cast<std::uint32_t>(static_cast<int>(whole) + 127) << 23;

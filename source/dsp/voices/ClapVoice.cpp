@@ -148,8 +148,7 @@ void ClapVoice::ringNoise (float* samples, int n, const Controls& c) noexcept
     const auto capacitance = 1.0f / (2.0f * std::numbers::pi_v<float> * c.frequency * std::sqrt (c.feedbackResistance * c.groundResistance));
     resonator.setComponentValues (c.feedbackResistance, c.groundResistance, capacitance);
 
-    for (int i = 0; i < n; ++i)
-        samples[i] = resonator.processSample (samples[i]);
+    resonator.process (samples, n);
 }
 
 Array<TweakParams, 6> ClapVoice::getParameterSections() const

@@ -1,6 +1,7 @@
 #include "CowbellVoice.h"
 
 #include <core/ArenaAllocator.h>
+#include <dsp/common/BlockMath.h>
 #include <dsp/common/FastMath.h>
 
 #include <algorithm>
@@ -37,10 +38,8 @@ std::size_t CowbellVoice::prepareVoice (double sampleRate, int maxBlockSize)
 {
     const auto fs = (float) sampleRate;
     pulseShaper.prepare (fs);
-    oscillator1.prepare (fs);
-    oscillator2.prepare (fs);
-    oscillator1.resetPhases();
-    oscillator2.resetPhases();
+    oscillators.prepare (fs);
+    oscillators.resetPhases();
     bandPass.prepare (fs);
     bandPass.setQValue (initialQ);
     wake.sleep();
@@ -52,8 +51,7 @@ void CowbellVoice::reset()
 {
     wake.sleep();
     pulseShaper.reset();
-    oscillator1.resetPhases();
-    oscillator2.resetPhases();
+    oscillators.resetPhases();
     bandPass.reset();
 }
 
@@ -76,18 +74,26 @@ void CowbellVoice::processVoice (const qlib::dsp::BufferView<float>& block, qlib
     const auto tune = [this, pitchFactor] (float frequency) {
         return (pitchSnap ? (float) snapToSemitone (frequency) : frequency) * pitchFactor;
     };
-    oscillator1.setFrequency (tune (c.frequency1));
-    oscillator1.render (square1, n);
-    oscillator2.setFrequency (tune (c.frequency2));
-    oscillator2.render (square2, n);
-
+    oscillators.setFrequencies ({ tune (c.frequency1), tune (c.frequency2), 0.0f, 0.0f });
     pulseShaper.setCapacitance (shapingCapacitance (c.snappy));
-    pulseShaper.process (out, n);
+
+    // The oscillators and the envelope circuit side by side: each is a chain through the
+    // samples, and their chains overlap.
+    auto envelope = pulseShaper.beginLoop();
+    for (int i = 0; i < n; ++i)
+    {
+        SquareLanes<4>::Values squares;
+        oscillators.step (squares);
+        square1[i] = squares[0];
+        square2[i] = squares[1];
+        out[i] = envelope.processSample (pulseShaper, out[i]);
+    }
+    pulseShaper.endLoop (envelope);
 
     const auto gain1 = dbGain (c.gain1);
     const auto gain2 = dbGain (c.gain2);
     for (int i = 0; i < n; ++i)
-        out[i] = std::exp (square1[i]) * out[i] * gain1 + std::exp (square2[i]) * out[i] * gain2;
+        out[i] = expPrecise (square1[i]) * out[i] * gain1 + expPrecise (square2[i]) * out[i] * gain2;
 
     bandPass.setParameters (c.cutoff, c.q);
     bandPass.process (out, n);

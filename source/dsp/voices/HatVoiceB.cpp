@@ -88,26 +88,36 @@ void HatVoiceB<Variant>::reset()
 }
 
 template <int Variant>
-void HatVoiceB<Variant>::renderSource (const Controls& c, float* samples, int n, qlib::core::ArenaAllocatorView arena) noexcept
+void HatVoiceB<Variant>::renderSource (const Controls& c, float* samples, int n) noexcept
 {
-    const auto frame = arena.createFrame();
-    auto* source = arena.allocate<float> ((std::size_t) n, qlib::core::scratchAlignment);
     metal.setControls (c.metal, c.pitch, c.depth);
-    metal.process (source, n);
-
-    if constexpr (isOpen)
-    {
-        const float metalGain = std::sqrt (1.0f - c.noise);
-        const float noiseGain = std::sqrt (c.noise);
-        for (int i = 0; i < n; ++i)
-            source[i] = source[i] * metalGain + noise.nextSample() * noiseGain;
-    }
-
     const auto ground = hatGroundResistance (c.scale);
     resonator.setComponentValues (c.feedback, ground, hatResonatorCapacitance (c.brightness, c.feedback, ground));
-    resonator.process (source, n);
-    for (int i = 0; i < n; ++i)
-        samples[i] *= std::abs (source[i]);
+    const float metalGain = isOpen ? std::sqrt (1.0f - c.noise) : 1.0f;
+    const float noiseGain = isOpen ? std::sqrt (c.noise) : 0.0f;
+
+    // Envelope, metal and resonator side by side, a chunk at a time (the open hat's noise for
+    // the chunk made first): their per-sample chains overlap.
+    constexpr int chunk = 64;
+    float gaussian[chunk];
+    auto follower = envelope.beginRun();
+    auto ringing = resonator.beginLoop();
+    for (int start = 0; start < n; start += chunk)
+    {
+        const int m = std::min (chunk, n - start);
+        if constexpr (isOpen)
+            noise.process (gaussian, m);
+        for (int i = 0; i < m; ++i)
+        {
+            auto source = metal.nextSample();
+            if constexpr (isOpen)
+                source = source * metalGain + gaussian[i] * noiseGain;
+            const auto level = follower.processSample (samples[start + i]);
+            samples[start + i] = level * std::abs (ringing.processSample (resonator, source));
+        }
+    }
+    envelope.endRun (follower);
+    resonator.endLoop (ringing);
 }
 
 template <int Variant>
@@ -130,9 +140,7 @@ void HatVoiceB<Variant>::processVoice (const qlib::dsp::BufferView<float>& block
             envelope.reset();
     }
     envelope.setTimes (c.pulseAttack, c.decay);
-    envelope.process (out, n);
-
-    renderSource (c, out, n, arena);
+    renderSource (c, out, n);
 
     if constexpr (isOpen)
     {
@@ -145,16 +153,23 @@ void HatVoiceB<Variant>::processVoice (const qlib::dsp::BufferView<float>& block
     }
 
     loCut.setCutoffFrequency (c.loCut);
-    loCut.process (out, n);
-
     if constexpr (isOpen)
     {
+        // The lo-cut and the two low-pass sections side by side: their chains overlap.
         balanceLowPass[0].setCoefficients (qlib::dsp::SecondOrderCoefficients<float>::lowpass (c.balanceCutoff, butterworthQ1, sampleRate));
         balanceLowPass[1].setCoefficients (qlib::dsp::SecondOrderCoefficients<float>::lowpass (c.balanceCutoff, butterworthQ2, sampleRate));
-        balanceLowPass[0].process (out, n);
-        balanceLowPass[1].process (out, n);
+        auto lowCut = loCut.beginRun();
+        auto first = balanceLowPass[0].beginRun();
+        auto second = balanceLowPass[1].beginRun();
         for (int i = 0; i < n; ++i)
-            out[i] *= openGain;
+            out[i] = second.processSample (first.processSample (lowCut.processSample (out[i]))) * openGain;
+        loCut.endRun (lowCut);
+        balanceLowPass[0].endRun (first);
+        balanceLowPass[1].endRun (second);
+    }
+    else
+    {
+        loCut.process (out, n);
     }
 
     qlib::dsp::softClip (out, n);

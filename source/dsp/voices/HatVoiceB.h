@@ -77,8 +77,9 @@ private:
     };
     [[nodiscard]] Controls readControls() const noexcept;
 
-    /** Metal (and noise), resonator and rectification under the envelope, into samples. */
-    void renderSource (const Controls& c, float* samples, int n, qlib::core::ArenaAllocatorView arena) noexcept;
+    /** The envelope of the pulses in samples times the rectified resonator, rung by the metal
+        (and noise), into samples. */
+    void renderSource (const Controls& c, float* samples, int n) noexcept;
 
     WakeAtPulse wake;
     HatEnvelope<isOpen ? 6 : 4> envelope;

@@ -1,6 +1,9 @@
 #include "SnareVoiceA.h"
 
+#include <dsp/common/BlockMath.h>
 #include <dsp/common/FastMath.h>
+
+#include <algorithm>
 
 #include <cmath>
 #include <numbers>
@@ -15,7 +18,7 @@ namespace
     void asinhInPlace (float* x, int n, float scale) noexcept
     {
         for (int i = 0; i < n; ++i)
-            x[i] = scale * std::asinh (x[i]);
+            x[i] = scale * asinhPrecise (x[i]);
     }
 } // namespace
 
@@ -43,28 +46,37 @@ void SnareLowModes::process (const float* trigger, float* out, int numSamples) n
 
     // The coefficients follow the pitch envelope sample by sample, but only while it moves the
     // pitch at all: once 1 + mod · v rounds to 1 they stay put.
+    // The states in locals through the block.
     auto lastG = -1.0f;
+    auto m1 = mode1;
+    auto m2 = mode2;
+    auto pitchLevel = v;
+    auto level = u;
     for (int i = 0; i < numSamples; ++i)
     {
         const auto t = trigger[i];
-        pitch.step (v, t);
-        const auto G = 1.0f + mod * v;
+        pitch.step (pitchLevel, t);
+        const auto G = 1.0f + mod * pitchLevel;
         if (G != lastG)
         {
-            mode1.w = 2.0f * std::sin (radiansPerHz * f1 * G);
-            mode2.w = 2.0f * std::sin (radiansPerHz * f2 * G);
+            m1.w = 2.0f * std::sin (radiansPerHz * f1 * G);
+            m2.w = 2.0f * std::sin (radiansPerHz * f2 * G);
             lastG = G;
         }
-        const auto y = mode1.y + 0.25f * mode2.y;
-        for (auto* m : { &mode1, &mode2 })
+        const auto y = m1.y + 0.25f * m2.y;
+        for (auto* m : { &m1, &m2 })
         {
             m->x = m->x + m->w * m->y;
             m->y = m->y - m->w * m->x;
         }
-        amplitude.step (u, t);
-        const auto u2 = u * u;
+        amplitude.step (level, t);
+        const auto u2 = level * level;
         out[i] = u2 * u2 * y;
     }
+    mode1 = m1;
+    mode2 = m2;
+    v = pitchLevel;
+    u = level;
     asinhInPlace (out, numSamples, 0.75f);
 }
 
@@ -101,21 +113,32 @@ void SnareExtraModes::process (const float* trigger, float* out, int numSamples)
     const auto gain = dbGain (level);
     const auto radiansPerHz = twoPi / sampleRate;
 
-    for (int i = 0; i < numSamples; ++i)
+    // The saws and the envelope first, a chunk at a time; then the chunk's asinh side by side.
+    constexpr int chunk = 64;
+    float gated[chunk];
+    auto e = envelope;
+    for (int start = 0; start < numSamples; start += chunk)
     {
-        auto h = 0.0f;
-        for (auto* saw : { &saw1, &saw2 })
+        const auto n = std::min (chunk, numSamples - start);
+        for (int i = 0; i < n; ++i)
         {
-            h += (saw->phase - pi) / pi;
-            saw->phase += radiansPerHz * saw->frequency.getNextValue();
-            if (saw->phase >= twoPi)
-                saw->phase -= twoPi;
+            auto h = 0.0f;
+            for (auto* saw : { &saw1, &saw2 })
+            {
+                h += (saw->phase - pi) / pi;
+                saw->phase += radiansPerHz * saw->frequency.getNextValue();
+                if (saw->phase >= twoPi)
+                    saw->phase -= twoPi;
+            }
+            const auto k = follower.step (e, trigger[start + i]);
+            const auto k2 = k * k;
+            const auto k4 = k2 * k2;
+            gated[i] = k4 * k4 * h;
         }
-        const auto k = follower.step (envelope, trigger[i]);
-        const auto k2 = k * k;
-        const auto k4 = k2 * k2;
-        out[i] += gain * 0.25f * std::asinh (k4 * k4 * h);
+        for (int i = 0; i < n; ++i)
+            out[start + i] += gain * 0.25f * asinhPrecise (gated[i]);
     }
+    envelope = e;
 }
 
 //==============================================================================
@@ -200,11 +223,13 @@ void SnareVoiceA::processVoiceRepitched (const qlib::dsp::BufferView<float>& blo
     if (sizzle == nullptr)
         return;
 
+    auto run = outputFilter.beginRun();
     for (int i = 0; i < n; ++i)
     {
-        const auto x = outputFilter.processSample (0.25f * sizzle[i] + modes[i]);
+        const auto x = run.processSample (0.25f * sizzle[i] + modes[i]);
         const auto y = 2.5f * x;
         io[i] = y / std::sqrt (1.0f + y * y);
     }
+    outputFilter.endRun (run);
 }
 } // namespace quenz::dsp
