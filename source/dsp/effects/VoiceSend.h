@@ -21,9 +21,11 @@ namespace quenz::dsp
  * is left as it is.
  *
  * The level glides over 0.05 s; at the bottom of its range (-45 dB) it is silence. A send adds
- * something, and raises the reverb's active flag, only while its level is above 0 or gliding:
- * at -45 dB the reverb stays idle, though the filters keep running on the copy. A voice without
- * a send group sends nothing.
+ * something, and raises the reverb's active flag, only while its level is above 0 or gliding.
+ * At -45 dB, held still, it does no work: the filtered copy would be thrown away, so it is not
+ * made, and the filters are cleared instead. A rise from the bottom thus starts with the filters
+ * at rest, as after a reset, under a glide that starts from gain 0. A voice without a send group
+ * sends nothing.
  *
  * The owner runs the send only for a sounding voice and snaps its level (snapLevel) while the
  * voice is idle, so that the next hit starts at the current level rather than gliding to it.

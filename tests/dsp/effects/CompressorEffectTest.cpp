@@ -177,3 +177,37 @@ TEST_F (CompressorEffectTest, ReportsItsAmountAndSpeedAndRatioAsItsSection)
                     .amounts = { compressor.amount.get() },
                     .sections = { { "Compressor", { compressor.speed.get(), compressor.ratio.get() } } } });
 }
+
+TEST_F (CompressorEffectTest, LeavingRatioOneMidSoundGlidesInWithoutAClickAndSettlesAsIfItHadFollowedAllAlong)
+{
+    // A steady tone: at ratio 1 the detector rests; then the ratio goes to 8.
+    const auto input = sine (220.0, fs, 48000, 0.6);
+    const auto change = (std::size_t) (0.25 * fs);
+    const auto renderWithChange = [&] (float ratioBefore) {
+        set (0.8f, ratioBefore, 10.0f);
+        dsp::CompressorEffect effect { compressor };
+        EffectRig rig { effect };
+        auto output = rig.process (std::vector<float> (input.begin(), input.begin() + (long) change));
+        setPlain (compressor.ratio, 8.0f);
+        const auto rest = rig.process (std::vector<float> (input.begin() + (long) change, input.end()));
+        output.insert (output.end(), rest.begin(), rest.end());
+        return output;
+    };
+    const auto output = renderWithChange (1.0f);
+    const auto followed = renderWithChange (1.0001f); // a ratio next to 1: the detector never rested
+
+    // The gain moves no faster while the ratio glides in than once it has settled.
+    const auto largestGainStep = [&] (std::size_t from, std::size_t to) {
+        double largest = 0.0;
+        for (auto i = from + 1; i < to; ++i)
+            if (std::abs (input[i]) > 0.1f && std::abs (input[i - 1]) > 0.1f)
+                largest = std::max (largest, std::abs ((double) output[i] / input[i] - (double) output[i - 1] / input[i - 1]));
+        return largest;
+    };
+    EXPECT_LE (largestGainStep (change, change + (std::size_t) (0.06 * fs)), largestGainStep (36000, 48000));
+    EXPECT_EQ (std::vector<float> (output.begin(), output.begin() + (long) change), std::vector<float> (input.begin(), input.begin() + (long) change));
+
+    // Half a second later the envelope is where it would have been.
+    for (std::size_t i = 36000; i < 48000; ++i)
+        ASSERT_NEAR (output[i], followed[i], 1.0e-4f) << i;
+}
