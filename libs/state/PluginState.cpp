@@ -128,9 +128,11 @@ void PluginState::save (juce::MemoryBlock& data)
     serialize (data);
 }
 
-void PluginState::applyDocument (const void* data, std::size_t numBytes)
+bool PluginState::applyDocument (const void* data, std::size_t numBytes)
 {
-    const auto reset = [this] (const char* error) {
+    bool accepted = true;
+    const auto reset = [this, &accepted] (const char* error) {
+        accepted = false;
         plugin::log ("Encountered exception while deserializing plugin state: {}", error);
         plugin::log ("Resetting plugin state...");
         resetParameters (getParameters());
@@ -162,6 +164,8 @@ void PluginState::applyDocument (const void* data, std::size_t numBytes)
 
     if (listeners != nullptr)
         listeners->updateBroadcastersFromMessageThread();
+    lastDocumentAccepted = accepted;
+    return accepted;
 }
 
 void PluginState::applyJson (const nlohmann::json& document)
