@@ -115,7 +115,14 @@ void PluginState::applyHostLoad (const std::shared_ptr<const juce::MemoryBlock>&
 void PluginState::save (juce::MemoryBlock& data)
 {
     if (juce::MessageManager::existsAndIsCurrentThread())
+    {
         deferredAction.runQueued();
+        // Values a host set from another thread that the listeners' timer has not seen yet are
+        // handled first: what the listeners derive from them (the preset's edited mark) belongs
+        // in the same document, whenever the save comes.
+        if (listeners != nullptr)
+            listeners->updateBroadcastersFromMessageThread();
+    }
 
     {
         const std::scoped_lock lock { pendingLoadMutex };

@@ -53,7 +53,8 @@ public:
      * The host's save: appends the document of the state as the host last set it. A load
      * handed over from another thread and not applied yet counts: on the message thread it is
      * applied first; on any other thread its bytes are saved as they came, so that a host
-     * saving right after a load never stores the state from before it.
+     * saving right after a load never stores the state from before it. On the message thread,
+     * parameter changes the listeners have not handled yet are handled before the save.
      */
     void save (juce::MemoryBlock& data);
 
