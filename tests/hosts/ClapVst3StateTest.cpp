@@ -129,4 +129,16 @@ TEST (ClapVst3State, DocumentsMoveBetweenVst3AndClap)
     }
 }
 
+TEST (ClapVst3State, OnlyTheClapModuleExportsAClapEntry)
+{
+    for (const auto& [path, exported] : { std::pair { std::string (QUENZ_CLAP_MODULE), true },
+                                          std::pair { std::string (QUENZ_VST3_MODULE), false },
+                                          std::pair { std::string (QUENZ_VST2_MODULE), false } })
+    {
+        void* handle = dlopen (path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE (handle, nullptr) << dlerror();
+        EXPECT_EQ (dlsym (handle, "clap_entry") != nullptr, exported) << path;
+        dlclose (handle);
+    }
+}
 } // namespace

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -21,11 +22,13 @@ TEST (ClapModule, EntryIsVersionOneTwoAndCountsItsInits)
     EXPECT_EQ (library.entry->clap_version.major, 1u);
     EXPECT_EQ (library.entry->clap_version.minor, 2u);
 
-    // Twice in, once out: still initialised; then out for good.
+    // Twice in (on two threads), once out: still initialised; then out for good.
     const auto& entry = *library.entry;
+    bool initialised = false;
+    std::thread ([&] { initialised = entry.init (library.path.c_str()); }).join();
+    ASSERT_TRUE (initialised);
     ASSERT_TRUE (entry.init (library.path.c_str()));
-    ASSERT_TRUE (entry.init (library.path.c_str()));
-    entry.deinit();
+    std::thread ([&] { entry.deinit(); }).join();
     EXPECT_NE (entry.get_factory (CLAP_PLUGIN_FACTORY_ID), nullptr);
     entry.deinit();
     EXPECT_EQ (entry.get_factory (CLAP_PLUGIN_FACTORY_ID), nullptr);
