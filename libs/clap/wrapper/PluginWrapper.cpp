@@ -39,6 +39,9 @@ namespace
         return (std::size_t) privateSize + magic.size() + 2 * sizeField;
     }
 
+    /** Where events past the block's end go: its last frame. */
+    constexpr std::uint32_t lastFrame (std::uint32_t frames) noexcept { return frames > 0 ? frames - 1 : 0; }
+
     std::uint8_t midiVelocity (double velocity, int lowest) noexcept
     {
         const auto scaled = std::round (127.0 * (velocity >= 0.0 ? velocity : 0.0)); // NaN counts as 0
@@ -276,7 +279,7 @@ void PluginWrapper::readEvents (const clap_input_events* events, std::uint32_t f
                     if (event.port_index != 0 || status < 0x80 || status >= 0xf0)
                         break;
                     const auto length = juce::MidiMessage::getMessageLengthFromFirstByte (status);
-                    midi.addEvent (event.data, length, (int) std::min (header->time, frames - 1));
+                    midi.addEvent (event.data, length, (int) std::min (header->time, lastFrame (frames)));
                 }
                 break;
 
@@ -299,7 +302,7 @@ void PluginWrapper::addNote (const clap_event_note& note, bool isOn, std::uint32
     const std::uint8_t bytes[3] { (std::uint8_t) ((isOn ? 0x90 : 0x80) | channel),
                                   (std::uint8_t) note.key,
                                   midiVelocity (note.velocity, isOn ? 1 : 0) };
-    midi.addEvent (bytes, 3, (int) std::min (note.header.time, frames - 1));
+    midi.addEvent (bytes, 3, (int) std::min (note.header.time, lastFrame (frames)));
 }
 
 void PluginWrapper::applyParameterEvent (const clap_event_header& header) noexcept
