@@ -103,7 +103,8 @@ InputStream::InputStream (std::vector<char> content, std::size_t maxPerCallToUse
         const auto n = (std::size_t) std::min<std::uint64_t> ({ size, self.maxPerCall, self.bytes.size() - self.position });
         if (n == 0 && self.failAtEnd)
             return -1;
-        std::memcpy (buffer, self.bytes.data() + self.position, n);
+        if (n > 0)
+            std::memcpy (buffer, self.bytes.data() + self.position, n);
         self.position += n;
         return (std::int64_t) n;
     };
