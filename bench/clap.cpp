@@ -2,8 +2,9 @@
 // - busyKitBlock: 256-frame blocks at 48 kHz with every voice on every 16th note, 120 bpm,
 //   through the CLAP module (events, transport, 17 stereo ports) and through the processor in
 //   this process; the counter real_time_factor is audio time per second of processing.
-// - load: making an instance ready to use: CLAP create_plugin and init, VST3 createInstance and
-//   initialize (each module loaded once; tearing the instance down is not timed).
+// - load: a host's first instance, from loading the module to an instance ready to use: CLAP
+//   dlopen, entry init, create_plugin and init; VST3 dlopen, ModuleEntry, createInstance and
+//   initialize. Tearing down and unloading are not timed.
 #include <benchmark/benchmark.h>
 
 #include <clap/AbiExtensions.h>
@@ -207,9 +208,9 @@ BENCHMARK (directBusyKitBlock)->Name ("busyKitBlock/direct");
 //==============================================================================================
 void clapLoad (benchmark::State& state)
 {
-    const ClapModule module;
     for (auto _ : state)
     {
+        const ClapModule module;
         const auto* plugin = module.create();
         state.PauseTiming();
         plugin->destroy (plugin);
@@ -221,37 +222,36 @@ BENCHMARK (clapLoad)->Name ("load/clap")->Unit (benchmark::kMillisecond);
 void vst3Load (benchmark::State& state)
 {
     using namespace Steinberg;
-    void* handle = dlopen (QUENZ_VST3_MODULE, RTLD_NOW | RTLD_LOCAL);
-    auto moduleEntry = handle != nullptr ? reinterpret_cast<bool (*) (void*)> (dlsym (handle, "ModuleEntry")) : nullptr;
-    auto getFactory = handle != nullptr ? reinterpret_cast<IPluginFactory* (*) ()> (dlsym (handle, "GetPluginFactory")) : nullptr;
-    if (moduleEntry == nullptr || getFactory == nullptr || ! moduleEntry (handle))
-    {
-        state.SkipWithError ("the VST3 module did not load");
-        return;
-    }
-    auto* factory = getFactory();
-    PClassInfo info {};
-    for (int i = 0; i < factory->countClasses(); ++i)
-    {
-        factory->getClassInfo (i, &info);
-        if (std::string (info.category) == kVstAudioEffectClass)
-            break;
-    }
-
     for (auto _ : state)
     {
+        void* handle = dlopen (QUENZ_VST3_MODULE, RTLD_NOW | RTLD_LOCAL);
+        auto moduleEntry = handle != nullptr ? reinterpret_cast<bool (*) (void*)> (dlsym (handle, "ModuleEntry")) : nullptr;
+        auto getFactory = handle != nullptr ? reinterpret_cast<IPluginFactory* (*) ()> (dlsym (handle, "GetPluginFactory")) : nullptr;
+        if (moduleEntry == nullptr || getFactory == nullptr || ! moduleEntry (handle))
+        {
+            state.SkipWithError ("the VST3 module did not load");
+            return;
+        }
+        auto* factory = getFactory();
+        PClassInfo info {};
+        for (int i = 0; i < factory->countClasses(); ++i)
+        {
+            factory->getClassInfo (i, &info);
+            if (std::string (info.category) == kVstAudioEffectClass)
+                break;
+        }
         Vst::IComponent* component = nullptr;
         factory->createInstance (info.cid, Vst::IComponent_iid, (void**) &component);
         component->initialize (nullptr);
+
         state.PauseTiming();
         component->terminate();
         component->release();
+        factory->release();
+        reinterpret_cast<bool (*)()> (dlsym (handle, "ModuleExit")) ();
+        dlclose (handle);
         state.ResumeTiming();
     }
-
-    factory->release();
-    reinterpret_cast<bool (*)()> (dlsym (handle, "ModuleExit")) ();
-    dlclose (handle);
 }
 BENCHMARK (vst3Load)->Name ("load/vst3")->Unit (benchmark::kMillisecond);
 } // namespace
