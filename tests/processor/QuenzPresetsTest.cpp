@@ -44,6 +44,24 @@ TEST (QuenzPresets, AFirstStartInstallsTheFactoryFilesAndLoadsTheInitPresetThenT
     EXPECT_EQ (plugin->presetDatabase->packs[1].thumbnail, folders.settings().getChildFile ("thumbnails/Factory.png").getFullPathName().toStdString());
 }
 
+TEST (QuenzPresets, ASaveRightAfterAHostChangeCarriesTheEditedMark)
+{
+    const PresetFolders folders;
+    const auto plugin = createQuenz();
+    ASSERT_FALSE (plugin->getState().nonParams.preset_dirty_state.get());
+
+    // As a host sets a value from its own thread: no notification; the listeners' timer has not
+    // run yet when the host saves.
+    auto* first = plugin->getParameters()[0];
+    first->setValue (first->getValue() < 0.5f ? 0.9f : 0.1f);
+    juce::MemoryBlock saved;
+    plugin->getStateInformation (saved);
+
+    const auto reloaded = createQuenz();
+    reloaded->setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_TRUE (reloaded->getState().nonParams.preset_dirty_state.get());
+}
+
 TEST (QuenzPresets, TwoInstancesShareOneDatabaseUntilBothAreGone)
 {
     const PresetFolders folders;
