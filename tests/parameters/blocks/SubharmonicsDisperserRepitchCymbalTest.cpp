@@ -143,7 +143,7 @@ TEST (BlockRepitch, IsAnUnnamedGroupRegisteredWhereTheVoiceAddsIt)
     {
         SCOPED_TRACE (c.voice.displayPrefix);
         ParamHolder voice;
-        RepitchParams repitch { voice, literal (c.voice.idPrefix) + "repitch_", literal (c.voice.displayPrefix), c.repitch };
+        RepitchParams repitch { voice, ParamFactory { c.voice.idPrefix, c.voice.displayPrefix }, c.repitch };
         EXPECT_EQ (repitch.getName(), "");
         EXPECT_TRUE (repitch.isOwning());
         EXPECT_EQ (&repitch.getArena(), &voice.getArena());
@@ -160,7 +160,7 @@ TEST (BlockRepitch, IsAnUnnamedGroupRegisteredWhereTheVoiceAddsIt)
 TEST (BlockRepitch, BipolarWithTwoDecimals)
 {
     ParamHolder voice;
-    RepitchParams repitch { voice, StringLiteral { "snare_a_repitch_" }, StringLiteral { "snare a" }, 0.23f };
+    RepitchParams repitch { voice, ParamFactory { "snare_a_", "snare a" }, 0.23f };
     EXPECT_FLOAT_EQ (repitch.repitch->convertTo0to1 (0.0f), 0.5f);
     EXPECT_EQ (textFor (*repitch.repitch, -0.5f), "-0.50");
     EXPECT_NEAR (valueFor (*repitch.repitch, "-0.75"), -0.75f, 1.0e-6f);
