@@ -60,35 +60,21 @@ juce::String ParamFactory::name (std::string_view text) const
     return displayPrefix + fromUtf8 (text);
 }
 
-Param<FreqParameter> ParamFactory::freq (std::string_view word, std::string_view text, const Range& range, float defaultValue) const
+// The kinds made from a range and a default alone.
+template <typename Kind>
+Param<Kind> ParamFactory::ranged (std::string_view word, std::string_view text, const Range& range, float defaultValue) const
 {
-    return registered (std::make_unique<FreqParameter> (id (word), name (text), range, defaultValue));
+    return registered (std::make_unique<Kind> (id (word), name (text), range, defaultValue));
 }
 
-Param<TweakFreqParameter> ParamFactory::tweakFreq (std::string_view word, std::string_view text, const Range& range, float defaultValue) const
-{
-    return registered (std::make_unique<TweakFreqParameter> (id (word), name (text), range, defaultValue));
-}
-
-Param<TimeMsParameter> ParamFactory::time (std::string_view word, std::string_view text, const Range& range, float defaultValue) const
-{
-    return registered (std::make_unique<TimeMsParameter> (id (word), name (text), range, defaultValue));
-}
-
-Param<TweakTimeMsParameter> ParamFactory::tweakTime (std::string_view word, std::string_view text, const Range& range, float defaultValue) const
-{
-    return registered (std::make_unique<TweakTimeMsParameter> (id (word), name (text), range, defaultValue));
-}
-
-Param<GainParameter> ParamFactory::gain (std::string_view word, std::string_view text, const Range& range, float defaultValue) const
-{
-    return registered (std::make_unique<GainParameter> (id (word), name (text), range, defaultValue));
-}
-
-Param<TweakGainParameter> ParamFactory::tweakGain (std::string_view word, std::string_view text, const Range& range, float defaultValue) const
-{
-    return registered (std::make_unique<TweakGainParameter> (id (word), name (text), range, defaultValue));
-}
+// clang-format off
+Param<FreqParameter> ParamFactory::freq (std::string_view word, std::string_view text, const Range& range, float value) const { return ranged<FreqParameter> (word, text, range, value); }
+Param<TweakFreqParameter> ParamFactory::tweakFreq (std::string_view word, std::string_view text, const Range& range, float value) const { return ranged<TweakFreqParameter> (word, text, range, value); }
+Param<TimeMsParameter> ParamFactory::time (std::string_view word, std::string_view text, const Range& range, float value) const { return ranged<TimeMsParameter> (word, text, range, value); }
+Param<TweakTimeMsParameter> ParamFactory::tweakTime (std::string_view word, std::string_view text, const Range& range, float value) const { return ranged<TweakTimeMsParameter> (word, text, range, value); }
+Param<GainParameter> ParamFactory::gain (std::string_view word, std::string_view text, const Range& range, float value) const { return ranged<GainParameter> (word, text, range, value); }
+Param<TweakGainParameter> ParamFactory::tweakGain (std::string_view word, std::string_view text, const Range& range, float value) const { return ranged<TweakGainParameter> (word, text, range, value); }
+// clang-format on
 
 Param<MixerGainParameter> ParamFactory::mixerGain (std::string_view word, std::string_view text, const Range& range, float defaultValue, float minusInfinityDb) const
 {

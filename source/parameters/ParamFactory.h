@@ -116,6 +116,9 @@ public:
 private:
     ParamFactory (juce::String idPrefix, juce::String displayPrefix, qlib::params::ParamHolder* group);
 
+    template <typename Kind>
+    [[nodiscard]] Param<Kind> ranged (std::string_view word, std::string_view text, const Range& range, float defaultValue) const;
+
     /** The parameter, registered when the factory is bound to a group. */
     template <typename Parameter>
     [[nodiscard]] Param<Parameter> registered (std::unique_ptr<Parameter> parameter) const

@@ -34,7 +34,14 @@ struct BlockParams : ParamGroup
     Param<PercentParameter> tone = make.percent ("tone", " tone", 0.7f);
     Param<TweakTimeMsParameter> pulse_width = make.tweakTime ("pulse_width", " pulse width", createCentredRange (0.1f, 10.0f, 1.0f), 2.0f);
 
-    DisperserChainParams chainParams;
-    VoiceMixerParams mixerParams;
+    DisperserChainParams chainParams {
+        .disperser = { unregistered, { .freq = 500.01f, .q = 0.50001f } },
+        .exciter = { unregistered, { .mix = 0.25f, .tone = 800.0f, .drive = 0.5f, .depth = 0.3f } },
+        .saturation = { unregistered, { .saturation = 0.0f, .bassboost = 0.0f, .bias = 0.01f } },
+        .transientShaper = { unregistered, { .trans = 1.0f, .pump = 0.5f, .speed = 0.5f } },
+        .compressor = { unregistered, { .amount = 0.25f, .speed = 12.01f } },
+        .filter = { unregistered },
+    };
+    VoiceMixerParams mixerParams { *this, unregistered };
 };
 } // namespace quenz::dsp

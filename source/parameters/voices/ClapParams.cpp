@@ -2,35 +2,10 @@
 
 namespace quenz::dsp
 {
-namespace
-{
-    constexpr auto idPrefix = naming::voiceIdPrefix<Voice::Clap>;
-    constexpr auto displayPrefix = naming::voiceDisplayPrefix<Voice::Clap>;
-} // namespace
-
 ClapParams::ClapParams (qlib::params::ParamHolder& parent)
-    : ParamGroup (parent, Voice::Clap),
-      chainParams {
-          // disperser: freq, q
-          { idPrefix + "disperser_", displayPrefix, 400.01f, 0.2f },
-          // exciter: tone, drive, depth, mix
-          { idPrefix + "exciter_", displayPrefix, 1200.0f, 0.5f, 0.33f, 0.25f },
-          // saturation: bass boost, bias, saturation
-          { idPrefix + "sat_", displayPrefix, 0.0f, 1.0f, 0.0f },
-          // transient shaper: trans, pump, speed
-          { idPrefix + "transients_", displayPrefix, 0.5f, 0.5f, 0.5f },
-          // compressor: speed, amount
-          { idPrefix + "compressor_", displayPrefix, 10.0f, 0.1f },
-          { idPrefix + "filter_", displayPrefix },
-      },
-      mixerParams (*this, idPrefix + "mixer_", displayPrefix)
+    : ParamGroup (parent, Voice::Clap)
 {
-    chainParams.disperser.registerParameters (*this);
-    chainParams.exciter.registerParameters (*this);
-    chainParams.saturation.registerParameters (*this);
-    chainParams.compressor.registerParameters (*this);
-    chainParams.transientShaper.registerParameters (*this);
-    chainParams.filter.registerParameters (*this);
+    addBlocks (chainParams.disperser, chainParams.exciter, chainParams.saturation, chainParams.compressor, chainParams.transientShaper, chainParams.filter);
     add (mixerParams);
 }
 } // namespace quenz::dsp

@@ -44,7 +44,14 @@ struct ClapParams : ParamGroup
     /** The resonator's feedback resistor, in ohms. */
     Param<FloatParameterBase> resonatorRfb = make.plain ("res_rfb", " resonator feedback", createCentredRange (50000.0f, 500000.0f, 150000.0f), 80000.0f, &resistorToTextNoDecimals, &parseMetric);
 
-    DisperserChainParams chainParams;
-    VoiceMixerParams mixerParams;
+    DisperserChainParams chainParams {
+        .disperser = { unregistered, { .freq = 400.01f, .q = 0.2f } },
+        .exciter = { unregistered, { .mix = 0.25f, .tone = 1200.0f, .drive = 0.5f, .depth = 0.33f } },
+        .saturation = { unregistered, { .saturation = 0.0f, .bassboost = 0.0f, .bias = 1.0f } },
+        .transientShaper = { unregistered, { .trans = 0.5f, .pump = 0.5f, .speed = 0.5f } },
+        .compressor = { unregistered, { .amount = 0.1f, .speed = 10.0f } },
+        .filter = { unregistered },
+    };
+    VoiceMixerParams mixerParams { *this, unregistered };
 };
 } // namespace quenz::dsp

@@ -29,6 +29,7 @@ template <int Index>
 struct CongaParams : ParamGroup
 {
     static_assert (Index == 0 || Index == 2, "CongaParams<0> is conga low, CongaParams<2> conga high");
+    static constexpr Voice voice = Index == 0 ? Voice::Conga_Low : Voice::Conga_High;
 
     /** Builds and registers the whole group; parent (the voice holder) adds it afterwards. */
     explicit CongaParams (qlib::params::ParamHolder& parent);
@@ -52,8 +53,15 @@ struct CongaParams : ParamGroup
     Param<FloatParameterBase> resRfb = make.plain ("res_rfb", " resonator res fb", createSkewedRange (100000.0f, 850000.0f, 0.756470799f), 850000.0f, &resistorToText, &parseMetric); // 400 kΩ
     Param<TweakTimeMsParameter> attack = make.tweakTime ("attack", " pulse attack", createSkewedRange (0.0f, 5.0f, 0.43067655f), 0.0f); // 1 ms
 
-    DriveChainParams chainParams;
-    VoiceMixerParams mixerParams;
+    DriveChainParams chainParams {
+        .exciter = { unregistered, { .mix = 0.3f, .tone = 1100.0f, .drive = 0.5f, .depth = 0.3f } },
+        .transistorDrive = { unregistered, { .amount = 0.05f } },
+        .saturation = { unregistered, { .saturation = 0.0f, .bassboost = 0.0f, .bias = 0.01f } },
+        .transientShaper = { unregistered, { .trans = 0.0f, .pump = 0.0f, .speed = 0.0f } },
+        .compressor = { unregistered, { .amount = 0.4f, .speed = 18.0f } },
+        .filter = { unregistered },
+    };
+    VoiceMixerParams mixerParams { *this, unregistered };
 };
 
 extern template struct CongaParams<0>;

@@ -33,7 +33,14 @@ struct CowbellParams : ParamGroup
     // 0.7071 as written, not 1/√2: saved states hold this value.
     Param<FloatParameterBase> bpfQ = make.twoDecimals ("bpf_q", " balance bpf q", createSkewedRange (0.5f, 5.0f, 0.315464884f), 0.7071f); // 1
 
-    RingModChainParams<RingModChainLayout::Cymbal> chainParams;
-    VoiceMixerParams mixerParams;
+    RingModChainParams<RingModChainLayout::Cymbal> chainParams {
+        .ringMod = { unregistered, { .rate = 25.0f, .delay = 1.0f, .lowCut = 1000.01f } },
+        .tilt = { unregistered, { .tilt = 0.2f, .tone = 4000.0f } },
+        .cymbalEQ = { unregistered, { .amount = 0.0f, .body = 5.5f, .hard = -7.0f, .bright = 1.5f } },
+        .saturation = { unregistered, { .saturation = 0.0f, .bassboost = 0.0f, .bias = 0.5f } },
+        .transientShaper = { unregistered, { .trans = 0.0f, .pump = 0.5f, .speed = 0.5f } },
+        .filter = { unregistered },
+    };
+    VoiceMixerParams mixerParams { *this, unregistered };
 };
 } // namespace quenz::dsp

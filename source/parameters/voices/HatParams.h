@@ -12,6 +12,7 @@
 #include <params/ParamHolder.h>
 
 #include <array>
+#include <string_view>
 
 namespace quenz::dsp
 {
@@ -49,58 +50,47 @@ struct HatAParams<0> : ParamGroup
     Param<FloatParameterBase> res_rmult = make.twoDecimals ("res_rmult", " resonator scale", createSkewedRange (0.1f, 10.0f, 0.1820879f), 0.6f); // 0.32
     Param<FloatParameterBase> res_rfb = make.plain ("res_rfb", " resonator feedback", hatResonatorFeedbackRange(), 82000.0f, &resistorToText, &parseMetric); // ohms
 
-    HatChainParams chainParams;
-    VoiceMixerParams mixerParams;
+    HatChainParams chainParams {
+        .ringMod = { unregistered, { .rate = 25.0f, .delay = 0.5f, .lowCut = 250.01f } },
+        .exciter = { unregistered, { .mix = 0.15f, .tone = 2500.0f, .drive = 0.65f, .depth = 0.3f } },
+        .tilt = { unregistered, { .tilt = 0.0f, .tone = 4000.0f } },
+        .saturation = { unregistered, { .saturation = 0.0f, .bassboost = 0.0f, .bias = 0.5f } },
+        .transientShaper = { unregistered, { .trans = 0.5f, .pump = 0.5f, .speed = 0.0f } },
+        .filter = { unregistered },
+    };
+    VoiceMixerParams mixerParams { *this, unregistered };
 };
 
-namespace detail
+/** What sets the closed hat b and the open hat apart: its slot, a name, defaults and the decay range. */
+struct HatBDifferences
 {
-    /** What sets the closed hat b (0) and the open hat (1) apart. */
-    template <int Variant>
-    struct HatBVariant;
+    Voice voice;
+    std::string_view fmDepthText;
+    float brightness;
+    float loCut;
+    float fmDepth;
+    float decayStart;
+    float decayEnd;
+    float decaySkew;
+    float decay;
+    float pulseAttack;
+    float ringModRate;
+    float ringModDelay;
+    float tilt;
+    float transients;
+};
 
-    template <>
-    struct HatBVariant<0>
-    {
-        static constexpr Voice voice = Voice::High_Hat_Closed_B;
-        static constexpr const char* fmDepthText = " depth";
-
-        static constexpr float brightnessDefault = 6000.0f;
-        static constexpr float loCutDefault = 2000.0f;
-        static constexpr float fmDepthDefault = 0.5f;
-        static constexpr float decayStart = 10.0f;
-        static constexpr float decayEnd = 150.0f;
-        static constexpr float decaySkew = 0.3562072f; // 30 ms
-        static constexpr float decayDefault = 38.01f;
-        static constexpr float pulseAttackDefault = 1.0f;
-
-        static constexpr float ringModRate = 35.0f;
-        static constexpr float ringModDelay = 0.5f;
-        static constexpr float tilt = 0.0f;
-        static constexpr float transients = 0.5f;
-    };
-
-    template <>
-    struct HatBVariant<1>
-    {
-        static constexpr Voice voice = Voice::High_Hat_Open;
-        static constexpr const char* fmDepthText = " balance metal";
-
-        static constexpr float brightnessDefault = 7500.0f;
-        static constexpr float loCutDefault = 5000.0f;
-        static constexpr float fmDepthDefault = 0.4f;
-        static constexpr float decayStart = 200.0f;
-        static constexpr float decayEnd = 1400.0f;
-        static constexpr float decaySkew = 0.791744f; // 700 ms
-        static constexpr float decayDefault = 850.0f;
-        static constexpr float pulseAttackDefault = 0.700001f;
-
-        static constexpr float ringModRate = 25.0f;
-        static constexpr float ringModDelay = 0.90001f;
-        static constexpr float tilt = 0.25f;
-        static constexpr float transients = 0.0f;
-    };
-} // namespace detail
+/** Hat b, then the open hat; their decay skews put 30 ms and 700 ms at mid-travel. */
+inline constexpr std::array<HatBDifferences, 2> hatBDifferences { {
+    // clang-format off
+    { .voice = Voice::High_Hat_Closed_B, .fmDepthText = " depth", .brightness = 6000.0f, .loCut = 2000.0f, .fmDepth = 0.5f,
+      .decayStart = 10.0f, .decayEnd = 150.0f, .decaySkew = 0.3562072f, .decay = 38.01f, .pulseAttack = 1.0f,
+      .ringModRate = 35.0f, .ringModDelay = 0.5f, .tilt = 0.0f, .transients = 0.5f },
+    { .voice = Voice::High_Hat_Open, .fmDepthText = " balance metal", .brightness = 7500.0f, .loCut = 5000.0f, .fmDepth = 0.4f,
+      .decayStart = 200.0f, .decayEnd = 1400.0f, .decaySkew = 0.791744f, .decay = 850.0f, .pulseAttack = 0.700001f,
+      .ringModRate = 25.0f, .ringModDelay = 0.90001f, .tilt = 0.25f, .transients = 0.0f },
+    // clang-format on
+} };
 
 /**
  * One layout for two voices: HatBParams<0> is the closed hat b ("hat_b_", "hat b"),
@@ -121,7 +111,7 @@ template <int Variant>
 struct HatBParams : ParamGroup
 {
     static_assert (Variant == 0 || Variant == 1, "HatBParams<0> is hat b, HatBParams<1> the open hat");
-    using Differences = detail::HatBVariant<Variant>;
+    static constexpr HatBDifferences differences = hatBDifferences[Variant];
 
     /** Builds and registers the whole group; parent (the voice holder) adds it afterwards. */
     explicit HatBParams (qlib::params::ParamHolder& parent);
@@ -132,9 +122,9 @@ struct HatBParams : ParamGroup
      */
     const juce::NormalisableRange<float> attackRange = createSkewedRange (1.0f, 100.0f, 0.4891425f);
 
-    Param<FreqParameter> brightness = make.freq ("brightness", " brightness", createSkewedRange (750.0f, 25000.0f, 0.3980179f), Differences::brightnessDefault); // 5000 Hz
-    Param<FreqParameter> lo_cut = make.freq ("lo_cut", " cutoff", createSkewedRange (1000.0f, 15000.0f, 0.3103284f), Differences::loCutDefault); // 2500 Hz
-    Param<TimeMsParameter> decay = make.time ("decay", " decay", createSkewedRange (Differences::decayStart, Differences::decayEnd, Differences::decaySkew), Differences::decayDefault);
+    Param<FreqParameter> brightness = make.freq ("brightness", " brightness", createSkewedRange (750.0f, 25000.0f, 0.3980179f), differences.brightness); // 5000 Hz
+    Param<FreqParameter> lo_cut = make.freq ("lo_cut", " cutoff", createSkewedRange (1000.0f, 15000.0f, 0.3103284f), differences.loCut); // 2500 Hz
+    Param<TimeMsParameter> decay = make.time ("decay", " decay", createSkewedRange (differences.decayStart, differences.decayEnd, differences.decaySkew), differences.decay);
     Param<PercentParameter> pitch = make.percent ("pitch", " repitch", 0.5f);
     /** metal_osc0 to metal_osc3, shown 1 to 4; 100 to 4000 Hz with 650 Hz at mid-travel. */
     std::array<Param<TweakFreqParameter>, 4> metal_osc {
@@ -144,16 +134,23 @@ struct HatBParams : ParamGroup
         make.tweakFreq ("metal_osc3", " metal osc 4", createSkewedRange (100.0f, 4000.0f, 0.3538607f), 465.0f),
     };
     Param<TweakTimeMsParameter> pulse_width = make.tweakTime ("pulse_width", " pulse width", createLinearRange (0.5f, 3.0f), 0.8f);
-    Param<TweakTimeMsParameter> pulse_attack = make.tweakTime ("pulse_attack", " pulse attack", createLinearRange (0.1f, 1.5f), Differences::pulseAttackDefault);
+    Param<TweakTimeMsParameter> pulse_attack = make.tweakTime ("pulse_attack", " pulse attack", createLinearRange (0.1f, 1.5f), differences.pulseAttack);
     Param<FloatParameterBase> res_rfb = make.plain ("res_rfb", " resonator feedback", hatResonatorFeedbackRange(), 75000.0f, &resistorToText, &parseMetric); // ohms
     Param<FloatParameterBase> res_rmult = make.twoDecimals ("res_rmult", " resonator scale", createSkewedRange (0.1f, 10.0f, 0.2890648f), 0.6f); // 1
 
-    HatChainParams chainParams;
-    VoiceMixerParams mixerParams;
+    HatChainParams chainParams {
+        .ringMod = { unregistered, { .rate = differences.ringModRate, .delay = differences.ringModDelay, .lowCut = 1000.01f } },
+        .exciter = { unregistered, { .mix = 0.10001f, .tone = 5000.0f, .drive = 0.5f, .depth = 0.2700001f } },
+        .tilt = { unregistered, { .tilt = differences.tilt, .tone = 4000.01f } },
+        .saturation = { unregistered, { .saturation = 0.0f, .bassboost = 0.0f, .bias = 0.5f } },
+        .transientShaper = { unregistered, { .trans = differences.transients, .pump = 0.5f, .speed = 0.5f } },
+        .filter = { unregistered },
+    };
+    VoiceMixerParams mixerParams { *this, unregistered };
 
     // After the mixer channel (see above).
     Param<PercentParameter> attack = unregistered.percent ("attack", " attack", 0.1f); // open hat only
-    Param<PercentParameter> fm_depth = unregistered.percent ("fm_depth", Differences::fmDepthText, Differences::fmDepthDefault);
+    Param<PercentParameter> fm_depth = unregistered.percent ("fm_depth", differences.fmDepthText, differences.fmDepth);
     Param<PercentParameter> bal_extra_noise = unregistered.percent ("bal_extra_noise", " balance noise", 0.5f); // open hat only
     Param<TweakFreqParameter> bal_cutoff = unregistered.tweakFreq ("bal_cutoff", " balance cutoff", createSkewedRange (4000.0f, 20000.0f, 2.409421f), 12000.0f); // open hat only; 16000 Hz: the control favours the top
 };

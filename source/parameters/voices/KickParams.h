@@ -41,8 +41,15 @@ struct KickAParams : ParamGroup
     Param<TweakTimeMsParameter> portamento = make.tweakTime ("portamento", " resonator portam", createSkewedRange (1.0f, 200.0f, 0.4945807f), 50.1f); // 50 ms
     Param<FloatParameterBase> damp_range = make.twoDecimals ("damp_range", " resonator damp", createSkewedRange (0.1f, 10.0f, 0.2890648f), 0.5f); // 1
 
-    SubharmonicsChainParams chainParams;
-    VoiceMixerParams mixerParams;
+    SubharmonicsChainParams chainParams {
+        .subharmonics = { unregistered, { .amount = 0.45f, .depth = 0.7f, .inHpf = 5.0f, .inLpf = 250.01f, .outLpf = 110.01f, .attack = 0.1000001f, .release = 10.0f } },
+        .exciter = { unregistered, { .mix = 0.4f, .tone = 550.01f, .drive = 0.5f, .depth = 0.33f } },
+        .tilt = { unregistered, { .tilt = 0.0f, .tone = 500.01f } },
+        .saturation = { unregistered, { .saturation = 0.2f, .bassboost = 6.0f, .bias = 0.01f } },
+        .transientShaper = { unregistered, { .trans = 0.5f, .pump = 0.5f, .speed = 0.25f } },
+        .filter = { unregistered },
+    };
+    VoiceMixerParams mixerParams { *this, unregistered };
 };
 
 /**
@@ -74,7 +81,14 @@ struct KickBParams : ParamGroup
     Param<FloatParameterBase> resonatorRfb = make.plain ("res_rfb", " resonator feedback", createLinearRange (500000.0f, 1000000.0f), 1000000.0f, &resistorToTextNoDecimals, &parseMetric);
     Param<FloatParameterBase> resonatorRg = make.plain ("res_rg", " resonator res gain", createLinearRange (53500.0f, 75000.0f), 53800.0f, &resistorToText, &parseMetric);
 
-    SubharmonicsChainParams chainParams;
-    VoiceMixerParams mixerParams;
+    SubharmonicsChainParams chainParams {
+        .subharmonics = { unregistered, { .amount = 0.31f, .depth = 0.6667f, .inHpf = 30.0f, .inLpf = 80.0f, .outLpf = 90.0f, .attack = 0.25f, .release = 13.0f } },
+        .exciter = { unregistered, { .mix = 0.17f, .tone = 550.01f, .drive = 0.5f, .depth = 0.33f } },
+        .tilt = { unregistered, { .tilt = 0.0f, .tone = 500.01f } },
+        .saturation = { unregistered, { .saturation = 0.0f, .bassboost = 7.00001f, .bias = 0.66f } },
+        .transientShaper = { unregistered, { .trans = 0.5f, .pump = 0.5f, .speed = 0.0f } },
+        .filter = { unregistered },
+    };
+    VoiceMixerParams mixerParams { *this, unregistered };
 };
 } // namespace quenz::dsp

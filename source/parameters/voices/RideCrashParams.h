@@ -42,8 +42,15 @@ struct RideParams : ParamGroup
     Param<TweakFreqParameter> ring_cutoff = make.tweakFreq ("ring_cutoff", " bell cutoff", createCentredRange (200.0f, 20000.0f, 2000.0f), 2000.0f);
     Param<TweakTimeMsParameter> attack = make.tweakTime ("attack", " noise attack", createCentredRange (0.0f, 50.0f, 5.0f), 4.0001f);
 
-    RingModChainParams<RingModChainLayout::Cymbal> chainParams;
-    VoiceMixerParams mixerParams;
+    RingModChainParams<RingModChainLayout::Cymbal> chainParams {
+        .ringMod = { unregistered, { .rate = 24.0f, .delay = 1.0f, .lowCut = 1000.01f } },
+        .tilt = { unregistered, { .tilt = 0.0f, .tone = 8000.0f } },
+        .cymbalEQ = { unregistered, { .amount = 0.0f, .body = 3.5f, .hard = -7.0f, .bright = 5.5f } },
+        .saturation = { unregistered, { .saturation = 0.0f, .bassboost = 0.0f, .bias = 0.01f } },
+        .transientShaper = { unregistered, { .trans = 0.0f, .pump = 0.5f, .speed = 0.5f } },
+        .filter = { unregistered },
+    };
+    VoiceMixerParams mixerParams { *this, unregistered };
 };
 
 /**
@@ -74,7 +81,14 @@ struct CrashParams : ParamGroup
     Param<FloatParameterBase> noise_scale = make.twoDecimals ("noise_scale", " noise scale", createCentredRange (0.1f, 10.0f, 1.0f), 1.0f);
     Param<PercentParameter> resonance = make.percent ("resonance", " noise comb reso", 0.36f);
 
-    RingModChainParams<RingModChainLayout::Cymbal> chainParams;
-    VoiceMixerParams mixerParams;
+    RingModChainParams<RingModChainLayout::Cymbal> chainParams {
+        .ringMod = { unregistered, { .rate = 25.01f, .delay = 0.42001f, .lowCut = 1000.01f } },
+        .tilt = { unregistered, { .tilt = 0.2f, .tone = 7000.0f } },
+        .cymbalEQ = { unregistered, { .amount = 0.1f, .body = -4.0f, .hard = 3.5f, .bright = 1.5f } },
+        .saturation = { unregistered, { .saturation = 0.4f, .bassboost = 0.0f, .bias = 0.01f } },
+        .transientShaper = { unregistered, { .trans = 0.62f, .pump = 0.89f, .speed = 0.93f } },
+        .filter = { unregistered },
+    };
+    VoiceMixerParams mixerParams { *this, unregistered };
 };
 } // namespace quenz::dsp

@@ -66,7 +66,14 @@ struct RimParams : ParamGroup
         make.tweakGain ("osc_gain1", " balance res 2", createLinearRange (-12.0f, 12.0f), 3.0f),
     };
 
-    DisperserChainParams chainParams;
-    VoiceMixerParams mixerParams;
+    DisperserChainParams chainParams {
+        .disperser = { unregistered, { .freq = 400.01f, .q = 0.2f } },
+        .exciter = { unregistered, { .mix = 0.5f, .tone = 1000.0f, .drive = 0.5f, .depth = 0.33f } },
+        .saturation = { unregistered, { .saturation = 0.0f, .bassboost = 0.0f, .bias = 0.75f } },
+        .transientShaper = { unregistered, { .trans = 0.0f, .pump = 0.5f, .speed = 0.5f } },
+        .compressor = { unregistered, { .amount = 0.5f, .speed = 20.0f } },
+        .filter = { unregistered },
+    };
+    VoiceMixerParams mixerParams { *this, unregistered };
 };
 } // namespace quenz::dsp

@@ -43,8 +43,15 @@ struct SnareAParams : ParamGroup
     Param<TweakTimeMsParameter> exmodes_decay = make.tweakTime ("exmodes_decay", " high modes decay", createCentredRange (10.0f, 50.0f, 25.0f), 25.0f);
     Param<TweakGainParameter> exmodes_level = make.tweakGain ("exmodes_level", " high modes level", createLinearRange (-12.0f, 12.0f), 0.0f);
 
-    DisperserChainParams chainParams;
-    VoiceMixerParams mixerParams;
+    DisperserChainParams chainParams {
+        .disperser = { unregistered, { .freq = 350.0f, .q = 0.3f } },
+        .exciter = { unregistered, { .mix = 0.02f, .tone = 1000.0f, .drive = 0.5f, .depth = 0.5f } },
+        .saturation = { unregistered, { .saturation = 0.05f, .bassboost = 0.0f, .bias = 0.01f } },
+        .transientShaper = { unregistered, { .trans = 0.3f, .pump = 0.8f, .speed = 0.15f } },
+        .compressor = { unregistered, { .amount = 0.25f, .speed = 15.01f } },
+        .filter = { unregistered },
+    };
+    VoiceMixerParams mixerParams { *this, unregistered };
 };
 
 /**
@@ -74,7 +81,14 @@ struct SnareBParams : ParamGroup
     Param<TweakFreqParameter> tone_damp = make.tweakFreq ("tone_damp", " tone damp", createCentredRange (10.0f, 125.0f, 25.0f), 100.0f);
     Param<TweakFreqParameter> tone_low_cut = make.tweakFreq ("tone_low_cut", " tone low cut", createCentredRange (20.0f, 200.0f, 64.0f), 80.0f);
 
-    DisperserChainParams chainParams;
-    VoiceMixerParams mixerParams;
+    DisperserChainParams chainParams {
+        .disperser = { unregistered, { .freq = 400.01f, .q = 0.35f } },
+        .exciter = { unregistered, { .mix = 0.25f, .tone = 1100.0f, .drive = 0.5f, .depth = 0.33f } },
+        .saturation = { unregistered, { .saturation = 0.5f, .bassboost = 0.0f, .bias = 1.0f } },
+        .transientShaper = { unregistered, { .trans = 0.4f, .pump = 0.6f, .speed = 0.6f } },
+        .compressor = { unregistered, { .amount = 0.0f, .speed = 12.01f } },
+        .filter = { unregistered },
+    };
+    VoiceMixerParams mixerParams { *this, unregistered };
 };
 } // namespace quenz::dsp

@@ -37,8 +37,15 @@ struct TonalParams : ParamGroup
     Param<FloatParameterBase> phase_accum = make.twoDecimals ("phase_accum", " modes phases", createLinearRange (-pi, pi), pi / 2.0f);
     Param<TweakFreqParameter> tone_cutoff = make.tweakFreq ("tone_cutoff", " tone cutoff", createCentredRange (100.0f, 10000.0f, 1000.0f), 2700.0f);
 
-    DriveChainParams chainParams;
-    VoiceMixerParams mixerParams;
+    DriveChainParams chainParams {
+        .exciter = { unregistered, { .mix = 0.1f, .tone = 1100.0f, .drive = 0.5f, .depth = 0.5f } },
+        .transistorDrive = { unregistered, { .amount = 0.0f } },
+        .saturation = { unregistered, { .saturation = 0.0f, .bassboost = 0.0f, .bias = 1.0f } },
+        .transientShaper = { unregistered, { .trans = 0.0f, .pump = 0.5f, .speed = 0.5f } },
+        .compressor = { unregistered, { .amount = 0.3f, .speed = 10.0f } },
+        .filter = { unregistered },
+    };
+    VoiceMixerParams mixerParams { *this, unregistered };
 
 private:
     static constexpr float pi = 3.14159265358979f;
