@@ -38,8 +38,9 @@ namespace
     }
 } // namespace
 
-Quenz::Quenz()
+Quenz::Quenz (EditorFactory makeEditor)
     : SynthBase (createBusLayout()),
+      editorFactory (makeEditor),
       logger (getLogFileParams()),
       cpuFeatures (CPU_Features::get_shared_instance()),
       presetDatabase (presets::PresetDatabase::getSharedInstance()),
@@ -88,6 +89,11 @@ Quenz::~Quenz()
     // Every instance writes the machine-wide settings as it goes, before anything is torn down.
     if (state.global_state != nullptr)
         state::save_global_state (*state.global_state);
+}
+
+juce::AudioProcessorEditor* Quenz::createEditor()
+{
+    return editorFactory != nullptr ? editorFactory (*this) : nullptr;
 }
 
 void Quenz::prepareToPlay (double sampleRate, int samplesPerBlock)

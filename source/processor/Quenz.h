@@ -29,7 +29,10 @@ namespace quenz
 class alignas (64) Quenz : public qlib::plugin::SynthBase<state::State>
 {
 public:
-    Quenz();
+    /** Makes the processor's editor; the plug-in's entry point supplies it, the engine alone has none. */
+    using EditorFactory = juce::AudioProcessorEditor* (*) (Quenz&);
+
+    explicit Quenz (EditorFactory makeEditor = nullptr);
     ~Quenz() override;
 
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
@@ -48,6 +51,7 @@ public:
         yet; hosts reach them through the CLAP hooks below.) */
     virtual std::optional<juce::String> getNameForMidiNoteNumber (int note, int midiChannel);
 
+    bool hasEditor() const override { return editorFactory != nullptr; }
     juce::AudioProcessorEditor* createEditor() override;
 
     // CLAP hooks
@@ -66,6 +70,7 @@ public:
     std::atomic<double> hostTempo { 120.0 };
 
 private:
+    const EditorFactory editorFactory;
     qlib::plugin::Logger logger;
 
 public:

@@ -9,11 +9,10 @@
 
 #include <plugin/Paths.h>
 #include <processor/PluginVersion.h>
+#include <processor/PluginFactory.h>
 #include <processor/Quenz.h>
 
 #include "support/LogReading.h"
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 namespace
 {
@@ -25,7 +24,7 @@ juce::File logFileOf (const std::unique_ptr<juce::AudioProcessor>& plugin)
 
 TEST (Quenz, FactoryMakesAnAlignedInstrumentWithTheFixedBusLayout)
 {
-    std::unique_ptr<juce::AudioProcessor> plugin { createPluginFilter() };
+    std::unique_ptr<juce::AudioProcessor> plugin { quenz::createQuenzForHost() };
     ASSERT_NE (plugin, nullptr);
     EXPECT_EQ (reinterpret_cast<std::uintptr_t> (plugin.get()) % 64, 0u);
 
@@ -50,7 +49,7 @@ TEST (Quenz, FactoryMakesAnAlignedInstrumentWithTheFixedBusLayout)
 
 TEST (Quenz, RendersSilenceAndEmptiesTheMidi)
 {
-    std::unique_ptr<juce::AudioProcessor> plugin { createPluginFilter() };
+    std::unique_ptr<juce::AudioProcessor> plugin { quenz::createQuenzForHost() };
     plugin->prepareToPlay (48000.0, 512);
 
     juce::AudioBuffer<float> buffer { 2, 512 };
@@ -66,7 +65,7 @@ TEST (Quenz, RendersSilenceAndEmptiesTheMidi)
 
 TEST (Quenz, ANoteLateInABlockLongerThanPreparedIsPlayed)
 {
-    std::unique_ptr<juce::AudioProcessor> plugin { createPluginFilter() };
+    std::unique_ptr<juce::AudioProcessor> plugin { quenz::createQuenzForHost() };
     plugin->prepareToPlay (48000.0, 256);
     auto& kickA = *dynamic_cast<quenz::Quenz&> (*plugin).drumVoices.voices[0];
 
@@ -172,9 +171,9 @@ TEST (Quenz, EveryVoiceAnswersItsTwoNotesOnTheMainBusAndFallsSilentWhenMuted)
 TEST (Quenz, LogsConstructionAndDestruction)
 {
     // The first instance alive in the process logs the CPU lines; the second does not.
-    auto first = std::unique_ptr<juce::AudioProcessor> (createPluginFilter());
+    auto first = std::unique_ptr<juce::AudioProcessor> (quenz::createQuenzForHost());
     const auto firstLog = logFileOf (first);
-    auto second = std::unique_ptr<juce::AudioProcessor> (createPluginFilter());
+    auto second = std::unique_ptr<juce::AudioProcessor> (quenz::createQuenzForHost());
     const auto secondLog = logFileOf (second);
     EXPECT_EQ (firstLog.getParentDirectory(),
                qlib::plugin::paths::getUserApplicationDataDirectory().getChildFile ("VeskAudio/Quenz/Logs"));

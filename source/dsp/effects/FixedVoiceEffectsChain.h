@@ -249,6 +249,56 @@ template <typename Chain, typename... Blocks>
     }
 }
 
+namespace detail
+{
+    /** Calls fn with the members of a chain's parameter structure, in declaration (= chain) order. */
+    template <std::size_t NumBlocks, typename Blocks, typename Fn>
+    decltype (auto) withChainBlocks (Blocks& blocks, Fn&& fn)
+    {
+        static_assert (NumBlocks >= 1 && NumBlocks <= 6, "voice chains hold one to six effects");
+        if constexpr (NumBlocks == 1)
+        {
+            auto& [a] = blocks;
+            return fn (a);
+        }
+        else if constexpr (NumBlocks == 2)
+        {
+            auto& [a, b] = blocks;
+            return fn (a, b);
+        }
+        else if constexpr (NumBlocks == 3)
+        {
+            auto& [a, b, c] = blocks;
+            return fn (a, b, c);
+        }
+        else if constexpr (NumBlocks == 4)
+        {
+            auto& [a, b, c, d] = blocks;
+            return fn (a, b, c, d);
+        }
+        else if constexpr (NumBlocks == 5)
+        {
+            auto& [a, b, c, d, e] = blocks;
+            return fn (a, b, c, d, e);
+        }
+        else
+        {
+            auto& [a, b, c, d, e, f] = blocks;
+            return fn (a, b, c, d, e, f);
+        }
+    }
+} // namespace detail
+
+/**
+ * placeEffectsChain on the members of a chain's parameter structure, in declaration order: the
+ * i-th member is the block of the i-th effect.
+ */
+template <typename Chain, typename ChainParams>
+[[nodiscard]] Chain* placeChainOn (qlib::core::ArenaAllocator& objectArena, ChainParams& chainParams)
+{
+    return detail::withChainBlocks<Chain::numEffects> (chainParams, [&] (auto&... blocks) { return placeEffectsChain<Chain> (objectArena, blocks...); });
+}
+
 /**
  * placeEffectsChain for what is built inside the host's call that creates the plug-in (the
  * voices), where an exception must not escape: null, with nothing left placed, when the chain
@@ -266,5 +316,12 @@ template <typename Chain, typename... Blocks>
     {
         return nullptr;
     }
+}
+
+/** tryPlaceEffectsChain on the members of a chain's parameter structure, as placeChainOn. */
+template <typename Chain, typename ChainParams>
+[[nodiscard]] Chain* tryPlaceChainOn (qlib::core::ArenaAllocator& objectArena, ChainParams& chainParams) noexcept
+{
+    return detail::withChainBlocks<Chain::numEffects> (chainParams, [&] (auto&... blocks) { return tryPlaceEffectsChain<Chain> (objectArena, blocks...); });
 }
 } // namespace quenz::dsp

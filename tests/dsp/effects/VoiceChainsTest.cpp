@@ -27,8 +27,7 @@ using namespace quenz::test;
 template <Voice V>
 dsp::VoiceEffect* placeChainOf (DrumVoicesParams& voices, qlib::core::ArenaAllocator& objects)
 {
-    auto& [a, b, c, d, e, f] = voices.getGroup<V>().chainParams;
-    return dsp::placeEffectsChain<dsp::VoiceChainOfSlot<V>> (objects, a, b, c, d, e, f);
+    return dsp::placeChainOn<dsp::VoiceChainOfSlot<V>> (objects, voices.getGroup<V>().chainParams);
 }
 
 /** Every voice's chain, placed in construction order, as the voices will place them. */
