@@ -5,6 +5,7 @@
 // - load: a host's first instance, from loading the module to an instance ready to use: CLAP
 //   dlopen, entry init, create_plugin and init; VST3 dlopen, ModuleEntry, createInstance and
 //   initialize. Tearing down and unloading are not timed.
+#include <processor/PluginFactory.h>
 #include <benchmark/benchmark.h>
 
 #include <clap/AbiExtensions.h>
@@ -25,7 +26,6 @@
 #include <string>
 #include <vector>
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 namespace
 {
@@ -177,7 +177,7 @@ public:
 void directBusyKitBlock (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
-    std::unique_ptr<juce::AudioProcessor> processor { createPluginFilter() };
+    std::unique_ptr<juce::AudioProcessor> processor { quenz::createQuenzForHost() };
     PlayingHost playHead;
     processor->enableAllBuses();
     processor->setPlayHead (&playHead);

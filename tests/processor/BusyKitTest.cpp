@@ -5,6 +5,7 @@
 
 #include "support/AllocationGuard.h"
 
+#include <processor/PluginFactory.h>
 #include <processor/Quenz.h>
 
 #include <gtest/gtest.h>
@@ -19,7 +20,6 @@
 #include <string>
 #include <vector>
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 namespace
 {
@@ -143,7 +143,7 @@ TEST_P (BusyKit, StaysFiniteBoundedAndRealTimeSafeThenFallsIdle)
 {
     const auto& [host, setting] = GetParam();
 
-    std::unique_ptr<juce::AudioProcessor> plugin { createPluginFilter() };
+    std::unique_ptr<juce::AudioProcessor> plugin { quenz::createQuenzForHost() };
     auto& quenz = dynamic_cast<quenz::Quenz&> (*plugin);
     plugin->enableAllBuses();
     std::mt19937 random { 1000u + (unsigned) setting };

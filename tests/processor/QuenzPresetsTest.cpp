@@ -2,11 +2,11 @@
 #include "support/LogReading.h"
 
 #include <presets/FactoryFiles.h>
+#include <processor/PluginFactory.h>
 #include <processor/Quenz.h>
 
 #include <gtest/gtest.h>
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 namespace
 {
@@ -15,7 +15,7 @@ using nlohmann::json;
 
 std::unique_ptr<quenz::Quenz> createQuenz()
 {
-    return std::unique_ptr<quenz::Quenz> (dynamic_cast<quenz::Quenz*> (createPluginFilter()));
+    return std::unique_ptr<quenz::Quenz> (dynamic_cast<quenz::Quenz*> (quenz::createQuenzForHost()));
 }
 
 std::string currentPresetName (const quenz::Quenz& plugin)

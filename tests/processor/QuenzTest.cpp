@@ -87,7 +87,7 @@ TEST (Quenz, EveryVoiceAnswersItsTwoNotesOnTheMainBusAndFallsSilentWhenMuted)
     constexpr int blockSize = 512;
     constexpr int hitBlocks = 24; // a quarter second
 
-    std::unique_ptr<juce::AudioProcessor> plugin { createPluginFilter() };
+    std::unique_ptr<juce::AudioProcessor> plugin { quenz::createQuenzForHost() };
     auto& quenz = dynamic_cast<quenz::Quenz&> (*plugin);
     const auto logFile = logFileOf (plugin);
     plugin->prepareToPlay (48000.0, blockSize);

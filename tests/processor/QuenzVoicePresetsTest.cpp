@@ -3,6 +3,7 @@
 
 #include <parameters/blocks/VoiceTable.h>
 #include <presets/VoicePresets.h>
+#include <processor/PluginFactory.h>
 #include <processor/Quenz.h>
 #include <state/JsonParsing.h>
 #include <state/TextCodec.h>
@@ -12,7 +13,6 @@
 #include <map>
 #include <set>
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 namespace
 {
@@ -21,7 +21,7 @@ using quenz::Voice;
 
 std::unique_ptr<quenz::Quenz> createQuenz()
 {
-    return std::unique_ptr<quenz::Quenz> (dynamic_cast<quenz::Quenz*> (createPluginFilter()));
+    return std::unique_ptr<quenz::Quenz> (dynamic_cast<quenz::Quenz*> (quenz::createQuenzForHost()));
 }
 
 juce::File voicePresetsRoot()

@@ -1,5 +1,6 @@
 // The 1041 parameters as a CLAP host sees them: stable ids, kinds, texts both ways, values set by
 // the host in process and in flush, modulation, and the editor's gestures.
+#include <processor/PluginFactory.h>
 #include <gtest/gtest.h>
 
 #include "ClapModule.h"
@@ -10,7 +11,6 @@
 #include <cmath>
 #include <memory>
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 namespace
 {
@@ -156,7 +156,7 @@ TEST (ClapParams, EditorGesturesArriveAsBeginValueEnd)
     // editor's controls.
     static constexpr clap_plugin_descriptor descriptor { CLAP_VERSION, quenzId, "Quenz", "VESK Audio", "", "", "", "1.0.0", "", nullptr };
     const qlib::clap::PluginDefinition definition {
-        &descriptor, [] { return std::unique_ptr<juce::AudioProcessor> (createPluginFilter()); }, false
+        &descriptor, [] { return std::unique_ptr<juce::AudioProcessor> (quenz::createQuenzForHost()); }, false
     };
     TestHost host;
     const auto* plugin = qlib::clap::PluginWrapper::create (host.get(), definition);

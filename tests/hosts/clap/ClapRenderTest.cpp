@@ -1,6 +1,7 @@
 // A scripted session through Quenz.clap, block by block, against the processor run directly in
 // this process with the same blocks, notes, parameter values and transport: all 34 channels must
 // agree bit for bit, and the module's process must not allocate.
+#include <processor/PluginFactory.h>
 #include <gtest/gtest.h>
 
 #include "ClapModule.h"
@@ -17,7 +18,6 @@
 #include <memory>
 #include <optional>
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 namespace
 {
@@ -156,7 +156,7 @@ struct DirectRun
         processor->processBlock (buffer, midi);
     }
 
-    std::unique_ptr<juce::AudioProcessor> processor { createPluginFilter() };
+    std::unique_ptr<juce::AudioProcessor> processor { quenz::createQuenzForHost() };
     HostPlayHead playHead;
     juce::AudioBuffer<float> buffer;
     juce::MidiBuffer midi;
