@@ -426,13 +426,16 @@ void reverbSend (benchmark::State& state)
     quenz::bench::reportPerSample (state, blockSize);
 }
 
-/** One voice's send at 0 dB: a stereo noise block through the cuts into the reverb's bus. */
+/**
+ * One voice's send: a stereo noise block through the cuts into the reverb's bus. state: 0 at
+ * 0 dB, 1 at the bottom of the range (the default), where nothing is sent.
+ */
 void voiceSend (benchmark::State& state)
 {
     const auto blockSize = (int) state.range (0);
     auto& mixer = parameters().mixer;
     auto& channel = parameters().drumVoices.kickA.mixerParams;
-    channel.send.level->setPlainValueExact (0.0f);
+    channel.send.level->setPlainValueExact (state.range (1) == 0 ? 0.0f : channel.send.level->getDefaultPlainValue());
 
     qlib::core::ArenaAllocator objects { quenz::dsp::SendEffectsRack::placedObjectBytes };
     quenz::dsp::SendEffectsRack rack { mixer.sendEffects, objects };
@@ -460,7 +463,7 @@ void voiceSend (benchmark::State& state)
 }
 
 BENCHMARK (reverbSend)->Apply (registerEffectStates);
-BENCHMARK (voiceSend)->ArgName ("block")->Arg (64)->Arg (512);
+BENCHMARK (voiceSend)->Apply (registerEffectStates);
 } // namespace
 
 namespace

@@ -197,6 +197,38 @@ public:
         z2[(size_t) channel] = s2;
     }
 
+    /**
+     * Filters numSamples samples of one channel in place through sections in series, first to
+     * last, each sample through all of them before the next: the sections' feedback loops then
+     * run side by side, where section after section each would wait on its own. The arithmetic
+     * is that of process() on each section in turn.
+     */
+    template <std::size_t numSections>
+    static void processInSeries (const std::array<SecondOrderSection*, numSections>& sections, T* samples, int numSamples, int channel = 0) noexcept
+    {
+        assert (channel >= 0 && channel < numChannels);
+        std::array<Coefficients, numSections> c;
+        std::array<T, numSections> s1, s2;
+        for (std::size_t k = 0; k < numSections; ++k)
+        {
+            c[k] = sections[k]->coefficients;
+            s1[k] = sections[k]->z1[(size_t) channel];
+            s2[k] = sections[k]->z2[(size_t) channel];
+        }
+        for (int n = 0; n < numSamples; ++n)
+        {
+            auto y = samples[n];
+            for (std::size_t k = 0; k < numSections; ++k)
+                y = step (c[k], y, s1[k], s2[k]);
+            samples[n] = y;
+        }
+        for (std::size_t k = 0; k < numSections; ++k)
+        {
+            sections[k]->z1[(size_t) channel] = s1[k];
+            sections[k]->z2[(size_t) channel] = s2[k];
+        }
+    }
+
 private:
     static T step (const Coefficients& c, T x, T& s1, T& s2) noexcept
     {

@@ -3,6 +3,7 @@
 #include <dsp/BlockPieces.h>
 #include <dsp/PeakFollower.h>
 #include <dsp/common/FastMath.h>
+#include <dsp/common/VectorMath.h>
 
 #include <algorithm>
 #include <cmath>
@@ -41,9 +42,10 @@ std::uint64_t CompressorEffect::prepare (double newSampleRate, int newMaxBlockSi
     threshold.prepare (newSampleRate, maxBlockSize, false);
     ratio.prepare (newSampleRate, maxBlockSize, false);
     msPerSample = (float) (1000.0 / newSampleRate);
-    envelope = 0.0f;
+    detectorResting = false;
     a = 2.236068f;
     b = 0.21375585f;
+    envelope = restingEnvelope();
     makeUp.prepare (newSampleRate, maxBlockSize, false);
     idleRefresh();
     return 4 * qlib::core::scratchBytes<float> ((std::size_t) maxBlockSize);
@@ -51,7 +53,8 @@ std::uint64_t CompressorEffect::prepare (double newSampleRate, int newMaxBlockSi
 
 void CompressorEffect::reset()
 {
-    envelope = 0.0f;
+    envelope = restingEnvelope();
+    detectorResting = false;
     makeUp.reset (makeUp.getCurrentValue());
 }
 
@@ -69,10 +72,12 @@ void CompressorEffect::process (const qlib::dsp::BufferView<float>& block, qlib:
 
 void CompressorEffect::processPiece (const qlib::dsp::BufferView<float>& piece, qlib::core::ArenaAllocatorView arena) noexcept
 {
+    using namespace vectormath;
+
     const auto n = piece.getNumSamples();
     threshold.process (n, arena);
     ratio.process (params.ratio->getHumanizedValue(), n, arena);
-    auto* gain = arena.allocate<float> ((std::size_t) n, qlib::core::scratchAlignment);
+    auto* gain = arena.allocate<float> (lanesFor (n), qlib::core::scratchAlignment);
     makeUp.process (makeUpGain (threshold.getCurrentValue(), ratio.getCurrentValue()), n, arena);
     const auto* thresholds = threshold.getSmoothedBuffer();
     const auto* ratios = ratio.getSmoothedBuffer();
@@ -80,36 +85,46 @@ void CompressorEffect::processPiece (const qlib::dsp::BufferView<float>& piece, 
     if (thresholds == nullptr || ratios == nullptr || gain == nullptr || makeUps == nullptr)
         return;
 
-    // Detector: the level of each sample, followed with the attack time while it lies above the
-    // envelope and the release time otherwise.
-    const auto speed = params.speed->getHumanizedValue();
-    const qlib::dsp::PeakFollower follower { speed / msPerSample, std::clamp (3.0f * speed, 10.0f, 60.0f) / msPerSample };
+    const bool still = ! (threshold.isSmoothing() || ratio.isSmoothing() || makeUp.isSmoothing());
+    if (still && ratio.getCurrentValue() == 1.0f && makeUp.getCurrentValue() == 1.0f)
+    {
+        // Ratio 1: gain and make-up are exactly 1, and the detector rests.
+        detectorResting = true;
+        return;
+    }
 
     const auto* x = piece.getReadPointer (0);
+    if (detectorResting)
+    {
+        envelope = restartEnvelope (x, n);
+        detectorResting = false;
+    }
+
+    // Detector: the level b · exp (a x) of each sample, four at a time, then followed with the
+    // attack time while it lies above the envelope and the release time otherwise.
+    forEachLanes (n, [&] (int i, int count) {
+        store (gain + i, b * vectormath::exp (min (a * loadLanes (x + i, count, 0.0f), broadcast (maxDetectorExponent))));
+    });
+    const auto speed = params.speed->getHumanizedValue();
+    const qlib::dsp::PeakFollower follower { speed / msPerSample, std::clamp (3.0f * speed, 10.0f, 60.0f) / msPerSample };
     auto e = envelope;
     for (int i = 0; i < n; ++i)
     {
-        e = follower.step (e, b * std::exp (std::min (a * x[i], maxDetectorExponent)));
+        e = follower.step (e, gain[i]);
         gain[i] = e;
     }
     envelope = e;
 
-    const bool still = ! (threshold.isSmoothing() || ratio.isSmoothing() || makeUp.isSmoothing());
-    if (still && ratio.getCurrentValue() == 1.0f && makeUp.getCurrentValue() == 1.0f)
-        return; // ratio 1: gain and make-up are exactly 1
-
-    // Gain law: o = 10⁵ (2 e / T)^(1/R − 1), gain = 2 o / (o + 10⁵).
-    for (int i = 0; i < n; ++i)
-    {
-        const auto level = gain[i];
-        if (level < silentEnvelope)
-        {
-            gain[i] = 1.0f;
-            continue;
-        }
-        const auto o = 100000.0f * std::pow (2.0f * level / thresholds[i], 1.0f / ratios[i] - 1.0f);
-        gain[i] = 2.0f * o / (o + 100000.0f);
-    }
+    // Gain law: o = 10⁵ (2 e / T)^(1/R − 1), gain = 2 o / (o + 10⁵), which is the logistic
+    // 2 / (1 + (2 e / T)^(1 − 1/R)): one logarithm and one exponential. 1 for a silent envelope.
+    const auto steadySlope = broadcast (1.0f - 1.0f / ratio.getCurrentValue());
+    const auto ratioGlides = ratio.isSmoothing();
+    forEachLanes (n, [&] (int i, int count) {
+        const auto level = load (gain + i);
+        const auto slope = ratioGlides ? 1.0f - 1.0f / loadLanes (ratios + i, count, 1.0f) : steadySlope;
+        const auto above = vectormath::exp (slope * vectormath::log (2.0f * level / loadLanes (thresholds + i, count, 1.0f)));
+        store (gain + i, level < silentEnvelope ? broadcast (1.0f) : 2.0f / (1.0f + above));
+    });
 
     for (int ch = 0; ch < piece.getNumChannels(); ++ch)
     {
@@ -117,6 +132,12 @@ void CompressorEffect::processPiece (const qlib::dsp::BufferView<float>& piece, 
         for (int i = 0; i < n; ++i)
             y[i] = y[i] * gain[i] * makeUps[i];
     }
+}
+
+float CompressorEffect::restartEnvelope (const float* x, int numSamples) const noexcept
+{
+    // The envelope a steady input at the block's first sample would have settled on.
+    return numSamples > 0 ? b * std::exp (std::min (a * x[0], maxDetectorExponent)) : 0.0f;
 }
 
 AmountParameters CompressorEffect::getAmountParameters() const

@@ -18,6 +18,15 @@ namespace quenz::dsp
  * 2 well below and falling with slope 1/R − 1 (in dB over dB) well above. The make-up gain
  * (1/T)^(1 − 1/R) and the gain multiply every channel. At ratio 1 both are exactly 1.
  *
+ * While the ratio sits at 1 (and nothing glides) the effect does no work at all: the detector
+ * rests too. When the ratio leaves 1 the detector restarts from the level of the block's first
+ * sample, the envelope a steady input would have settled on; the ratio glides away from 1, where
+ * the law is flat, so the restart is never heard as a click, and within a few release times the
+ * envelope is where it would have been had it followed all along.
+ *
+ * The levels and the gain law run four samples at a time (vectormath's exp and log, within an
+ * ulp or two of the standard library's), the envelope sample by sample in between.
+ *
  * Scratch: the threshold, ratio, gain and make-up buffers.
  */
 class CompressorEffect final : public VoiceEffect
@@ -37,12 +46,21 @@ private:
     using MultiplicativeSmoother = qlib::dsp::SmoothedBufferValue<float, qlib::dsp::ValueSmoothingTypes::Multiplicative>;
 
     void processPiece (const qlib::dsp::BufferView<float>& piece, qlib::core::ArenaAllocatorView arena) noexcept;
+    [[nodiscard]] float restartEnvelope (const float* x, int numSamples) const noexcept;
+
+    /**
+     * Where silence leaves the envelope: the detector's level of x = 0. Resets start there, so a
+     * hit after a reset (every hit from an idle voice) is compressed as one after silence; from 0
+     * its attack would pass at the gain law's ceiling of 2 on top of the make-up.
+     */
+    [[nodiscard]] float restingEnvelope() const noexcept { return b; }
 
     // The detector's level b · exp (a x).
     float a = 2.236068f;
     float b = 0.21375585f;
 
-    float envelope = 0.0f; // e
+    float envelope = 0.21375585f; // e, at rest
+    bool detectorResting = false; // the ratio sat at 1 and the envelope was not followed
     float msPerSample = 1000.0f / 48000.0f;
     int maxBlockSize = 0; // longer blocks run in pieces of this size
 

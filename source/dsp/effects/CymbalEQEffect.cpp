@@ -161,11 +161,35 @@ void CymbalEQEffect::processPiece (const qlib::dsp::BufferView<float>& piece, ql
     }
 
     const auto targets = targetGains();
+    if (on && processSteadyBands (targets, voice, arena))
+        return;
+
     for (std::size_t i = 0; i < bands.size(); ++i)
     {
         const auto frame = arena.createFrame();
         processBand (bands[i], targets[i], on, voice, arena);
     }
+}
+
+bool CymbalEQEffect::processSteadyBands (const std::array<float, 3>& targets, const qlib::dsp::BufferView<float>& voice, qlib::core::ArenaAllocatorView arena) noexcept
+{
+    // Every band on and staying on, its gain still: one pass through all three, each band's
+    // feedback loop beside the others'. Anything else goes band by band below.
+    const auto n = voice.getNumSamples();
+    for (std::size_t i = 0; i < bands.size(); ++i)
+        if (! bands[i].bypass.getState() || bands[i].gain.getTargetValue() != targets[i] || bands[i].gain.getCurrentValue() != targets[i])
+            return false;
+
+    for (std::size_t i = 0; i < bands.size(); ++i)
+    {
+        const auto frame = arena.createFrame();
+        auto& band = bands[i];
+        band.gain.process (targets[i], n, arena);
+        if (band.designedGain != band.gain.getCurrentValue())
+            setCoefficients (band, band.gain.getCurrentValue());
+    }
+    qlib::dsp::SecondOrderSection<float>::processInSeries<3> ({ &bands[0].filter, &bands[1].filter, &bands[2].filter }, voice.getWritePointer (0), n);
+    return true;
 }
 
 void CymbalEQEffect::processBand (PeakingBand& band, float targetGain, bool on, const qlib::dsp::BufferView<float>& voice, qlib::core::ArenaAllocatorView arena) noexcept

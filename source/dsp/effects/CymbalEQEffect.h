@@ -83,6 +83,7 @@ private:
     };
 
     void processPiece (const qlib::dsp::BufferView<float>& piece, qlib::core::ArenaAllocatorView arena) noexcept;
+    [[nodiscard]] bool processSteadyBands (const std::array<float, 3>& targets, const qlib::dsp::BufferView<float>& voice, qlib::core::ArenaAllocatorView arena) noexcept;
     void processBand (PeakingBand& band, float targetGain, bool on, const qlib::dsp::BufferView<float>& voice, qlib::core::ArenaAllocatorView arena) noexcept;
     void restartBands() noexcept;
     void setCoefficients (PeakingBand& band, float gain) noexcept;

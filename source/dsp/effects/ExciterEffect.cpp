@@ -2,6 +2,7 @@
 
 #include <dsp/BlockPieces.h>
 #include <dsp/ReciprocalSqrt.h>
+#include <dsp/common/VectorMath.h>
 
 #include <algorithm>
 
@@ -17,18 +18,19 @@ namespace
      */
     void excite (float* x, const float* drive, const float* dry, const float* wet, int numSamples) noexcept
     {
-        for (int n = 0; n < numSamples; n += 4)
-        {
-            const int count = std::min (4, numSamples - n);
-            float u[4] {}, d[4], r[4];
-            for (int i = 0; i < count; ++i)
-                u[i] = x[n + i] * drive[n + i];
-            for (int i = 0; i < 4; ++i)
-                d[i] = 1.0f + u[i] * u[i];
-            qlib::dsp::reciprocalSqrt4 (d, r);
-            for (int i = 0; i < count; ++i)
-                x[n + i] = x[n + i] * dry[n + i] + (u[i] * r[i]) * wet[n + i];
-        }
+        using namespace vectormath;
+        forEachLanes (numSamples, [&] (int n, int count) {
+            const auto in = loadLanes (x + n, count, 0.0f);
+            const auto u = in * loadLanes (drive + n, count, 0.0f);
+            const auto d = 1.0f + u * u;
+            Floats r;
+#if QLIB_DSP_SSE_RSQRT
+            r = (Floats) qlib::dsp::detail::reciprocalSqrt ((__m128) d);
+#else
+            qlib::dsp::reciprocalSqrt4 (reinterpret_cast<const float*> (&d), reinterpret_cast<float*> (&r));
+#endif
+            storeLanes (x + n, in * loadLanes (dry + n, count, 0.0f) + (u * r) * loadLanes (wet + n, count, 0.0f), count);
+        });
     }
 } // namespace
 

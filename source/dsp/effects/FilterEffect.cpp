@@ -4,6 +4,9 @@
 #include <dsp/FilterDesign.h>
 
 #include <algorithm>
+#include <bit>
+#include <optional>
+#include <utility>
 
 #if defined(__SSE__) || defined(_M_X64) || defined(_M_AMD64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 1)
     #include <xmmintrin.h>
@@ -80,7 +83,13 @@ FilterEffect::FilterEffect (const FilterParams& filterParams)
     lowPass.cutoff.setParameterHandle (params.lpfFreqHz.get());
     highPass.cutoff.setParameterHandle (params.hpfFreqHz.get());
     resonance.setParameterHandle (params.resonance.get());
-    resonance.mappingFunction = [this] (float p) { return params.qRange.convertFrom0to1 (p); };
+    // The skewed range's power is worked out again only for another setting: every block maps the
+    // setting, and it rarely moves.
+    resonance.mappingFunction = [this, last = std::optional<std::pair<float, float>> {}] (float p) mutable {
+        if (! last.has_value() || std::bit_cast<std::uint32_t> (last->first) != std::bit_cast<std::uint32_t> (p))
+            last = std::pair { p, params.qRange.convertFrom0to1 (p) };
+        return last->second;
+    };
 }
 
 std::uint64_t FilterEffect::prepare (double newSampleRate, int maxBlockSize)
@@ -122,19 +131,35 @@ void FilterEffect::processPiece (const qlib::dsp::BufferView<float>& block, qlib
     if (! qlib::dsp::scratchPiecesFit (arena, 2 + numChannels, block.getNumSamples()))
         return;
 
-    resonance.process (block.getNumSamples(), arena);
-    processStage<Type::lowpass> (lowPass, block, arena);
-    processStage<Type::highpass> (highPass, block, arena);
+    // Both halves off and staying off (the voices' default): the smoothers move on, and nothing
+    // needs their values.
+    const auto n = block.getNumSamples();
+    const auto lowPassHz = qlib::dsp::readSmoothedParameter (*params.lpfFreqHz);
+    const auto highPassHz = qlib::dsp::readSmoothedParameter (*params.hpfFreqHz);
+    const auto staysOff = [] (const Stage& stage, float cutoff) {
+        return stage.off && cutoff == stage.offCutoff && stage.cutoff.getCurrentValue() == stage.offCutoff && stage.cutoff.getTargetValue() == stage.offCutoff;
+    };
+    if (staysOff (lowPass, lowPassHz) && staysOff (highPass, highPassHz))
+    {
+        resonance.advance (n);
+        lowPass.cutoff.advance (lowPassHz, n);
+        highPass.cutoff.advance (highPassHz, n);
+        return;
+    }
+
+    resonance.process (n, arena);
+    processStage<Type::lowpass> (lowPass, lowPassHz, block, arena);
+    processStage<Type::highpass> (highPass, highPassHz, block, arena);
 }
 
 template <qlib::dsp::StateVariableFilterType type>
-void FilterEffect::processStage (Stage& stage, const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) noexcept
+void FilterEffect::processStage (Stage& stage, float cutoffHz, const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) noexcept
 {
     const auto frame = arena.createFrame();
     const auto n = block.getNumSamples();
     const auto numChannels = std::min (block.getNumChannels(), maxNumChannels);
 
-    stage.cutoff.process (n, arena);
+    stage.cutoff.process (cutoffHz, n, arena);
     const auto offNow = stage.cutoff.getCurrentValue() == stage.offCutoff;
     if (offNow && stage.off)
         return;

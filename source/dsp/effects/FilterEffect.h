@@ -73,7 +73,7 @@ private:
     void processPiece (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) noexcept;
 
     template <qlib::dsp::StateVariableFilterType type>
-    void processStage (Stage& stage, const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) noexcept;
+    void processStage (Stage& stage, float cutoffHz, const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) noexcept;
 
     template <qlib::dsp::StateVariableFilterType type, int numChannels>
     static void filterConstant (Stage& stage, const qlib::dsp::BufferView<float>& block) noexcept;

@@ -4,6 +4,7 @@
 #include <dsp/PeakFollower.h>
 #include <dsp/FilterDesign.h>
 #include <dsp/common/FastMath.h>
+#include <dsp/common/VectorMath.h>
 
 #include <algorithm>
 #include <cmath>
@@ -30,15 +31,6 @@ namespace
         c.ka = (c.k + g) * c.a1;
         return c;
     }
-
-    template <qlib::dsp::StateVariableFilterType type, typename Section>
-    inline float run (Section& section, float x) noexcept
-    {
-        return qlib::dsp::processStateVariableSample<type> (section.coefficients, x, section.s1, section.s2);
-    }
-
-    constexpr auto lowpass = qlib::dsp::StateVariableFilterType::lowpass;
-    constexpr auto highpass = qlib::dsp::StateVariableFilterType::highpass;
 } // namespace
 
 SubharmonicsEffect::SubharmonicsEffect (const SubharmonicsParams& subharmonicsParams) : params (subharmonicsParams)
@@ -133,49 +125,136 @@ void SubharmonicsEffect::processPiece (const qlib::dsp::BufferView<float>& piece
     bypass.processBlockOut (voice, on);
 }
 
+namespace
+{
+    using vectormath::Floats;
+    using vectormath::Ints;
+
+    /**
+     * The eight sections as one pipeline on two four-lane registers, lane j for section j. At
+     * step t, lanes 0 to 4 work on sample t − j and lanes 5 to 7 on sample t − j − 1: each lane's
+     * input is what the lane before it made one step earlier, the dry sample for lane 0 and, for
+     * lane 5, the divider's square of what lane 4 made two steps earlier, shaped by the envelope.
+     * (That extra step keeps the divider out of the chain from one step's second register to
+     * the next.) All eight sections then step at once instead of one after the other, each with
+     * the arithmetic of processStateVariableSample, so the output is the same. A block runs
+     * n + 8 steps; in the first and last eight some lanes have no sample and hold their state.
+     */
+    struct SectionLanes
+    {
+        static constexpr int depth = 8; // the last lane works on the sample this many steps behind the first
+
+        Floats a1[2], a2[2], a3[2], ka[2];
+        Ints highPass[2]; // all ones in lanes 3 and 4, whose output is the high-pass
+        Floats s1[2], s2[2];
+        Floats out[2]; // each lane's output at the previous step
+
+        /** One step: lanes where active is set take their new state, the others keep theirs. */
+        template <bool allActive>
+        [[gnu::always_inline]] inline void step (float dry, float shaped, const Ints* active) noexcept
+        {
+            const Floats in[2] { __builtin_shufflevector (vectormath::broadcast (dry), out[0], 0, 4, 5, 6),
+                                 __builtin_shufflevector (__builtin_shufflevector (out[0], out[1], 3, 4, 5, 6), vectormath::broadcast (shaped), 0, 4, 2, 3) };
+            for (int h = 0; h < 2; ++h)
+            {
+                const auto u = in[h] - s2[h];
+                const auto band = a1[h] * s1[h] + a2[h] * u;
+                const auto low = s2[h] + a2[h] * s1[h] + a3[h] * u;
+                const auto high = a1[h] * u - ka[h] * s1[h];
+                const auto newS1 = 2.0f * band - s1[h];
+                const auto newS2 = 2.0f * low - s2[h];
+                const auto output = highPass[h] ? high : low;
+                if constexpr (allActive)
+                {
+                    s1[h] = newS1;
+                    s2[h] = newS2;
+                    out[h] = output;
+                }
+                else
+                {
+                    s1[h] = active[h] ? newS1 : s1[h];
+                    s2[h] = active[h] ? newS2 : s2[h];
+                    out[h] = active[h] ? output : out[h];
+                }
+            }
+        }
+    };
+} // namespace
+
 void SubharmonicsEffect::renderSub (const float* dry, float* sub, int numSamples) noexcept
 {
     const auto msToSamples = sampleRate * 0.001f;
     const qlib::dsp::PeakFollower follower { params.attack->getHumanizedValue() * msToSamples,
                                              params.release->getHumanizedValue() * msToSamples };
 
-    // One pass per sample through every stage, so that the sections' feedback loops overlap.
-    auto s = sections;
+    SectionLanes lanes;
+    for (int j = 0; j < 8; ++j)
+    {
+        const auto h = j / 4, k = j % 4;
+        const auto& section = sections[(std::size_t) j];
+        lanes.a1[h][k] = section.coefficients.a1;
+        lanes.a2[h][k] = section.coefficients.a2;
+        lanes.a3[h][k] = section.coefficients.a3;
+        lanes.ka[h][k] = section.coefficients.ka;
+        lanes.highPass[h][k] = j == 3 || j == 4 ? -1 : 0;
+        lanes.s1[h][k] = section.s1;
+        lanes.s2[h][k] = section.s2;
+        lanes.out[h][k] = 0.0f;
+    }
     auto d = divider;
     auto e = envelope;
-    for (int i = 0; i < numSamples; ++i)
-    {
-        auto y = run<lowpass> (s[0], dry[i]);
-        y = run<lowpass> (s[1], y);
-        y = run<lowpass> (s[2], y);
-        y = run<highpass> (s[3], y);
-        y = run<highpass> (s[4], y);
 
-        // Every peak and every trough is a turn; the square flips every second turn.
-        if (d.rising && y < d.previousInput)
-        {
-            ++d.turnCount;
-            d.rising = false;
-        }
-        else if (! d.rising && y > d.previousInput)
-        {
-            ++d.turnCount;
-            d.rising = true;
-        }
-        if (d.turnCount == 2)
-        {
-            d.squareLevel = -d.squareLevel;
-            d.turnCount = 0;
-        }
+    // The divider and the follower on sample m, lane 4's output of the step before: what lane 5
+    // takes at the next step, the square shaped by the dry voice's envelope.
+    const auto shape = [&] (int m) {
+        const auto y = lanes.out[1][0];
+        // Every peak and every trough is a turn; the square flips every second turn. Without
+        // branches: on band-limited noise the turns come at random.
+        const bool turn = d.rising ? y < d.previousInput : y > d.previousInput;
+        d.rising = d.rising != turn;
+        d.turnCount += (int) turn;
+        const bool flip = d.turnCount == 2;
+        d.squareLevel = flip ? -d.squareLevel : d.squareLevel;
+        d.turnCount = flip ? 0 : d.turnCount;
         d.previousInput = y;
 
-        e = follower.step (e, std::abs (dry[i]));
+        e = follower.step (e, std::abs (dry[m]));
+        return d.squareLevel * e;
+    };
 
-        y = run<lowpass> (s[5], d.squareLevel * e);
-        y = run<lowpass> (s[6], y);
-        sub[i] = run<lowpass> (s[7], y);
+    constexpr auto depth = SectionLanes::depth;
+    constexpr int shapeLag = 5; // the sample whose shape a step makes: lane 4's, one step on
+    const Ints lag[2] { { 0, 1, 2, 3 }, { 4, 6, 7, 8 } }; // the sample a lane works on: t − lag
+    float shaped = 0.0f; // made at the step before, for lane 5
+
+    // Steps where some lanes have no sample: the block's first and last eight (or all of a short block).
+    const auto partialStep = [&] (int t) {
+        const Ints active[2] { (t - lag[0] >= 0) & (t - lag[0] < numSamples), (t - lag[1] >= 0) & (t - lag[1] < numSamples) };
+        const auto next = t - shapeLag >= 0 && t - shapeLag < numSamples ? shape (t - shapeLag) : 0.0f;
+        lanes.step<false> (t < numSamples ? dry[t] : 0.0f, shaped, active);
+        shaped = next;
+        if (t - depth >= 0 && t - depth < numSamples)
+            sub[t - depth] = lanes.out[1][3];
+    };
+
+    int t = 0;
+    for (; t < std::min (depth, numSamples + depth); ++t)
+        partialStep (t);
+    for (; t < numSamples; ++t) // every lane has a sample
+    {
+        const auto next = shape (t - shapeLag);
+        lanes.step<true> (dry[t], shaped, nullptr);
+        shaped = next;
+        sub[t - depth] = lanes.out[1][3];
     }
-    sections = s;
+    for (; t < numSamples + depth; ++t)
+        partialStep (t);
+
+    for (int j = 0; j < 8; ++j)
+    {
+        sections[(std::size_t) j].s1 = lanes.s1[j / 4][j % 4];
+        sections[(std::size_t) j].s2 = lanes.s2[j / 4][j % 4];
+    }
     divider = d;
     envelope = e;
 }

@@ -24,6 +24,9 @@ namespace quenz::dsp
  * voice passes untouched and the state is held at its start. The divider keeps its phase across
  * blocks. Cutoffs and times change at block edges; the sub gain glides over 50 ms.
  *
+ * The eight sections step side by side on vector lanes, each a sample or two behind the one
+ * before it, with the arithmetic of one section at a time: the output is the same.
+ *
  * Works on channel 0 (voice chains are mono). Scratch: the sub signal, its gain and, in the
  * block where the effect switches, a copy of the dry block.
  */

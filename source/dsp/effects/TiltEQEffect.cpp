@@ -45,6 +45,7 @@ TiltEQEffect::TiltEQEffect (const TiltEQParams& tiltParams) : params (tiltParams
 std::uint64_t TiltEQEffect::prepare (double newSampleRate, int newMaxBlockSize)
 {
     sampleRate = (float) newSampleRate;
+    designTone = -1.0f;
     maxBlockSize = std::max (newMaxBlockSize, 1);
     lowGain.prepare (newSampleRate, maxBlockSize, false);
     highGain.prepare (newSampleRate, maxBlockSize, false);
@@ -79,19 +80,27 @@ void TiltEQEffect::processPiece (const qlib::dsp::BufferView<float>& piece, qlib
     if (low == nullptr || high == nullptr)
         return;
 
-    const auto t = qlib::dsp::prewarpedTan (params.tone->getHumanizedValue(), sampleRate);
+    const bool gliding = lowGain.isSmoothing() || highGain.isSmoothing();
+    if (! gliding && lowGain.getCurrentValue() == 1.0f && highGain.getCurrentValue() == 1.0f && shelf.getState() == 0.0f)
+        return; // no tilt, or no gain: the voice passes untouched
+
+    // The pivot's tangent, worked out again only when the pivot moves.
+    const auto tone = params.tone->getHumanizedValue();
+    if (tone != designTone)
+    {
+        designTone = tone;
+        designTangent = qlib::dsp::prewarpedTan (tone, sampleRate);
+    }
+    const auto t = designTangent;
     auto* x = piece.getWritePointer (0);
 
-    if (lowGain.isSmoothing() || highGain.isSmoothing())
+    if (gliding)
     {
         shelf.processVarying (x, n, 0, [&] (int i) { return tiltShelf (low[i], high[i], t); });
         return;
     }
 
     const auto coefficients = tiltShelf (lowGain.getCurrentValue(), highGain.getCurrentValue(), t);
-    if (coefficients.b0 == 1.0f && coefficients.b1 == 0.0f && coefficients.a1 == 0.0f && shelf.getState() == 0.0f)
-        return; // no tilt, or no gain: the voice passes untouched
-
     shelf.setCoefficients (coefficients);
     shelf.process (x, n);
 }

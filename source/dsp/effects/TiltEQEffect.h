@@ -41,6 +41,8 @@ private:
     const TiltEQParams& params;
     int maxBlockSize = 0; // longer blocks run in pieces of this size
     float sampleRate = 48000.0f;
+    float designTone = -1.0f; // the pivot (Hz) designTangent was made for; none until prepared
+    float designTangent = 0.0f; // tan (π pivot / fs)
 
     GainSmoother lowGain; // L = dbGain (−tilt × gain)
     GainSmoother highGain; // H = dbGain (+tilt × gain)

@@ -2,6 +2,7 @@
 
 #include <dsp/BlockPieces.h>
 #include <dsp/PeakFollower.h>
+#include <dsp/common/VectorMath.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +17,8 @@ std::uint64_t TransientShaperEffect::prepare (double newSampleRate, int newMaxBl
     pumpSmoother.prepare (newSampleRate, maxBlockSize, false);
     idleRefresh();
     fast = slow = 0.0f;
-    return 2 * qlib::core::scratchBytes<float> ((std::size_t) maxBlockSize);
+    envelopesResting = false;
+    return 4 * qlib::core::scratchBytes<float> ((std::size_t) maxBlockSize);
 }
 
 void TransientShaperEffect::reset()
@@ -24,6 +26,7 @@ void TransientShaperEffect::reset()
     transSmoother.reset();
     pumpSmoother.reset();
     fast = slow = 0.0f;
+    envelopesResting = false;
 }
 
 void TransientShaperEffect::idleRefresh()
@@ -47,39 +50,55 @@ void TransientShaperEffect::processPiece (const qlib::dsp::BufferView<float>& pi
     if (trans == nullptr || pump == nullptr)
         return;
 
+    auto* x = piece.getWritePointer (0);
+    if (! transSmoother.isSmoothing() && transSmoother.getCurrentValue() == 0.0f)
+    {
+        // No shaping: the gain is exactly 1, and the envelopes rest.
+        envelopesResting = true;
+        return;
+    }
+
+    auto* fastEnvelope = arena.allocate<float> ((std::size_t) vectormath::lanesFor (n), qlib::core::scratchAlignment);
+    auto* slowEnvelope = arena.allocate<float> ((std::size_t) vectormath::lanesFor (n), qlib::core::scratchAlignment);
+    if (fastEnvelope == nullptr || slowEnvelope == nullptr)
+        return;
+    if (envelopesResting)
+    {
+        restartEnvelopes (x, n);
+        envelopesResting = false;
+    }
+
     const auto msPerUnit = std::pow (15.0f, 1.0f - params.speed->getHumanizedValue()); // T in ms
     const auto samplesPerUnit = sampleRate * msPerUnit * 0.001f;
     const qlib::dsp::PeakFollower fastFollower { samplesPerUnit, 50.0f * samplesPerUnit };
     const qlib::dsp::PeakFollower slowFollower { 10.0f * samplesPerUnit, 50.0f * samplesPerUnit };
 
-    auto* x = piece.getWritePointer (0);
+    // The envelopes, a chain of dependent steps, sample by sample; then the gain four at a time.
     auto f = fast;
     auto s = slow;
-
-    if (! transSmoother.isSmoothing() && transSmoother.getCurrentValue() == 0.0f)
+    for (int i = 0; i < n; ++i)
     {
-        // No shaping: the envelopes still follow the voice, so a later change starts from the truth.
-        for (int i = 0; i < n; ++i)
-        {
-            const auto a = std::abs (x[i]);
-            f = fastFollower.step (f, a);
-            s = slowFollower.step (s, a);
-        }
+        const auto a = std::abs (x[i]);
+        f = fastFollower.step (f, a);
+        s = slowFollower.step (s, a);
+        fastEnvelope[i] = f;
+        slowEnvelope[i] = s;
     }
-    else
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            const auto a = std::abs (x[i]);
-            f = fastFollower.step (f, a);
-            s = slowFollower.step (s, a);
-            const auto d = (f - (pump[i] + 1.0f) * s) * 2.5f;
-            x[i] = x[i] * (1.0f + trans[i] * d / std::sqrt (1.0f + d * d));
-        }
-    }
-
     fast = f;
     slow = s;
+
+    using namespace vectormath;
+    forEachLanes (n, [&] (int i, int count) {
+        const auto d = (load (fastEnvelope + i) - (loadLanes (pump + i, count, 0.0f) + 1.0f) * load (slowEnvelope + i)) * 2.5f;
+        const auto gain = 1.0f + loadLanes (trans + i, count, 0.0f) * d / vectormath::sqrt (1.0f + d * d);
+        storeLanes (x + i, loadLanes (x + i, count, 0.0f) * gain, count);
+    });
+}
+
+void TransientShaperEffect::restartEnvelopes (const float* x, int numSamples) noexcept
+{
+    // Where both envelopes of a steady input at the block's first sample would have settled.
+    fast = slow = numSamples > 0 ? std::abs (x[0]) : 0.0f;
 }
 
 Array<TweakParams, 6> TransientShaperEffect::getParameterSection() const

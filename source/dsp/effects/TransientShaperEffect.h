@@ -17,7 +17,16 @@ namespace quenz::dsp
  * Speed sets the time scale T = 15^(1 − speed) ms: the fast envelope rises with T, the slow one
  * with 10 T, and both fall with 50 T (15, 150 and 750 ms at speed 0; 1, 10 and 50 ms at speed 1).
  *
- * Works on channel 0 (voice chains are mono). Scratch: the two smoothed-control buffers.
+ * At trans 0 (once its glide is over) the gain is exactly 1 and the effect does no work: the
+ * envelopes rest too. When trans leaves 0 both envelopes restart from the level of the block's
+ * first sample, where a steady input would have held them; trans glides in from 0, so the
+ * restart is never heard as a click, and after a few release times the envelopes are where they
+ * would have been had they followed all along. A reset (every new sound) starts them from 0.
+ *
+ * The envelopes run sample by sample, the gain four samples at a time with the same arithmetic.
+ *
+ * Works on channel 0 (voice chains are mono). Scratch: the two smoothed-control buffers and the
+ * two envelopes.
  */
 class TransientShaperEffect final : public VoiceEffect
 {
@@ -33,6 +42,7 @@ public:
 
 private:
     void processPiece (const qlib::dsp::BufferView<float>& piece, qlib::core::ArenaAllocatorView arena) noexcept;
+    void restartEnvelopes (const float* x, int numSamples) noexcept;
 
     const TransientShaperParams& params;
     int maxBlockSize = 0; // longer blocks run in pieces of this size
@@ -44,5 +54,6 @@ private:
 
     float fast = 0.0f; // the fast envelope f
     float slow = 0.0f; // the slow envelope s
+    bool envelopesResting = false; // trans sat at 0 and the envelopes were not followed
 };
 } // namespace quenz::dsp

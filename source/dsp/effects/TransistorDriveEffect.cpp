@@ -4,6 +4,8 @@
 #include <dsp/common/FastMath.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <numbers>
 #include <utility>
@@ -29,15 +31,17 @@ namespace
     constexpr float feedback = 66.666664f;
     constexpr float loadResistance = 100000.0f;
 
-    /**
-     * The junction's exponential as a power of two. The exponent stays within ±125: at −126 the
-     * power would reach the bottom of the float range, E would be 0 and 1/E infinite; above 127 it
-     * leaves the float range altogether. With both limits a stage stays finite for any input.
-     */
-    float junctionExp (float d) noexcept
+    constexpr float exponentScale = inverseThermalVoltage * log2e; // d × this: the exponent of two of E
+    constexpr float newtonGain = feedback * loadResistance; // h' (v) = 1 + this × I'
+    constexpr float sinhWeight = newtonGain * saturationCurrent * 0.5f; // Is sinh = Is (E − 1/E) / 2
+    constexpr float coshWeight = newtonGain * junctionSlope * 0.5f;
+
+    /** 2^k for a whole k within the normal range (|k| ≤ 126 here), from the exponent field. */
+    inline float wholePower (std::int32_t k) noexcept
     {
-        return fastExp2Cubic (std::clamp (d * inverseThermalVoltage * log2e, -125.0f, 125.0f));
+        return std::bit_cast<float> ((std::uint32_t) (k + 127) << 23);
     }
+
 } // namespace
 
 void TransistorDriveEffect::Stage::prepare (double sampleRate) noexcept
@@ -48,25 +52,43 @@ void TransistorDriveEffect::Stage::prepare (double sampleRate) noexcept
     b0 = (float) (0.01 * k * m);
     b1 = (float) (-0.01 * k * m);
     conductance = 9.4e-10f * (float) sampleRate;
+    linearConductance = conductance + biasConductance;
+    linearSlope = 1.0f + newtonGain * linearConductance;
 }
 
-float TransistorDriveEffect::Stage::processSample (float x) noexcept
+inline float TransistorDriveEffect::Stage::processSample (float x) noexcept
 {
     const float u = b0 * x + z;
     z = b1 * x - a1 * u;
 
     const float d = v - junctionVoltage;
-    const float e = junctionExp (d);
-    const float sinh = 0.5f * e - 0.5f / e;
-    const float cosh = 0.5f * e + 0.5f / e;
 
-    // The current into the node and its slope by v (with the capacitor's state held).
-    const float current = d * conductance - ic + (d * biasConductance + saturationCurrent * sinh);
-    const float slope = cosh * junctionSlope + biasConductance + conductance;
+    // The junction's exponential E as a power of two, by the cubic of fastExp2Cubic. The exponent
+    // stays within ±125: at −126 the power would reach the bottom of the float range, E would be
+    // 0 and 1/E infinite; above 127 it leaves the float range altogether. With both limits a
+    // stage stays finite for any input. They matter only far outside the circuit's range, so
+    // they are a branch beside the main path rather than a step on it.
+    float y = d * exponentScale;
+    if (! (y > -125.0f && y < 125.0f)) [[unlikely]]
+        y = std::clamp (y, -125.0f, 125.0f);
+    // y = k + t as fastExp2Cubic splits it (k one less for negative y), without a branch: the
+    // sign of y changes all the time while a voice drives the stage.
+    const auto k = (std::int32_t) y - (std::int32_t) (y < 0.0f);
+    const float t = y - (float) k;
+    const float mantissa = 1.0f + fastmath::exp2Cubic1 * t + (fastmath::exp2Cubic3 * t + fastmath::exp2Cubic2) * (t * t); // E = m 2^k
 
-    // One Newton step towards v + 66.67 (100 kΩ × current + u) = 0.
-    const float step = (v + feedback * (loadResistance * current + u)) / (1.0f + feedback * loadResistance * slope);
-    v -= step;
+    // One Newton step towards h (v) = v + 66.67 (100 kΩ × I + u) = 0, where the current into the
+    // node is I = d G − ic + d / 470 kΩ + Is sinh and its slope by v (with the capacitor's state
+    // held) I' = G + 1 / 470 kΩ + Is / Vt cosh, with sinh and cosh of E = m 2^k as (E ∓ 1/E) / 2:
+    //     h / h' = (A + a (E − 1/E)) / (B + b (E + 1/E)),
+    // A and B the linear parts, a and b the weights of the hyperbolic ones. Both multiplied by
+    // E / 2^k, the step takes one division, and everything but m is ready before the exponential.
+    const float up = wholePower (k), down = wholePower (-k);
+    const float linear = (v + feedback * u) + newtonGain * (d * linearConductance - ic);
+    const float squared = mantissa * mantissa;
+    const float numerator = (linear * mantissa - sinhWeight * down) + (sinhWeight * up) * squared;
+    const float denominator = (linearSlope * mantissa + coshWeight * down) + (coshWeight * up) * squared;
+    v -= numerator / denominator;
 
     ic = 2.0f * conductance * (v - junctionVoltage) - ic;
     return v;
@@ -123,7 +145,9 @@ std::uint64_t TransistorDriveEffect::prepare (double sampleRate, int newMaxBlock
     }
     for (std::size_t i = 0; i < 2; ++i)
         settled[i] = { stages[i].v, stages[i].z, stages[i].ic };
-    settledHighPass = highPassState;
+    // From here on the high-pass sees only the second stage's movement away from where it rests:
+    // at rest its input, and so its state, is exactly 0.
+    restingVoltage = stages[1].v;
     warmingUp = wasWarmingUp;
 
     reset();
@@ -140,7 +164,7 @@ void TransistorDriveEffect::reset()
         stages[i].z = settled[i].z;
         stages[i].ic = settled[i].ic;
     }
-    highPassState = settledHighPass;
+    highPassState = 0.0f;
     bypass.setState (isOn());
 }
 
@@ -189,10 +213,11 @@ void TransistorDriveEffect::processPiece (const qlib::dsp::BufferView<float>& pi
         auto first = stages[0];
         auto second = stages[1];
         const auto c = highPass;
+        const float resting = restingVoltage;
         float state = highPassState;
         for (int i = 0; i < n; ++i)
         {
-            const float driven = second.processSample (first.processSample (x[i]));
+            const float driven = second.processSample (first.processSample (x[i])) - resting;
             const float y = c.b0 * driven + state;
             state = c.b1 * driven - c.a1 * y;
             x[i] = y;

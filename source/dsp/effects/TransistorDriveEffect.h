@@ -17,7 +17,9 @@ namespace quenz::dsp
  *
  * Each stage is a circuit model (an input coupling filter, a 470 kΩ bias path, a 470 pF capacitor
  * and a diode-like exponential junction) whose node voltage is found with one Newton–Raphson step
- * per sample, in single precision. The stages rest about 40 mV below 0.7 V on silence; prepare
+ * per sample, in single precision; the step is gathered so that it takes one division and so
+ * that all but the junction's exponential is ready before it (the per-sample chain of dependent
+ * steps bounds the effect's speed). The stages rest about 40 mV below 0.7 V on silence; prepare
  * runs the effect on silence until they, the coupling filters and the output high-pass have
  * settled (at least 5000 samples and 5000 × fs / 48000, so the time is the same at every rate),
  * and every reset returns to that resting point: silence after a reset stays silent.
@@ -50,13 +52,15 @@ private:
         // Input coupling filter: the bilinear transform of 0.01 s / (1 + 0.011 s).
         float a1 = 0.0f, b0 = 0.0f, b1 = 0.0f;
         float conductance = 0.0f; // of the capacitor's companion model, 2 C fs
+        float linearConductance = 0.0f; // conductance + 1 / 470 kΩ: the node's linear paths
+        float linearSlope = 1.0f; // 1 + 66.67 × 100 kΩ × linearConductance: the Newton step's linear part
 
         // State: node voltage, coupling filter, capacitor.
         float v = 0.0f, z = 0.0f, ic = 0.0f;
 
         void prepare (double sampleRate) noexcept;
         /** One sample in, the node voltage out. */
-        [[nodiscard]] float processSample (float x) noexcept;
+        [[nodiscard, gnu::always_inline]] inline float processSample (float x) noexcept;
     };
 
     struct SettledState
@@ -74,11 +78,14 @@ private:
     Stage stages[2];
     qlib::dsp::FirstOrderCoefficients<float> highPass; // applied in transposed direct form II
     float highPassState = 0.0f;
+    // The second stage's node voltage on silence, taken off before the high-pass. Fed the whole
+    // voltage, a single-precision high-pass leaves a residue of its rounding of about 1e-5: enough
+    // to keep a voice sounding for ever.
+    float restingVoltage = 0.0f;
     qlib::dsp::SmoothedBufferValue<float> dryGain; // sin ((1 − a²) π/2)
     qlib::dsp::SmoothedBufferValue<float> wetGain; // sin (a² π/2)
 
     SettledState settled[2]; // where the warm-up left each stage
-    float settledHighPass = 0.0f;
     bool warmingUp = false;
 };
 } // namespace quenz::dsp

@@ -1,6 +1,7 @@
 #include "VoiceSend.h"
 
 #include <dsp/common/FastMath.h>
+#include <params/ParameterChanges.h>
 
 #include <algorithm>
 
@@ -36,6 +37,7 @@ std::uint64_t VoiceSend::prepare (double newSampleRate, int newMaxBlockSize)
 {
     maxBlockSize = std::max (newMaxBlockSize, 1);
     level.prepare (newSampleRate, maxBlockSize, true);
+    snappedAt = notSnapped;
     snapLevel();
 
     sampleRate = (float) newSampleRate;
@@ -48,6 +50,11 @@ std::uint64_t VoiceSend::prepare (double newSampleRate, int newMaxBlockSize)
 
 void VoiceSend::snapLevel() noexcept
 {
+    // Snapping again, with no parameter changed and no block processed since, changes nothing.
+    const auto changes = qlib::params::ParameterChanges::count();
+    if (changes == snappedAt)
+        return;
+    snappedAt = changes;
     level.reset (level.mappingFunction (readLevelDb()));
 }
 
@@ -56,6 +63,7 @@ void VoiceSend::process (qlib::core::ArenaAllocatorView, const qlib::dsp::Buffer
     if (block.isEmpty() || maxBlockSize == 0)
         return;
 
+    snappedAt = notSnapped;
     const auto& bus = rack.getReverb().inputBus;
     for (int start = 0; start < block.getNumSamples(); start += maxBlockSize)
         processPiece (block.getSubView (start, maxBlockSize), bus.getSubView (start, maxBlockSize));
@@ -65,6 +73,17 @@ void VoiceSend::processPiece (const qlib::dsp::BufferView<float>& block, const q
 {
     const auto n = block.getNumSamples();
 
+    level.process (readLevelDb(), n);
+    if (level.getCurrentValue() <= 0.0f && ! level.isSmoothing())
+    {
+        // Silent at the bottom of the range: the filtered copy would be thrown away, so it is not
+        // made. The filters are cleared instead, so a later rise starts from silence in them.
+        lowCut.reset();
+        highCut.reset();
+        return;
+    }
+    rack.getReverb().active = true;
+
     // Cutoffs change at block edges; the tangent is only worked out again when they do.
     const auto lowCutHz = sendEffects.lowCut->getHumanizedValue();
     if (lowCutHz != lowCut.cutoff)
@@ -73,15 +92,10 @@ void VoiceSend::processPiece (const qlib::dsp::BufferView<float>& block, const q
     if (highCutHz != highCut.cutoff)
         highCut.design (highCutHz, sampleRate);
 
-    level.process (readLevelDb(), n);
-    const auto feeds = level.getCurrentValue() > 0.0f || level.isSmoothing();
-    if (feeds)
-        rack.getReverb().active = true;
-
     // A mono block sends the same signal on both sides.
     const float* inputs[] { block.getReadPointer (0), block.getReadPointer (std::min (block.getNumChannels() - 1, 1)) };
     float* outputs[] { nullptr, nullptr };
-    const auto numOutputs = feeds ? std::clamp (bus.getNumChannels(), 0, 2) : 0;
+    const auto numOutputs = std::clamp (bus.getNumChannels(), 0, 2);
     for (int ch = 0; ch < numOutputs; ++ch)
         outputs[ch] = bus.getWritePointer (ch);
     const auto length = numOutputs > 0 ? std::min (n, bus.getNumSamples()) : n;
@@ -92,7 +106,7 @@ void VoiceSend::processPiece (const qlib::dsp::BufferView<float>& block, const q
     else if (numOutputs == 1)
         gliding ? run<1, true> (inputs, outputs, length) : run<1, false> (inputs, outputs, length);
     else
-        run<0, false> (inputs, outputs, length); // the filters keep running on the copy
+        run<0, false> (inputs, outputs, length); // no bus to feed: the filters still follow the voice
 }
 
 template <int numOutputs, bool gliding>

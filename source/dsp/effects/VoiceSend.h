@@ -21,9 +21,11 @@ namespace quenz::dsp
  * is left as it is.
  *
  * The level glides over 0.05 s; at the bottom of its range (-45 dB) it is silence. A send adds
- * something, and raises the reverb's active flag, only while its level is above 0 or gliding:
- * at -45 dB the reverb stays idle, though the filters keep running on the copy. A voice without
- * a send group sends nothing.
+ * something, and raises the reverb's active flag, only while its level is above 0 or gliding.
+ * At -45 dB, held still, it does no work: the filtered copy would be thrown away, so it is not
+ * made, and the filters are cleared instead. A rise from the bottom thus starts with the filters
+ * at rest, as after a reset, under a glide that starts from gain 0. A voice without a send group
+ * sends nothing.
  *
  * The owner runs the send only for a sounding voice and snaps its level (snapLevel) while the
  * voice is idle, so that the next hit starts at the current level rather than gliding to it.
@@ -51,7 +53,8 @@ public:
     /** Adds the filtered, scaled copy of block into the reverb's input bus (the block's length of it). */
     void process (qlib::core::ArenaAllocatorView arena, const qlib::dsp::BufferView<float>& block) noexcept;
 
-    /** Puts the level on its parameter's level at once (while the voice is idle). */
+    /** Puts the level on its parameter's level at once (while the voice is idle); a repeat with no parameter
+        changed and no block processed since has nothing to do. */
     void snapLevel() noexcept;
 
 private:
@@ -80,5 +83,7 @@ private:
     Section highCut; // low-pass
     float sampleRate = 44100.0f;
     int maxBlockSize = 0; // longer blocks run in pieces of this size; 0 until prepared
+    static constexpr std::uint64_t notSnapped = ~std::uint64_t { 0 };
+    std::uint64_t snappedAt = notSnapped; // ParameterChanges::count() at the last snap, unless a block ran since
 };
 } // namespace quenz::dsp

@@ -39,7 +39,7 @@ namespace
 bool SnareTrigger::process (const qlib::dsp::BufferView<float>& block,
                             const juce::MidiBuffer& midi,
                             HumanizeContext* humanize,
-                            VelocitySettings velocity,
+                            const VelocitySettings& velocity,
                             int voiceIndex,
                             DrumVoice& owner)
 {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -128,6 +129,28 @@ TEST_F (CompressorEffectTest, ReleaseIsThreeTimesTheSpeedHeldToTenToSixtyMillise
     }
 }
 
+TEST_F (CompressorEffectTest, AHitRightAfterAResetComesOutAsAfterSilence)
+{
+    // A voice's chain is reset whenever the voice falls idle, so most hits start from a reset.
+    // Silence settles the detector on the level of x = 0; a hit must not find it anywhere else,
+    // or every hit from idle would pass its attack at the gain law's ceiling of 2 times the
+    // make-up (+34 dB at amount 1 and ratio 20).
+    const auto hit = mix (noiseBurst (9600, 0, 480, 3, 1.0), decayingSine (180.0, fs, 9600, 0.3, 0.9));
+    auto afterSilence = std::vector<float> ((std::size_t) fs, 0.0f);
+    afterSilence.insert (afterSilence.end(), hit.begin(), hit.end());
+    const std::pair<float, float> settings[] { { 0.25f, 4.5f }, { 0.5f, 4.5f }, { 1.0f, 4.5f }, { 1.0f, 20.0f } };
+    for (const auto& [amount, ratio] : settings)
+        for (const float speed : { 1.0f, 15.0f, 100.0f })
+        {
+            set (amount, ratio, speed);
+            const auto fromReset = render (hit);
+            const auto settled = render (afterSilence);
+            const auto onset = [] (std::span<const float> x) { return peak (x.subspan (0, 480)); };
+            EXPECT_NEAR (gainToDb (onset (fromReset) / onset (std::span<const float> { settled }.subspan ((std::size_t) fs))), 0.0, 0.1)
+                << amount << " " << ratio << " " << speed;
+        }
+}
+
 TEST_F (CompressorEffectTest, ChannelZeroDrivesTheGainOfEveryChannel)
 {
     set (0.8f, 8.0f, 10.0f);
@@ -153,4 +176,38 @@ TEST_F (CompressorEffectTest, ReportsItsAmountAndSpeedAndRatioAsItsSection)
                   { .name = "Compressor",
                     .amounts = { compressor.amount.get() },
                     .sections = { { "Compressor", { compressor.speed.get(), compressor.ratio.get() } } } });
+}
+
+TEST_F (CompressorEffectTest, LeavingRatioOneMidSoundGlidesInWithoutAClickAndSettlesAsIfItHadFollowedAllAlong)
+{
+    // A steady tone: at ratio 1 the detector rests; then the ratio goes to 8.
+    const auto input = sine (220.0, fs, 48000, 0.6);
+    const auto change = (std::size_t) (0.25 * fs);
+    const auto renderWithChange = [&] (float ratioBefore) {
+        set (0.8f, ratioBefore, 10.0f);
+        dsp::CompressorEffect effect { compressor };
+        EffectRig rig { effect };
+        auto output = rig.process (std::vector<float> (input.begin(), input.begin() + (long) change));
+        setPlain (compressor.ratio, 8.0f);
+        const auto rest = rig.process (std::vector<float> (input.begin() + (long) change, input.end()));
+        output.insert (output.end(), rest.begin(), rest.end());
+        return output;
+    };
+    const auto output = renderWithChange (1.0f);
+    const auto followed = renderWithChange (1.0001f); // a ratio next to 1: the detector never rested
+
+    // The gain moves no faster while the ratio glides in than once it has settled.
+    const auto largestGainStep = [&] (std::size_t from, std::size_t to) {
+        double largest = 0.0;
+        for (auto i = from + 1; i < to; ++i)
+            if (std::abs (input[i]) > 0.1f && std::abs (input[i - 1]) > 0.1f)
+                largest = std::max (largest, std::abs ((double) output[i] / input[i] - (double) output[i - 1] / input[i - 1]));
+        return largest;
+    };
+    EXPECT_LE (largestGainStep (change, change + (std::size_t) (0.06 * fs)), largestGainStep (36000, 48000));
+    EXPECT_EQ (std::vector<float> (output.begin(), output.begin() + (long) change), std::vector<float> (input.begin(), input.begin() + (long) change));
+
+    // Half a second later the envelope is where it would have been.
+    for (std::size_t i = 36000; i < 48000; ++i)
+        ASSERT_NEAR (output[i], followed[i], 1.0e-4f) << i;
 }

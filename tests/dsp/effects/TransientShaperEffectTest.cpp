@@ -140,3 +140,40 @@ TEST_F (TransientShaperEffectTest, ReportsNoAmountAndItsThreeControlsAsItsSectio
                     .amounts = {},
                     .sections = { { "Transient Shaper", { shaper.trans.get(), shaper.pump.get(), shaper.speed.get() } } } });
 }
+
+TEST_F (TransientShaperEffectTest, LeavingNoTransientsMidSoundGlidesInWithoutAClickAndSettlesAsIfItHadFollowedAllAlong)
+{
+    // Hits every 100 ms over a steady tone; trans leaves 0 between two hits.
+    auto input = sine (150.0, fs, 48000, 0.3);
+    for (std::size_t hit = 0; hit < 10; ++hit)
+        input = mix (input, noiseBurst (48000, hit * 4800, 1200, (std::uint32_t) hit + 1, 0.6));
+    const auto change = (std::size_t) (0.25 * fs);
+    const auto renderWithChange = [&] (float transBefore) {
+        setPlain (shaper.trans, transBefore);
+        setPlain (shaper.pump, 0.5f);
+        setPlain (shaper.speed, 1.0f);
+        dsp::TransientShaperEffect effect { shaper };
+        EffectRig rig { effect };
+        auto output = rig.process (std::vector<float> (input.begin(), input.begin() + (long) change));
+        setPlain (shaper.trans, 0.8f);
+        const auto rest = rig.process (std::vector<float> (input.begin() + (long) change, input.end()));
+        output.insert (output.end(), rest.begin(), rest.end());
+        return output;
+    };
+    const auto output = renderWithChange (0.0f);
+    const auto followed = renderWithChange (1.0e-6f); // next to 0: the envelopes never rested
+
+    EXPECT_EQ (std::vector<float> (output.begin(), output.begin() + (long) change), std::vector<float> (input.begin(), input.begin() + (long) change));
+    // The gain moves from 1 no faster than trans glides: at most 0.8 / 2400 per sample, and less
+    // where the envelopes agree.
+    for (auto i = change; i < change + (std::size_t) (0.05 * fs); ++i)
+    {
+        if (std::abs (input[i]) > 0.05f && std::abs (input[i - 1]) > 0.05f)
+        {
+            ASSERT_LT (std::abs ((double) output[i] / input[i] - (double) output[i - 1] / input[i - 1]), 0.02) << i;
+        }
+    }
+    // Two release times of the slow envelope on, the envelopes agree.
+    for (std::size_t i = change + (std::size_t) (0.2 * fs); i < 48000; ++i)
+        ASSERT_NEAR (output[i], followed[i], 1.0e-3f) << i;
+}

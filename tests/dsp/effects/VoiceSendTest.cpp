@@ -216,15 +216,41 @@ TEST (VoiceSend, RaisedFromTheBottomTheSendGlidesInFromSilenceOverAFiftiethOfASe
     EXPECT_NEAR (rms (segment (record.bus.left, fs, 0.06, 0.1)) / (0.5 / std::numbers::sqrt2), 1.0, 0.005);
 }
 
+TEST (VoiceSend, AtTheBottomASendKeepsNothingOfTheVoiceSoARiseStartsAsFromAReset)
+{
+    // A loud, low voice at the bottom, then a rise: the bus hears the same as from a send that
+    // was just prepared, as though the bottom had lasted for ever.
+    const auto before = panned (mix (sine (50.0, fs, 4800, 0.9), whiteNoise (4800, 4, 0.5)));
+    const auto after = panned (mix (sine (80.0, fs, 9600, 0.7), whiteNoise (9600, 5, 0.3)));
+    for (const int blockSize : { 512, 100 })
+    {
+        SendRig played, fresh;
+        EXPECT_EQ (peak (played.render (before, blockSize).bus.left), 0.0f);
+        for (auto* rig : { &played, &fresh })
+            setPlain (rig->sendParams (0).level, -10.0f);
+        const auto expected = fresh.render (after, blockSize).bus;
+        const auto heard = played.render (after, blockSize).bus;
+        EXPECT_EQ (heard.left, expected.left) << blockSize;
+        EXPECT_EQ (heard.right, expected.right) << blockSize;
+        EXPECT_LT (peak (segment (heard.left, fs, 0.0, 0.0005)), 0.01); // the glide starts from silence
+        EXPECT_GT (rms (segment (heard.left, fs, 0.1, 0.1)), 0.03);
+    }
+}
+
 TEST (VoiceSend, ALevelSnappedWhileTheVoiceIsIdleStartsTheNextHitWithoutAGlide)
 {
+    // Idle blocks snap the level every block: each new level, one hit after another, starts at once.
     SendRig rig;
     setPlain (rig.mixer.sendEffects.lowCut, 20.0f);
-    setPlain (rig.sendParams (0).level, -6.0f);
-    rig.sends[0].snapLevel();
     const auto tone = sine (1000.0, fs, 4800, 0.5);
-    const auto bus = rig.render (Stereo { tone, tone }).bus.left;
-    EXPECT_NEAR (quenz::test::gainToDb (rms (segment (bus, fs, 0.001, 0.002)) / (0.5 / std::numbers::sqrt2)), -6.0, 0.1);
+    for (const auto levelDb : { -6.0f, -20.0f, -3.0f })
+    {
+        setPlain (rig.sendParams (0).level, levelDb);
+        rig.sends[0].snapLevel();
+        rig.sends[0].snapLevel();
+        const auto bus = rig.render (Stereo { tone, tone }).bus.left;
+        EXPECT_NEAR (quenz::test::gainToDb (rms (segment (bus, fs, 0.001, 0.002)) / (0.5 / std::numbers::sqrt2)), levelDb, 0.1);
+    }
 }
 
 TEST (VoiceSend, SeveralVoicesSumOnTheBus)

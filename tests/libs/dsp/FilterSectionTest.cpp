@@ -237,3 +237,30 @@ TEST (FilterRamps, ACutoffRampMovesTheResponseSampleBySample)
     EXPECT_GT (peak (length - 100, length), 0.9f); // near 8 kHz: it passes
 }
 } // namespace
+
+TEST (FilterSeries, SectionsInSeriesGiveWhatEachGivesInTurnAndKeepTheirStates)
+{
+    const auto input = noise (700, 9);
+    const std::array designs { SecondOrderCoefficients<float>::peaking (2250.0f, 1.6f, 3.0f, 48000.0f),
+                               SecondOrderCoefficients<float>::peaking (9000.0f, 1.6f, 0.4f, 48000.0f),
+                               SecondOrderCoefficients<float>::highShelf (12000.0f, 0.7f, 2.0f, 48000.0f) };
+    std::array<SecondOrderSection<float, 2>, 3> inTurn, inSeries;
+    for (std::size_t k = 0; k < designs.size(); ++k)
+    {
+        inTurn[k].setCoefficients (designs[k]);
+        inSeries[k].setCoefficients (designs[k]);
+    }
+
+    // Two blocks on channel 1, so that the states carry over and channel 0 stays untouched.
+    auto expected = input;
+    auto series = input;
+    for (const auto& [start, length] : { std::pair { 0, 333 }, std::pair { 333, 367 } })
+    {
+        for (auto& section : inTurn)
+            section.process (expected.data() + start, length, 1);
+        SecondOrderSection<float, 2>::processInSeries<3> ({ &inSeries[0], &inSeries[1], &inSeries[2] }, series.data() + start, length, 1);
+    }
+    EXPECT_EQ (series, expected);
+    for (std::size_t k = 0; k < designs.size(); ++k)
+        EXPECT_EQ (inSeries[k].processSample (0.0f, 0), 0.0f) << k;
+}

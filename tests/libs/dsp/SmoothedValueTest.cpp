@@ -164,3 +164,38 @@ TEST (SmoothedBufferValue, ArenaBuffersAreAlignedAndWithoutRoomTheValueStillMove
     EXPECT_EQ (smoother.getSmoothedBuffer(), nullptr);
     EXPECT_EQ (smoother.getCurrentValue(), 1.0f);
 }
+
+TEST (SmoothedBufferValue, AdvancingMovesTheValueExactlyAsProcessingWouldWithoutABuffer)
+{
+    // Blocks of a ramp, processed by one smoother and advanced (every other block) by another:
+    // the blocks both process hold the same values, for both kinds of ramp.
+    const auto compare = [] (auto processed, auto advanced) {
+        FakeParameter parameter { 0.5f };
+        for (auto* smoother : { &processed, &advanced })
+        {
+            smoother->setParameterHandle (&parameter);
+            smoother->prepare (48000.0, 700);
+        }
+        parameter.value = 0.9f;
+        for (int block = 0; block < 6; ++block)
+        {
+            processed.process (700);
+            if (block % 2 == 0)
+            {
+                advanced.advance (700);
+                EXPECT_EQ (advanced.getSmoothedBuffer(), nullptr);
+                EXPECT_EQ (advanced.isSmoothing(), processed.isSmoothing()) << block;
+            }
+            else
+            {
+                advanced.process (700);
+                for (int i = 0; i < 700; ++i)
+                    ASSERT_EQ (advanced.getSmoothedBuffer()[i], processed.getSmoothedBuffer()[i]) << block << " " << i;
+            }
+            EXPECT_EQ (advanced.getCurrentValue(), processed.getCurrentValue()) << block;
+        }
+        EXPECT_EQ (advanced.getCurrentValue(), 0.9f);
+    };
+    compare (SmoothedBufferValue<float> {}, SmoothedBufferValue<float> {});
+    compare (SmoothedBufferValue<float, ValueSmoothingTypes::Multiplicative> {}, SmoothedBufferValue<float, ValueSmoothingTypes::Multiplicative> {});
+}
