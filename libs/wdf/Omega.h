@@ -56,9 +56,12 @@ inline float expApprox(float x) noexcept
 
 /** Piecewise approximation without refinement: 0 below -3.3414595, a cubic up to 8, and
     x - ln(x) (with the fast logarithm) from 8 on. */
+/** Below this the piecewise approximation is 0. */
+inline constexpr float omega3LowerLimit = -3.3414595f;
+
 inline float omega3(float x) noexcept
 {
-    constexpr float lowerLimit = -3.3414595f;
+    constexpr float lowerLimit = omega3LowerLimit;
     constexpr float upperLimit = 8.0f;
 
     if (x < lowerLimit)
@@ -71,6 +74,10 @@ inline float omega3(float x) noexcept
 /** omega3 refined by one Newton step on y - e^(x - y) = 0. */
 inline float omega4(float x) noexcept
 {
+    // Where omega3 is 0 the step, 0 - (0 - e^x) / 1, is e^x to the last bit: taken at once, it
+    // spares a blocking diode the division.
+    if (x < omega3LowerLimit)
+        return expApprox(x);
     const float y = omega3(x);
     return y - (y - expApprox(x - y)) / (y + 1.0f);
 }

@@ -55,19 +55,13 @@ void CowbellVoice::reset()
     bandPass.reset();
 }
 
-void CowbellVoice::processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena)
+void CowbellVoice::processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView)
 {
     const auto c = readControls();
     const auto part = wake.renderedPart (block);
     auto* out = part.getWritePointer (0);
     const auto n = part.getNumSamples();
     if (n <= 0)
-        return;
-
-    const auto frame = arena.createFrame();
-    auto* square1 = arena.allocate<float> ((std::size_t) n, qlib::core::scratchAlignment);
-    auto* square2 = arena.allocate<float> ((std::size_t) n, qlib::core::scratchAlignment);
-    if (square1 == nullptr || square2 == nullptr)
         return;
 
     const auto pitchFactor = std::exp2 (c.pitch);
@@ -77,28 +71,23 @@ void CowbellVoice::processVoice (const qlib::dsp::BufferView<float>& block, qlib
     oscillators.setFrequencies ({ tune (c.frequency1), tune (c.frequency2), 0.0f, 0.0f });
     pulseShaper.setCapacitance (shapingCapacitance (c.snappy));
 
-    // The oscillators and the envelope circuit side by side: each is a chain through the
+    // Oscillators, envelope circuit and band-pass in one pass: each is a chain through the
     // samples, and their chains overlap.
+    const auto gain1 = dbGain (c.gain1);
+    const auto gain2 = dbGain (c.gain2);
+    bandPass.setParameters (c.cutoff, c.q);
     auto envelope = pulseShaper.beginLoop();
+    auto filter = bandPass.beginRun();
     for (int i = 0; i < n; ++i)
     {
         SquareLanes<4>::Values squares;
         oscillators.step (squares);
-        square1[i] = squares[0];
-        square2[i] = squares[1];
-        out[i] = envelope.processSample (pulseShaper, out[i]);
+        const auto e = envelope.processSample (pulseShaper, out[i]);
+        const auto bent = expPrecise (squares[0]) * e * gain1 + expPrecise (squares[1]) * e * gain2;
+        out[i] = filter.processSample (bent) * outputGain;
     }
     pulseShaper.endLoop (envelope);
-
-    const auto gain1 = dbGain (c.gain1);
-    const auto gain2 = dbGain (c.gain2);
-    for (int i = 0; i < n; ++i)
-        out[i] = expPrecise (square1[i]) * out[i] * gain1 + expPrecise (square2[i]) * out[i] * gain2;
-
-    bandPass.setParameters (c.cutoff, c.q);
-    bandPass.process (out, n);
-    for (int i = 0; i < n; ++i)
-        out[i] *= outputGain;
+    bandPass.endRun (filter);
 }
 
 Array<TweakParams, 6> CowbellVoice::getParameterSections() const

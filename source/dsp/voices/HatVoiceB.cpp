@@ -88,20 +88,29 @@ void HatVoiceB<Variant>::reset()
 }
 
 template <int Variant>
-void HatVoiceB<Variant>::renderSource (const Controls& c, float* samples, int n) noexcept
+void HatVoiceB<Variant>::renderSource (const Controls& c, float* samples, int n, const float* ramp) noexcept
 {
     metal.setControls (c.metal, c.pitch, c.depth);
     const auto ground = hatGroundResistance (c.scale);
     resonator.setComponentValues (c.feedback, ground, hatResonatorCapacitance (c.brightness, c.feedback, ground));
     const float metalGain = isOpen ? std::sqrt (1.0f - c.noise) : 1.0f;
     const float noiseGain = isOpen ? std::sqrt (c.noise) : 0.0f;
+    loCut.setCutoffFrequency (c.loCut);
+    if constexpr (isOpen)
+    {
+        balanceLowPass[0].setCoefficients (qlib::dsp::SecondOrderCoefficients<float>::lowpass (c.balanceCutoff, butterworthQ1, sampleRate));
+        balanceLowPass[1].setCoefficients (qlib::dsp::SecondOrderCoefficients<float>::lowpass (c.balanceCutoff, butterworthQ2, sampleRate));
+    }
 
-    // Envelope, metal and resonator side by side, a chunk at a time (the open hat's noise for
-    // the chunk made first): their per-sample chains overlap.
+    // Envelope, metal, resonator and the filters after them side by side, a chunk at a time (the
+    // open hat's noise for the chunk made first): their per-sample chains overlap.
     constexpr int chunk = 64;
     float gaussian[chunk];
     auto follower = envelope.beginRun();
     auto ringing = resonator.beginLoop();
+    auto lowCut = loCut.beginRun();
+    auto first = balanceLowPass[0].beginRun();
+    auto second = balanceLowPass[1].beginRun();
     for (int start = 0; start < n; start += chunk)
     {
         const int m = std::min (chunk, n - start);
@@ -113,11 +122,19 @@ void HatVoiceB<Variant>::renderSource (const Controls& c, float* samples, int n)
             if constexpr (isOpen)
                 source = source * metalGain + gaussian[i] * noiseGain;
             const auto level = follower.processSample (samples[start + i]);
-            samples[start + i] = level * std::abs (ringing.processSample (resonator, source));
+            auto y = level * std::abs (ringing.processSample (resonator, source));
+            if constexpr (isOpen)
+                y = second.processSample (first.processSample (lowCut.processSample (y * ramp[start + i]))) * openGain;
+            else
+                y = lowCut.processSample (y);
+            samples[start + i] = y;
         }
     }
     envelope.endRun (follower);
     resonator.endLoop (ringing);
+    loCut.endRun (lowCut);
+    balanceLowPass[0].endRun (first);
+    balanceLowPass[1].endRun (second);
 }
 
 template <int Variant>
@@ -134,43 +151,18 @@ void HatVoiceB<Variant>::processVoice (const qlib::dsp::BufferView<float>& block
         return;
     const bool newPulse = trigger.firstPulseOffset >= 0;
 
+    const auto frame = arena.createFrame();
+    float* ramp = nullptr;
     if constexpr (isOpen)
     {
         if (newPulse)
             envelope.reset();
-    }
-    envelope.setTimes (c.pulseAttack, c.decay);
-    renderSource (c, out, n);
-
-    if constexpr (isOpen)
-    {
-        const auto frame = arena.createFrame();
-        auto* ramp = arena.allocate<float> ((std::size_t) n, qlib::core::scratchAlignment);
+        ramp = arena.allocate<float> ((std::size_t) n, qlib::core::scratchAlignment);
         attackRamp.setLengthMs (c.attackMs);
         attackRamp.process (ramp, n, newPulse);
-        for (int i = 0; i < n; ++i)
-            out[i] *= ramp[i];
     }
-
-    loCut.setCutoffFrequency (c.loCut);
-    if constexpr (isOpen)
-    {
-        // The lo-cut and the two low-pass sections side by side: their chains overlap.
-        balanceLowPass[0].setCoefficients (qlib::dsp::SecondOrderCoefficients<float>::lowpass (c.balanceCutoff, butterworthQ1, sampleRate));
-        balanceLowPass[1].setCoefficients (qlib::dsp::SecondOrderCoefficients<float>::lowpass (c.balanceCutoff, butterworthQ2, sampleRate));
-        auto lowCut = loCut.beginRun();
-        auto first = balanceLowPass[0].beginRun();
-        auto second = balanceLowPass[1].beginRun();
-        for (int i = 0; i < n; ++i)
-            out[i] = second.processSample (first.processSample (lowCut.processSample (out[i]))) * openGain;
-        loCut.endRun (lowCut);
-        balanceLowPass[0].endRun (first);
-        balanceLowPass[1].endRun (second);
-    }
-    else
-    {
-        loCut.process (out, n);
-    }
+    envelope.setTimes (c.pulseAttack, c.decay);
+    renderSource (c, out, n, ramp);
 
     qlib::dsp::softClip (out, n);
     fixedHighPass.process (out, n);

@@ -81,15 +81,27 @@ void KickVoiceA::processVoice (const qlib::dsp::BufferView<float>& block, qlib::
     readControls();
     updateResonator();
 
-    // Shaper and resonator side by side: their per-sample chains overlap.
+    // Shaper, resonator and (while its cutoff stands) the click filter side by side: their
+    // per-sample chains overlap.
+    const auto clickGlides = click.aim();
     auto shaper = pulseShaper.beginRun();
     auto ring = resonator.beginRun (drive);
-    for (int i = 0; i < n; ++i)
-        x[i] = ring.processSample (shaper.processSample (pulseShaper, x[i]));
+    if (clickGlides)
+    {
+        for (int i = 0; i < n; ++i)
+            x[i] = ring.processSample (shaper.processSample (pulseShaper, x[i]));
+        click.process (x, n);
+    }
+    else
+    {
+        auto clickRun = click.beginRun();
+        for (int i = 0; i < n; ++i)
+            x[i] = clickRun.processSample (ring.processSample (shaper.processSample (pulseShaper, x[i])));
+        click.endRun (clickRun);
+    }
     pulseShaper.endRun (shaper);
     resonator.endRun (ring);
 
-    click.process (x, n);
     qlib::dsp::softClip (x, n, outputDrive);
 }
 

@@ -177,9 +177,23 @@ void KickVoiceB::finishOutput (float* samples, int numSamples, const Controls& c
 {
     qlib::dsp::softClip (samples, numSamples, outputDrive);
     click.setTarget (c.click);
-    click.process (samples, numSamples);
-    for (auto& section : dcBlock)
-        section.process (samples, numSamples);
+    if (click.aim())
+    {
+        click.process (samples, numSamples);
+        for (auto& section : dcBlock)
+            section.process (samples, numSamples);
+        return;
+    }
+
+    // A standing click filter and the DC block side by side: their chains overlap.
+    auto clickRun = click.beginRun();
+    auto first = dcBlock[0].beginRun();
+    auto second = dcBlock[1].beginRun();
+    for (int i = 0; i < numSamples; ++i)
+        samples[i] = second.processSample (first.processSample (clickRun.processSample (samples[i])));
+    click.endRun (clickRun);
+    dcBlock[0].endRun (first);
+    dcBlock[1].endRun (second);
 }
 
 Array<TweakParams, 6> KickVoiceB::getParameterSections() const

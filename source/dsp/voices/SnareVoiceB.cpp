@@ -171,6 +171,12 @@ void SnareVoiceB::processVoiceRepitched (const qlib::dsp::BufferView<float>& blo
     damping.setCoefficients (dampingDesign (params.tone_damp->getHumanizedValue(), sampleRate));
     setResonatorValues (overtone, rg, tuningCapacitance (overtoneRatio * frequency, rg));
 
+    // The sizzle's filter and envelope run in the same pass, on the pulse envelope.
+    readNoiseSettings();
+    auto* sizzle = noise.beginBlock (n, arena);
+    const auto withNoise = sizzle != nullptr;
+    auto sizzling = noise.beginRun();
+
     const auto bodyCapacitance = tuningCapacitance (frequency, rg);
     const auto fs = body.C1.getSampleRate();
     const auto overtoneCoefficients = overtone.loopCoefficients();
@@ -197,6 +203,8 @@ void SnareVoiceB::processVoiceRepitched (const qlib::dsp::BufferView<float>& blo
         y = feedbackAsinh (bodyLoop.processSample (bodyCoefficients, x + drive * w));
         const auto j = overtoneLoop.processSample (overtoneCoefficients, x);
         tone[i] = 2.0f * y + j / std::sqrt (1.0f + j * j);
+        if (withNoise)
+            sizzle[i] = sizzling.processSample (sizzle[i], x);
     }
     bodyOutput = y;
     pulseEnvelope = pulseLevel;
@@ -205,11 +213,10 @@ void SnareVoiceB::processVoiceRepitched (const qlib::dsp::BufferView<float>& blo
     overtone.endLoop (overtoneLoop);
     damping.endRun (dampingRun);
     setResonatorValues (body, rg, capacitance);
-
-    readNoiseSettings();
-    const auto* sizzle = noise.process (io, n, arena);
-    if (sizzle == nullptr)
+    if (! withNoise)
         return;
+    noise.endRun (sizzling);
+    noise.finishBlock (sizzle, n, arena);
 
     noiseLowCut.setParameters (params.noise_low_cut->getHumanizedValue(), 1.0f);
     outputLowCut.setParameters (params.tone_low_cut->getHumanizedValue(), 0.70710677f);

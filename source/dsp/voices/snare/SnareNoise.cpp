@@ -61,6 +61,19 @@ void SnareNoise::idleRefresh (int numSamples) noexcept
 
 float* SnareNoise::process (const float* trigger, int numSamples, qlib::core::ArenaAllocatorView arena) noexcept
 {
+    auto* out = beginBlock (numSamples, arena);
+    if (out == nullptr)
+        return nullptr;
+    auto run = beginRun();
+    for (int i = 0; i < numSamples; ++i)
+        out[i] = run.processSample (out[i], trigger[i]);
+    endRun (run);
+    finishBlock (out, numSamples, arena);
+    return out;
+}
+
+float* SnareNoise::beginBlock (int numSamples, qlib::core::ArenaAllocatorView arena) noexcept
+{
     filter.setParameters (std::min (cutoff, 0.49f * sampleRate), q);
 
     auto* out = arena.allocate<float> ((std::size_t) roundUpToFour (numSamples), qlib::core::scratchAlignment);
@@ -69,19 +82,22 @@ float* SnareNoise::process (const float* trigger, int numSamples, qlib::core::Ar
 
     // An odd block's last pair puts its second value into the block's spare tail.
     noise.processPairs (out, (numSamples + 1) / 2);
+    return out;
+}
 
-    const auto follower = EnvelopeFollower::of (attack, release, sampleRate);
-    auto run = filter.beginRun();
-    auto e = envelope;
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto x = run.processSample (out[i] * 0.70710677f);
-        follower.step (e, trigger[i]);
-        out[i] = x * (e * e);
-    }
-    filter.endRun (run);
-    envelope = e;
+SnareNoise::Run SnareNoise::beginRun() const noexcept
+{
+    return { filter.beginRun(), EnvelopeFollower::of (attack, release, sampleRate), envelope };
+}
 
+void SnareNoise::endRun (const Run& run) noexcept
+{
+    filter.endRun (run.filter);
+    envelope = run.envelope;
+}
+
+void SnareNoise::finishBlock (float* out, int numSamples, qlib::core::ArenaAllocatorView arena) noexcept
+{
     driveSmoother.process (1.0f + 8.0f * drive, numSamples);
     if (driveSmoother.isSmoothing())
     {
@@ -108,6 +124,5 @@ float* SnareNoise::process (const float* trigger, int numSamples, qlib::core::Ar
         for (int i = 0; i < numSamples; ++i)
             out[i] *= steady;
     }
-    return out;
 }
 } // namespace quenz::dsp
