@@ -16,9 +16,12 @@ target_compile_options(quenz_warnings INTERFACE
     $<$<CXX_COMPILER_ID:GNU>:-Wno-psabi>)
 
 # The DSP follows single-precision formulas whose results must not depend on whether
-# the compiler fuses multiplies and adds.
+# the compiler fuses multiplies and adds. Nothing reads errno after a maths function or tests the
+# floating-point exception flags, so the compiler need not keep a library call behind every square
+# root for errno, nor keep comparisons from being turned into selects for fear of a flag: sqrt is
+# one instruction and loops with both vectorise. Neither option changes a computed value.
 add_library(quenz_fp INTERFACE)
-target_compile_options(quenz_fp INTERFACE $<$<CXX_COMPILER_ID:GNU,Clang>:-ffp-contract=off>)
+target_compile_options(quenz_fp INTERFACE $<$<CXX_COMPILER_ID:GNU,Clang>:-ffp-contract=off -fno-math-errno -fno-trapping-math>)
 
 # AddressSanitizer and UndefinedBehaviourSanitizer for our own code only (the sanitizer twins of
 # the unit tests); JUCE stays uninstrumented and is shared with the release build. -O1 keeps
@@ -46,25 +49,10 @@ function(qlib_add_library name)
     add_library(qlib::${name} ALIAS qlib_${name})
 endfunction()
 
-# A stand-in library that builds on JUCE. JUCE's modules are compiled once, inside the plug-in's
-# shared-code library, so such a library only borrows the shared code's include folders and
-# definitions, and its objects are linked into the shared code.
+# A stand-in library that builds on JUCE: a library like any other that links the JUCE library
+# (quenz_juce), which carries JUCE's include folders and configuration, so it borrows nothing
+# from the plug-in target.
 function(qlib_add_juce_library name)
     cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-    set(dir "${CMAKE_CURRENT_SOURCE_DIR}/${name}")
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp")
-    if(NOT sources)
-        add_library(qlib_${name} INTERFACE)
-        target_include_directories(qlib_${name} INTERFACE "${CMAKE_CURRENT_SOURCE_DIR}")
-        target_link_libraries(qlib_${name} INTERFACE ${ARG_DEPS} quenz_fp)
-        add_library(qlib::${name} ALIAS qlib_${name})
-        return()
-    endif()
-    add_library(qlib_${name} OBJECT ${sources})
-    target_include_directories(qlib_${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
-    target_include_directories(qlib_${name} PRIVATE $<TARGET_PROPERTY:Quenz,INCLUDE_DIRECTORIES>)
-    target_compile_definitions(qlib_${name} PRIVATE $<TARGET_PROPERTY:Quenz,COMPILE_DEFINITIONS>)
-    target_compile_options(qlib_${name} PRIVATE $<TARGET_PROPERTY:Quenz,COMPILE_OPTIONS>)
-    target_link_libraries(qlib_${name} PUBLIC ${ARG_DEPS} quenz_fp PRIVATE quenz_warnings)
-    add_library(qlib::${name} ALIAS qlib_${name})
+    qlib_add_library(${name} DEPS quenz_juce ${ARG_DEPS})
 endfunction()

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is needed and builds the VST3 and VST2 plug-ins (and the tests) into build/.
+# Installs what is needed and builds the VST3, VST2 and CLAP plug-ins (and the tests) into build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,3 +17,4 @@ cmake --build build --parallel "$jobs"
 echo
 echo "VST3: $(pwd)/build/source/Quenz_artefacts/Release/VST3/Quenz.vst3"
 echo "VST2: $(pwd)/build/source/Quenz_artefacts/Release/VST/Quenz.so"
+echo "CLAP: $(pwd)/build/source/clap/Quenz.clap"

@@ -1,31 +1,21 @@
 #pragma once
 
+#include "AbiExtensions.h"
+
 #include <cstdint>
 
 /**
- * The CLAP-facing side of the processor: the records of the published CLAP ABI that the
- * processor's hooks exchange, and the two interfaces a CLAP wrapper asks the processor for.
- * No CLAP headers are available here, so these are our own declarations; the layouts follow
- * the CLAP ABI so that a wrapper can pass its records straight through.
+ * The CLAP-facing side of the processor: the interfaces a CLAP wrapper asks the processor for.
+ * The records they exchange are the ABI's own (AbiExtensions.h), so that the wrapper passes the
+ * host's records straight through.
  */
 namespace qlib::clap
 {
-inline constexpr int nameSize = 256;
-
-/** A note name record (the note-name extension). -1 in port or channel means "all". */
-struct clap_note_name
-{
-    char name[nameSize];
-    std::int16_t port;
-    std::int16_t key;
-    std::int16_t channel;
-};
-
 /** Preset discovery location kinds. */
 enum : std::uint32_t
 {
-    presetLocationFile = 0,
-    presetLocationPlugin = 1,
+    presetLocationFile = CLAP_PRESET_DISCOVERY_LOCATION_FILE,
+    presetLocationPlugin = CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN,
 };
 
 /** Properties the CLAP wrapper reads from the processor. */
@@ -57,5 +47,12 @@ public:
     {
         return false;
     }
+
+    /**
+     * Whether the state last given to setStateInformation was taken, rather than refused (a
+     * processor that refuses a document resets itself to its defaults). Asked on the message
+     * thread right after setStateInformation was called there; the default knows of no refusal.
+     */
+    virtual bool wasLastStateAccepted() const noexcept { return true; }
 };
 } // namespace qlib::clap

@@ -112,6 +112,19 @@ public:
             process (block.getWritePointer (ch), block.getNumSamples(), ch);
     }
 
+    /** The coefficients and one channel's state as locals, for a loop that runs several filters
+        side by side (their per-sample chains then overlap); endRun hands the state back. */
+    struct Run
+    {
+        Coefficients c;
+        T z;
+
+        T processSample (T x) noexcept { return step (c, x, z); }
+    };
+
+    [[nodiscard]] Run beginRun (int channel = 0) const noexcept { return { coefficients, state[(size_t) channel] }; }
+    void endRun (const Run& run, int channel = 0) noexcept { state[(size_t) channel] = run.z; }
+
     /** Filters one channel in place with coefficientsAt (n) as sample n's coefficients (a design
         from smoothed buffers); the filter keeps the last sample's. */
     template <typename CoefficientsAt>

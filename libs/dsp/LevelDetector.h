@@ -101,6 +101,26 @@ public:
         rising[(size_t) channel] = up;
     }
 
+    /** The gains and one channel's state as locals, for a loop that runs several recursions side
+        by side; endRun hands the state back. */
+    struct Run
+    {
+        T attackGain, releaseGain;
+        T e;
+        bool up;
+
+        /** One input sample; returns the new level. */
+        T processSample (T x) noexcept { return stepWith (attackGain, releaseGain, x, e, up); }
+    };
+
+    [[nodiscard]] Run beginRun (int channel = 0) const noexcept { return { attackGain, releaseGain, level[(size_t) channel], rising[(size_t) channel] }; }
+
+    void endRun (const Run& run, int channel = 0) noexcept
+    {
+        level[(size_t) channel] = run.e;
+        rising[(size_t) channel] = run.up;
+    }
+
     /** Replaces every channel of block (up to numChannels) by its level. */
     void process (const BufferView<T>& block) noexcept
     {
@@ -120,17 +140,19 @@ private:
         return -std::expm1 (T (-1) / (sampleRate * milliseconds * T (0.001)));
     }
 
-    T step (T x, T& e, bool& up) const noexcept
+    T step (T x, T& e, bool& up) const noexcept { return stepWith (attackGain, releaseGain, x, e, up); }
+
+    static T stepWith (T attack, T release, T x, T& e, bool& up) noexcept
     {
         if constexpr (ballistics == LevelDetectorBallistics::peak)
         {
             const T magnitude = std::abs (x);
-            e += (magnitude - e) * (e < magnitude ? attackGain : releaseGain);
+            e += (magnitude - e) * (e < magnitude ? attack : release);
             return e;
         }
         else
         {
-            const T next = e + (x - e) * (up ? attackGain : releaseGain);
+            const T next = e + (x - e) * (up ? attack : release);
             up = next > e;
             e = next;
             return e;

@@ -74,4 +74,22 @@ struct PeakScan
 {
     return scanPeak (BufferView<const float> { view });
 }
+
+/** Whether every sample of every channel is +0 or -0: an OR over the magnitudes' bits, which vectorises. */
+[[nodiscard]] inline bool isSilent (const BufferView<const float>& view) noexcept
+{
+    std::int32_t any = 0;
+    for (int ch = 0; ch < view.getNumChannels(); ++ch)
+    {
+        const auto* samples = view.getReadPointer (ch);
+        for (int n = 0; n < view.getNumSamples(); ++n)
+            any |= std::bit_cast<std::int32_t> (samples[n]) & 0x7FFFFFFF;
+    }
+    return any == 0;
+}
+
+[[nodiscard]] inline bool isSilent (const BufferView<float>& view) noexcept
+{
+    return isSilent (BufferView<const float> { view });
+}
 } // namespace qlib::dsp

@@ -161,6 +161,24 @@ public:
             process (block.getWritePointer (ch), block.getNumSamples(), ch);
     }
 
+    /** The coefficients and one channel's states as locals, for a loop that runs several filters
+        side by side (their per-sample chains then overlap); endRun hands the states back. */
+    struct Run
+    {
+        Coefficients c;
+        T s1, s2;
+
+        T processSample (T x) noexcept { return step (c, x, s1, s2); }
+    };
+
+    [[nodiscard]] Run beginRun (int channel = 0) const noexcept { return { coefficients, z1[(size_t) channel], z2[(size_t) channel] }; }
+
+    void endRun (const Run& run, int channel = 0) noexcept
+    {
+        z1[(size_t) channel] = run.s1;
+        z2[(size_t) channel] = run.s2;
+    }
+
     /** Filters one channel in place with coefficientsAt (n) as sample n's coefficients (a design
         from smoothed buffers); the section keeps the last sample's. */
     template <typename CoefficientsAt>

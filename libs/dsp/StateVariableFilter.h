@@ -189,6 +189,24 @@ public:
             process (block.getWritePointer (ch), block.getNumSamples(), ch);
     }
 
+    /** The coefficients and one channel's states as locals, for a loop that runs several filters
+        side by side (their per-sample chains then overlap); endRun hands the states back. */
+    struct Run
+    {
+        Coefficients c;
+        T s1, s2;
+
+        T processSample (T x) noexcept { return processStateVariableSample<type> (c, x, s1, s2); }
+    };
+
+    [[nodiscard]] Run beginRun (int channel = 0) const noexcept { return { coefficients, s1[(size_t) channel], s2[(size_t) channel] }; }
+
+    void endRun (const Run& run, int channel = 0) noexcept
+    {
+        s1[(size_t) channel] = run.s1;
+        s2[(size_t) channel] = run.s2;
+    }
+
     /** Filters one channel in place with the cutoff of each sample taken from cutoffs (a
         smoother's buffer); Q stays. The filter keeps the last sample's cutoff. */
     void processVarying (T* samples, int numSamples, int channel, const T* cutoffs) noexcept

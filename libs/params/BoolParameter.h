@@ -20,5 +20,9 @@ public:
 
     BoolParameter (const BoolParameter&) = delete;
     BoolParameter& operator= (const BoolParameter&) = delete;
+
+protected:
+    /** Counts every new value in ParameterChanges. */
+    void valueChanged (bool newValue) override;
 };
 } // namespace qlib::params

@@ -1,5 +1,7 @@
 #include "ChoiceParameter.h"
 
+#include "ParameterChanges.h"
+
 namespace qlib::params
 {
 ChoiceParameter::ChoiceParameter (const juce::ParameterID& parameterID,
@@ -8,5 +10,10 @@ ChoiceParameter::ChoiceParameter (const juce::ParameterID& parameterID,
                                   int defaultIndex)
     : juce::AudioParameterChoice (parameterID, parameterName, choiceTexts, defaultIndex)
 {
+}
+
+void ChoiceParameter::valueChanged (int)
+{
+    ParameterChanges::note();
 }
 } // namespace qlib::params

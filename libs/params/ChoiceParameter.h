@@ -22,5 +22,9 @@ public:
 
     ChoiceParameter (const ChoiceParameter&) = delete;
     ChoiceParameter& operator= (const ChoiceParameter&) = delete;
+
+protected:
+    /** Counts every new value in ParameterChanges. */
+    void valueChanged (int newValue) override;
 };
 } // namespace qlib::params

@@ -3,6 +3,8 @@
 #include "NumberText.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 
 namespace qlib::params
@@ -21,7 +23,9 @@ FloatParameter::FloatParameter (const juce::ParameterID& parameterID,
       valueToTextFunction (std::move (valueToText)),
       textToValueFunction (std::move (textToValue)),
       value (defaultValue),
-      defaultPlainValue (defaultValue)
+      defaultPlainValue (defaultValue),
+      normalisedOfPlain (defaultValue, convertTo0to1 (defaultValue)),
+      plainOfNormalised (0.0f, convertFrom0to1 (0.0f))
 {
     static_assert (std::atomic<float>::is_always_lock_free, "the audio thread reads the value");
 }
@@ -44,7 +48,7 @@ void FloatParameter::setPlainValueExact (float plain)
 
     // What setValueNotifyingHost does, except that the plain value is stored as it is
     // rather than recomputed from its normalised form.
-    value = legal;
+    storeValue (legal);
     sendValueChangedMessageToListeners (getValue());
 }
 
@@ -56,7 +60,15 @@ float FloatParameter::getValue() const
 void FloatParameter::setValue (float newValue)
 {
     if (std::isfinite (newValue))
-        value = convertFrom0to1 (newValue);
+        storeValue (convertFrom0to1 (newValue));
+}
+
+void FloatParameter::storeValue (float plain) noexcept
+{
+    // Compared by bits: a host that sends the same value again changes nothing.
+    const auto old = value.exchange (plain);
+    if (std::bit_cast<std::uint32_t> (old) != std::bit_cast<std::uint32_t> (plain))
+        ParameterChanges::note();
 }
 
 int FloatParameter::getNumSteps() const

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "LastResult.h"
 #include "ModParameterMixin.h"
-#include "RelaxedAtomic.h"
+#include "ParameterChanges.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -31,6 +32,11 @@ namespace qlib::params
  * - The modulation amount is an offset in the normalised domain. getCurrentValue adds it;
  *   it is written by the host's modulation call and read by the audio code, possibly on
  *   different threads, hence a relaxed atomic.
+ * - Every change of the value or the modulation amount counts in ParameterChanges.
+ * - The audio code reads every parameter every block, mostly unchanged. The two conversions
+ *   such a reading makes (plain to normalised and back, through the range's skew or its own
+ *   mapping functions) each remember their last argument and result (LastResult), so an
+ *   unchanged parameter reads without computing either.
  */
 class FloatParameter : public juce::RangedAudioParameter,
                        public ModParameterMixin
@@ -102,10 +108,21 @@ public:
     /** The plain value with the host's modulation added in the normalised domain. Allocation-free. */
     [[nodiscard]] float getCurrentValue() const noexcept
     {
-        auto normalised = convertTo0to1 (get()) + modulationAmount.load();
+        return plainValueWithOffsets (modulationAmount.load());
+    }
+
+    /**
+     * The plain value moved by offsets in the normalised domain: convertFrom0to1 of
+     * convertTo0to1 (plain value) + first + second, limited to [0, 1] (a NaN sum to 0). Each
+     * conversion is computed only when its argument changed since the last reading.
+     * Allocation-free and lock-free; any thread.
+     */
+    [[nodiscard]] float plainValueWithOffsets (float first, float second = 0.0f) const noexcept
+    {
+        auto normalised = normalisedOfPlain.get (get(), [this] (float plain) { return convertTo0to1 (plain); }) + first + second;
         // Written so that a NaN (from a host's invalid normalised value) lands on 0.
         normalised = normalised >= 1.0f ? 1.0f : (normalised >= 0.0f ? normalised : 0.0f);
-        return convertFrom0to1 (normalised);
+        return plainOfNormalised.get (normalised, [this] (float n) { return convertFrom0to1 (n); });
     }
 
     /** The host's monophonic modulation offset, normalised. */
@@ -124,10 +141,15 @@ public:
     const juce::NormalisableRange<float> normalisableRange;
 
 private:
+    /** Stores a plain value, counting it as a change when it differs from the stored one. */
+    void storeValue (float plain) noexcept;
+
     ValueToText valueToTextFunction;
     TextToValue textToValueFunction;
     std::atomic<float> value;
     const float defaultPlainValue;
-    RelaxedAtomic<float> modulationAmount { 0.0f };
+    CountedOffset modulationAmount { 0.0f };
+    LastResult normalisedOfPlain; // convertTo0to1 of the plain value
+    LastResult plainOfNormalised; // convertFrom0to1 of a normalised reading
 };
 } // namespace qlib::params

@@ -6,12 +6,11 @@ namespace qlib::params
 {
 /**
  * A value written on one thread and read on another where only the value itself
- * matters, never the order relative to other memory: the humanize offset and the
- * host modulation amount. Relaxed loads and stores compile to plain moves on x86,
- * yet reading a value while it is being written is no data race.
+ * matters, never the order relative to other memory. Relaxed loads and stores compile
+ * to plain moves on x86, yet reading a value while it is being written is no data race.
+ * (Parameter offsets use CountedOffset, which also counts their changes.)
  *
- * Assigning and reading look like a plain float, so code can keep writing
- * `param.humanizeOffset = x;`.
+ * Assigning and reading look like a plain value: `x = 1.0f;`, `float y = x;`.
  */
 template <typename T>
 class RelaxedAtomic

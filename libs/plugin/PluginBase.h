@@ -65,6 +65,14 @@ public:
 
     virtual void processAudioBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) = 0;
 
+    bool wasLastStateAccepted() const noexcept override
+    {
+        if constexpr (requires { state.wasLastDocumentAccepted(); })
+            return state.wasLastDocumentAccepted();
+        else
+            return true;
+    }
+
     StateType& getState() noexcept { return state; }
     const StateType& getState() const noexcept { return state; }
 

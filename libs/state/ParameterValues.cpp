@@ -166,10 +166,41 @@ void deserializeParameters (const params::ParamHolder& root, const nlohmann::jso
     if (! json.is_object())
         throw std::invalid_argument (std::string ("\"params\" is not an object but ") + json.type_name());
 
-    for (const auto& ref : collectParameters (root))
+    const auto parameters = collectParameters (root);
+    std::vector<const nlohmann::json*> members;
+    members.reserve (parameters.size());
+
+    // Every member is checked before any parameter is set: a document with one bad value
+    // leaves every parameter as it was.
+    for (const auto& ref : parameters)
     {
         const auto member = json.find (identifierOf (ref).toStdString());
-        if (member == json.end())
+        const auto* value = member == json.end() ? nullptr : &*member;
+        members.push_back (value);
+        if (value == nullptr || value->is_null())
+            continue;
+
+        std::visit (
+            [value] (auto* parameter) {
+                using P = std::remove_pointer_t<decltype (parameter)>;
+                if constexpr (std::is_same_v<P, params::BoolParameter>)
+                {
+                    if (! value->is_boolean())
+                        rejectParameterValue (parameter->paramID, "true or false", *value);
+                }
+                else if (! value->is_number() && ! value->is_boolean())
+                {
+                    rejectParameterValue (parameter->paramID, "a number", *value);
+                }
+            },
+            ref);
+    }
+
+    for (std::size_t i = 0; i < parameters.size(); ++i)
+    {
+        const auto& ref = parameters[i];
+        const auto* member = members[i];
+        if (member == nullptr)
         {
             resetToDefault (ref);
             continue;
@@ -190,29 +221,11 @@ void deserializeParameters (const params::ParamHolder& root, const nlohmann::jso
             [&value] (auto* parameter) {
                 using P = std::remove_pointer_t<decltype (parameter)>;
                 if constexpr (std::is_same_v<P, params::FloatParameter>)
-                {
-                    if (value.is_number())
-                        setPlainValue (*parameter, toFloat (value.get<double>()));
-                    else if (value.is_boolean())
-                        setPlainValue (*parameter, value.get<bool>() ? 1.0f : 0.0f);
-                    else
-                        rejectParameterValue (parameter->paramID, "a number", value);
-                }
+                    setPlainValue (*parameter, value.is_number() ? toFloat (value.get<double>()) : (value.get<bool>() ? 1.0f : 0.0f));
                 else if constexpr (std::is_same_v<P, params::ChoiceParameter>)
-                {
-                    if (value.is_number())
-                        setChoiceIndex (*parameter, toInt (value));
-                    else if (value.is_boolean())
-                        setChoiceIndex (*parameter, value.get<bool>() ? 1 : 0);
-                    else
-                        rejectParameterValue (parameter->paramID, "a number", value);
-                }
+                    setChoiceIndex (*parameter, value.is_number() ? toInt (value) : (value.get<bool>() ? 1 : 0));
                 else
-                {
-                    if (! value.is_boolean())
-                        rejectParameterValue (parameter->paramID, "true or false", value);
                     setBoolValue (*parameter, value.get<bool>());
-                }
             },
             ref);
     }

@@ -48,8 +48,8 @@ void setBoolValue (params::BoolParameter& parameter, bool value);
  * float, any number or true/false (as 1/0); choice, any number (a fraction truncated toward
  * zero) or true/false; bool, true or false. A member that is null (what a non-finite value is
  * saved as) or a non-finite number sets its parameter to the default, with a log line.
- * Throws std::invalid_argument for anything else and when `json` is not an object;
- * parameters set before the error keep their new values.
+ * Throws std::invalid_argument for anything else and when `json` is not an object; every
+ * member is checked first, so then no parameter has changed.
  */
 void deserializeParameters (const params::ParamHolder& root, const nlohmann::json& json);
 

@@ -115,7 +115,14 @@ void PluginState::applyHostLoad (const std::shared_ptr<const juce::MemoryBlock>&
 void PluginState::save (juce::MemoryBlock& data)
 {
     if (juce::MessageManager::existsAndIsCurrentThread())
+    {
         deferredAction.runQueued();
+        // Values a host set from another thread that the listeners' timer has not seen yet are
+        // handled first: what the listeners derive from them (the preset's edited mark) belongs
+        // in the same document, whenever the save comes.
+        if (listeners != nullptr)
+            listeners->updateBroadcastersFromMessageThread();
+    }
 
     {
         const std::scoped_lock lock { pendingLoadMutex };
@@ -128,9 +135,11 @@ void PluginState::save (juce::MemoryBlock& data)
     serialize (data);
 }
 
-void PluginState::applyDocument (const void* data, std::size_t numBytes)
+bool PluginState::applyDocument (const void* data, std::size_t numBytes)
 {
-    const auto reset = [this] (const char* error) {
+    bool accepted = true;
+    const auto reset = [this, &accepted] (const char* error) {
+        accepted = false;
         plugin::log ("Encountered exception while deserializing plugin state: {}", error);
         plugin::log ("Resetting plugin state...");
         resetParameters (getParameters());
@@ -162,6 +171,8 @@ void PluginState::applyDocument (const void* data, std::size_t numBytes)
 
     if (listeners != nullptr)
         listeners->updateBroadcastersFromMessageThread();
+    lastDocumentAccepted = accepted;
+    return accepted;
 }
 
 void PluginState::applyJson (const nlohmann::json& document)

@@ -9,6 +9,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -52,7 +53,8 @@ public:
      * The host's save: appends the document of the state as the host last set it. A load
      * handed over from another thread and not applied yet counts: on the message thread it is
      * applied first; on any other thread its bytes are saved as they came, so that a host
-     * saving right after a load never stores the state from before it.
+     * saving right after a load never stores the state from before it. On the message thread,
+     * parameter changes the listeners have not handled yet are handled before the save.
      */
     void save (juce::MemoryBlock& data);
 
@@ -78,8 +80,14 @@ public:
     /** Null until the derived state has registered its parameters. */
     [[nodiscard]] ParameterListeners* getParameterListeners() noexcept { return listeners.get(); }
 
-    /** Applies a document now, on the calling thread (the message thread). */
-    void applyDocument (const void* data, std::size_t numBytes);
+    /**
+     * Applies a document now, on the calling thread (the message thread). False when the
+     * document was refused and everything was reset to its default instead.
+     */
+    bool applyDocument (const void* data, std::size_t numBytes);
+
+    /** Whether the last document applied was taken (true before any). */
+    [[nodiscard]] bool wasLastDocumentAccepted() const noexcept { return lastDocumentAccepted.load(); }
 
     /**
      * Ends the state's message-thread work for good: waits for a deferred action (a load) and
@@ -106,6 +114,7 @@ private:
 
     const core::Version currentVersion;
     core::Version loadedVersion {};
+    std::atomic<bool> lastDocumentAccepted { true };
     std::unique_ptr<ParameterListeners> listeners;
 
     /** The last load handed over off the message thread, until it has been applied. */

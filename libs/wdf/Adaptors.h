@@ -30,6 +30,10 @@ public:
         port2Reflect = port2.getPortResistance() / this->R;
     }
 
+    /** R_k / R of each port: the share of the sum of waves each port's incident wave gives up. */
+    T getPort1Reflect() const noexcept { return port1Reflect; }
+    T getPort2Reflect() const noexcept { return port2Reflect; }
+
     void incident(T x) noexcept
     {
         this->a = x;
@@ -77,6 +81,10 @@ public:
         port1Weight = port1.getPortConductance() / g;
         port2Weight = port2.getPortConductance() / g;
     }
+
+    /** G_k / G of each port: its weight in the reflected wave. */
+    T getPort1Weight() const noexcept { return port1Weight; }
+    T getPort2Weight() const noexcept { return port2Weight; }
 
     void incident(T x) noexcept
     {

@@ -74,6 +74,17 @@ public:
     T getCapacitanceValue() const noexcept { return C; }
     T getSampleRate() const noexcept { return fs; }
 
+    /** The port resistance of a capacitance at a sample rate, 1 / (2 C fs). */
+    static T portResistanceOf(T capacitance, T sampleRate) noexcept { return T(1) / (T(2) * capacitance * sampleRate); }
+
+    /** The state a sample leaves: the wave it received (reflected in the next sample) and the one
+        it reflected. For code that runs a tree's arithmetic in locals and hands the states back. */
+    void setWaves(T incidentWave, T reflectedWave) noexcept
+    {
+        incident(incidentWave);
+        this->b = reflectedWave;
+    }
+
     void incident(T x) noexcept
     {
         this->a = x;
@@ -87,7 +98,7 @@ public:
     }
 
 private:
-    void updatePortResistance() noexcept { this->setPortResistance(T(1) / (T(2) * C * fs)); }
+    void updatePortResistance() noexcept { this->setPortResistance(portResistanceOf(C, fs)); }
 
     T C;
     T fs;
@@ -142,6 +153,18 @@ public:
     T getCapacitanceValue() const noexcept { return C; }
     T getAlpha() const noexcept { return alpha; }
     T getSampleRate() const noexcept { return fs; }
+
+    /** The weights of the previous reflected and incident waves in the next reflected wave. */
+    T getReflectedCoefficient() const noexcept { return reflectedCoefficient; }
+    T getIncidentCoefficient() const noexcept { return incidentCoefficient; }
+
+    /** The state a sample leaves: the wave it received and the one it reflected. For code that
+        runs a tree's arithmetic in locals and hands the states back. */
+    void setWaves(T incidentWave, T reflectedWave) noexcept
+    {
+        this->a = previousIncident = incidentWave;
+        this->b = previousReflected = reflectedWave;
+    }
 
     void incident(T x) noexcept
     {

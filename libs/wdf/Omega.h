@@ -35,8 +35,13 @@ inline float logApprox(float x) noexcept
     limited to -126 (no denormals), above 127 to 127. */
 inline float pow2Approx(float x) noexcept
 {
-    const float clamped = std::fmin(std::fmax(x, -126.0f), 127.0f);
-    const float whole = std::floor(clamped);
+    // Comparisons rather than fmax, fmin and floor, which are library calls on plain x86-64: the
+    // same values for every input (NaN, too, is limited to -126), and whole is exact for any
+    // clamped value.
+    const float low = x > -126.0f ? x : -126.0f;
+    const float clamped = low < 127.0f ? low : 127.0f;
+    const float truncated = static_cast<float>(static_cast<int>(clamped));
+    const float whole = truncated > clamped ? truncated - 1.0f : truncated;
     const float f = clamped - whole;
     const float polynomial = 1.0f + f * (0.693032034f + f * (0.241379999f + f * (0.0520322964f + f * 0.0135556707f)));
     const auto scaleBits = static_cast<std::uint32_t>(static_cast<int>(whole) + 127) << 23;
@@ -51,9 +56,12 @@ inline float expApprox(float x) noexcept
 
 /** Piecewise approximation without refinement: 0 below -3.3414595, a cubic up to 8, and
     x - ln(x) (with the fast logarithm) from 8 on. */
+/** Below this the piecewise approximation is 0. */
+inline constexpr float omega3LowerLimit = -3.3414595f;
+
 inline float omega3(float x) noexcept
 {
-    constexpr float lowerLimit = -3.3414595f;
+    constexpr float lowerLimit = omega3LowerLimit;
     constexpr float upperLimit = 8.0f;
 
     if (x < lowerLimit)
@@ -66,6 +74,10 @@ inline float omega3(float x) noexcept
 /** omega3 refined by one Newton step on y - e^(x - y) = 0. */
 inline float omega4(float x) noexcept
 {
+    // Where omega3 is 0 the step, 0 - (0 - e^x) / 1, is e^x to the last bit: taken at once, it
+    // spares a blocking diode the division.
+    if (x < omega3LowerLimit)
+        return expApprox(x);
     const float y = omega3(x);
     return y - (y - expApprox(x - y)) / (y + 1.0f);
 }

@@ -81,9 +81,16 @@ public:
 
     T reflected() noexcept
     {
-        const T w = static_cast<T>(OmegaProvider::omega(static_cast<float>(logR_Is_overVt + this->a / Vt + R_Is_overVt)));
-        this->b = this->a + T(2) * R_Is - T(2) * Vt * w;
+        this->b = reflect(this->a);
         return this->b;
+    }
+
+    /** The wave the diode reflects for an incident wave, without taking it in: for code that runs
+        the tree's arithmetic in locals. */
+    T reflect(T incidentWave) const noexcept
+    {
+        const T w = static_cast<T>(OmegaProvider::omega(static_cast<float>(logR_Is_overVt + incidentWave / Vt + R_Is_overVt)));
+        return incidentWave + T(2) * R_Is - T(2) * Vt * w;
     }
 
     void compute() noexcept

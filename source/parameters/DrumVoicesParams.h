@@ -1,6 +1,8 @@
 #pragma once
 
 #include "FloatParameterBase.h"
+#include "ParamGroup.h"
+#include "ParameterRanges.h"
 #include "voices/BlockParams.h"
 #include "voices/ClapParams.h"
 #include "voices/CongaParams.h"
@@ -46,7 +48,7 @@ enum class Velocity_Mode
  * Everything here runs on the message thread while the state is built; afterwards the members
  * are read directly (the parameters through their atomics).
  */
-struct DrumVoicesParams : qlib::params::ParamHolder
+struct DrumVoicesParams : ParamGroup
 {
     /** The choice texts of Velocity_Mode, in value order. */
     [[nodiscard]] static juce::StringArray velocityModeNames();
@@ -59,28 +61,29 @@ struct DrumVoicesParams : qlib::params::ParamHolder
     [[nodiscard]] auto& getGroup() noexcept;
 
     // Declared, and so built, in the host's order.
-    dsp::KickAParams kickA;
-    dsp::KickBParams kickB;
-    dsp::SnareAParams snareA;
-    dsp::SnareBParams snareB;
-    dsp::ClapParams clap;
-    dsp::HatAParams<0> hatA;
-    dsp::HatBParams<0> hatB;
-    dsp::HatBParams<1> hatOpen;
-    dsp::RideParams ride;
-    dsp::CrashParams crash;
-    dsp::TomParams<0> tomLow;
-    dsp::TomParams<2> tomHigh;
-    dsp::CongaParams<0> congaLow;
-    dsp::CongaParams<2> congaHigh;
-    dsp::RimParams rim;
-    dsp::BlockParams block;
-    dsp::CowbellParams cowbell;
-    dsp::TonalParams tonal;
+    dsp::KickAParams kickA { *this };
+    dsp::KickBParams kickB { *this };
+    dsp::SnareAParams snareA { *this };
+    dsp::SnareBParams snareB { *this };
+    dsp::ClapParams clap { *this };
+    dsp::HatAParams<0> hatA { *this };
+    dsp::HatBParams<0> hatB { *this };
+    dsp::HatBParams<1> hatOpen { *this };
+    dsp::RideParams ride { *this };
+    dsp::CrashParams crash { *this };
+    dsp::TomParams<0> tomLow { *this };
+    dsp::TomParams<2> tomHigh { *this };
+    dsp::CongaParams<0> congaLow { *this };
+    dsp::CongaParams<2> congaHigh { *this };
+    dsp::RimParams rim { *this };
+    dsp::BlockParams block { *this };
+    dsp::CowbellParams cowbell { *this };
+    dsp::TonalParams tonal { *this };
 
-    qlib::core::OptionalPointer<qlib::params::EnumChoiceParameter<Velocity_Mode>> velocity_mode;
+    // Registered after the voice groups.
+    Param<qlib::params::EnumChoiceParameter<Velocity_Mode>> velocity_mode = unregistered.enumChoice ("velocity_mode", "velocity mode", Velocity_Mode::On, velocityModeNames());
     /** The floor a soft hit's level starts from while velocity_mode is On. */
-    qlib::core::OptionalPointer<FloatParameterBase> velocity_low_trigger;
+    Param<FloatParameterBase> velocity_low_trigger = unregistered.twoDecimals ("velocity_low_trigger", "velocity low trigger", createLinearRange (0.1f, 0.5f), 0.25f);
 
     /**
      * The migration of stored values (apply_legacy_state_fixups), which the plug-in state

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <params/FloatParameter.h>
-#include <params/RelaxedAtomic.h>
+#include <params/ParameterChanges.h>
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -13,7 +13,8 @@ namespace quenz
  * - humanizeOffset: an offset in the normalised domain that the voices' humanizer writes
  *   on each hit (a random value in [-1, 1) times the humanize amount). It is written and
  *   read on different threads (prepare() clears it on the message thread, hits rewrite it
- *   on the audio thread), so it is a relaxed atomic: as cheap as a float on x86.
+ *   on the audio thread), so it is a relaxed atomic: as cheap as a float on x86. A new
+ *   offset counts as a parameter change (ParameterChanges).
  * - toFrequency: an optional mapping of the plain value to a frequency in Hz, used by the
  *   editor to show pitches as note names. Fixed-size, so installing one never allocates;
  *   calling it while empty throws std::bad_function_call.
@@ -41,18 +42,14 @@ struct FloatParameterBase : qlib::params::FloatParameter
      * 3. n = n + modulation amount + humanizeOffset;
      * 4. n clamped to [0, 1];
      * 5. n de-normalised and snapped.
-     * Allocation-free and lock-free.
+     * Allocation-free and lock-free; an unchanged parameter reads without converting.
      */
     [[nodiscard]] float getHumanizedValue() const noexcept
     {
-        auto normalised = convertTo0to1 (get());
-        normalised = normalised + getModulationAmount() + humanizeOffset.load();
-        // Written so that a NaN (from a host's invalid normalised value) lands on 0.
-        normalised = normalised >= 1.0f ? 1.0f : (normalised >= 0.0f ? normalised : 0.0f);
-        return convertFrom0to1 (normalised);
+        return plainValueWithOffsets (getModulationAmount(), humanizeOffset.load());
     }
 
     FrequencyMapping toFrequency;
-    qlib::params::RelaxedAtomic<float> humanizeOffset { 0.0f };
+    qlib::params::CountedOffset humanizeOffset { 0.0f };
 };
 } // namespace quenz

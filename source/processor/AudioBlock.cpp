@@ -131,10 +131,16 @@ void AudioBlock::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
         masks = {};
         for (std::size_t i = 0; i < voiceBank.voices.size(); ++i)
         {
+            // Stored only when they change: the trigger reads the velocity settings back as wider
+            // words than these stores, which stalls while the stores are still in flight.
             auto& voice = *voiceBank.voices[i];
-            voice.velocityMode = velocityMode;
-            voice.minLevel = minLevel;
-            voice.maxLevel = 1.0f;
+            const auto storeChanged = [] (auto& field, auto value) {
+                if (field != value)
+                    field = value;
+            };
+            storeChanged (voice.velocityMode, velocityMode);
+            storeChanged (voice.minLevel, minLevel);
+            storeChanged (voice.maxLevel, 1.0f);
             voice.pitchSnap = ((pitchStates >> i) & 1u) != 0;
 
             dsp::StepReport report;

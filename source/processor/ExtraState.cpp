@@ -1,5 +1,6 @@
 #include "ExtraState.h"
 
+#include "FileAccess.h"
 #include "SettingsFolder.h"
 
 #include <state/JsonParsing.h>
@@ -55,10 +56,8 @@ namespace
     {
         try
         {
-            juce::MemoryBlock bytes;
-            if (! getSettingsFolder().getChildFile ("INIT.vesk").loadFileAsData (bytes))
-                return {};
-            return qlib::state::parseJson (qlib::state::text::decodeToUtf8 (bytes.getData(), bytes.getSize()));
+            const auto bytes = readFileBounded (getSettingsFolder().getChildFile ("INIT.vesk"), maxPresetFileBytes);
+            return qlib::state::parseJson (qlib::state::text::decodeToUtf8 (bytes.data(), bytes.size()));
         }
         catch (const std::exception&)
         {

@@ -8,11 +8,15 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace quenz::state
 {
+/** Kit preset files larger than this are not read: a real one is about 60 kB. */
+inline constexpr std::size_t maxPresetFileBytes = std::size_t { 16 } << 20;
+
 /**
  * "editor_size": the editor's width over its design width; a number the editor can actually
  * take. Numbers outside [smallest, 1] are out of range (std::out_of_range).

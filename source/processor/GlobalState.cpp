@@ -1,14 +1,13 @@
 #include "GlobalState.h"
 
+#include "FileAccess.h"
 #include "SettingsFolder.h"
 
 #include <plugin/Logger.h>
 #include <state/JsonParsing.h>
 #include <state/TextCodec.h>
 
-#include <filesystem>
 #include <stdexcept>
-#include <system_error>
 
 namespace quenz::state
 {
@@ -16,51 +15,6 @@ namespace
 {
     std::weak_ptr<Global_State> global_state_instance;
     juce::SpinLock global_state_lock;
-
-    std::filesystem::path toPath (const juce::File& file)
-    {
-       #if JUCE_WINDOWS
-        return { file.getFullPathName().toWideCharPointer() };
-       #else
-        return { file.getFullPathName().toStdString() };
-       #endif
-    }
-
-    /** Everything that can fail while writing, as one exception with a readable text. */
-    void writeSettingsFile (const juce::File& file, const std::string& bytes)
-    {
-        const auto folder = file.getParentDirectory();
-        if (! folder.isDirectory())
-        {
-            const auto created = folder.createDirectory();
-            if (created.failed())
-                throw std::runtime_error ("cannot create folder " + folder.getFullPathName().toStdString() + ": "
-                                          + created.getErrorMessage().toStdString());
-        }
-
-        const juce::TemporaryFile temporary { file, juce::TemporaryFile::useHiddenFile };
-        {
-            juce::FileOutputStream stream { temporary.getFile(), 32768 };
-            if (stream.failedToOpen())
-                throw std::runtime_error ("cannot write " + temporary.getFile().getFullPathName().toStdString() + ": "
-                                          + stream.getStatus().getErrorMessage().toStdString());
-            if (! stream.write (bytes.data(), bytes.size()))
-                throw std::runtime_error ("cannot write " + temporary.getFile().getFullPathName().toStdString());
-            stream.flush();
-            if (stream.getStatus().failed())
-                throw std::runtime_error ("cannot write " + temporary.getFile().getFullPathName().toStdString() + ": "
-                                          + stream.getStatus().getErrorMessage().toStdString());
-        }
-
-        // One rename: the old file stays whole until the new one is complete. (juce::File's
-        // replace falls back to deleting the target and copying, which is not that.)
-        std::error_code error;
-        std::filesystem::rename (toPath (temporary.getFile()), toPath (file), error);
-        if (error)
-            throw std::runtime_error ("cannot replace " + file.getFullPathName().toStdString() + ": " + error.message());
-        // On success the temporary file is gone, so its destructor has nothing to delete; on
-        // failure the destructor removes it.
-    }
 } // namespace
 
 Global_State::Global_State()
@@ -115,7 +69,7 @@ void save_global_state (const Global_State& state)
         qlib::plugin::log ("Saving global state to file {}", file.getFullPathName().toStdString());
 
         const auto text = state.serialize().dump (2, ' ', false, nlohmann::json::error_handler_t::replace);
-        writeSettingsFile (file, qlib::state::text::utf8ToUtf16LE (text, true));
+        replaceFileAtomically (file, qlib::state::text::utf8ToUtf16LE (text, true));
     }
     catch (const std::exception& e)
     {

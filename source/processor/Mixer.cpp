@@ -3,12 +3,14 @@
 #include "ExtraState.h"
 
 #include <dsp/common/FastMath.h>
+#include <params/ParameterChanges.h>
 #include <plugin/Logger.h>
 #include <state/PluginState.h>
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <memory>
 
 namespace quenz::dsp
 {
@@ -153,10 +155,49 @@ const VoiceDuckParams* Mixer::duckGroupOf (int voiceIndex) const noexcept
     return voice.mixerParams != nullptr ? &voice.mixerParams->duck : nullptr;
 }
 
-float Mixer::readGainDb (int voiceIndex) const noexcept
+const Mixer::ChannelReading& Mixer::readChannel (int voiceIndex) noexcept
 {
+    // Taken before the parameters are read: a change stored meanwhile shows as a newer count.
+    const auto changes = qlib::params::ParameterChanges::count();
+    auto& reading = channelReadings[(std::size_t) voiceIndex];
+    if (reading.changes == changes)
+        return reading;
+
+    constexpr auto sqrtTwo = std::bit_cast<float> (0x3FB504F3u);
     const auto* channel = channelOf (voiceIndex);
-    return channel != nullptr ? channel->gain->getHumanizedValue() : 0.0f;
+    const auto* duck = duckGroupOf (voiceIndex);
+
+    reading.changes = changes;
+    reading.gainDb = channel != nullptr ? channel->gain->getHumanizedValue() : 0.0f;
+    reading.minusInfinityDb = channel != nullptr ? channel->gain->minusInfinityDb : VoiceMixerParams::gainMinDb;
+    reading.gain = reading.gainDb > reading.minusInfinityDb ? fastDecibelsToGain (reading.gainDb) : 0.0f;
+
+    const auto pan = channel != nullptr ? channel->pan->getHumanizedValue() : 0.0f;
+    const auto q = (pan + 1.0f) * 0.5f;
+    reading.leftGain = std::sqrt (1.0f - q) * sqrtTwo;
+    reading.rightGain = std::sqrt (q) * sqrtTwo;
+
+    reading.muted = channel != nullptr && channel->mute->get();
+    reading.bus = channel != nullptr ? channel->bus->getIndex() : 0;
+
+    reading.duckSources = 0;
+    if (duck != nullptr)
+    {
+        for (std::size_t j = 0; j < numVoices; ++j)
+        {
+            const auto* source = duck->sources[j].get();
+            if (voices[j] != voices[(std::size_t) voiceIndex] && source != nullptr && source->get())
+                reading.duckSources |= 1u << j;
+        }
+    }
+    const auto duckAmount = duck != nullptr ? duck->duckGain->getHumanizedValue() : 0.0f;
+    reading.duckShape = duckAmount != 0.0f ? std::pow (duckAmount, duckShapeExponent) : 0.0f; // most voices duck under nothing
+    return reading;
+}
+
+float Mixer::readGainDb (int voiceIndex) noexcept
+{
+    return readChannel (voiceIndex).gainDb;
 }
 
 float Mixer::readMasterGainDb() const noexcept
@@ -166,6 +207,11 @@ float Mixer::readMasterGainDb() const noexcept
 
 void Mixer::updateSoloStates() noexcept
 {
+    const auto changes = qlib::params::ParameterChanges::count();
+    if (changes == soloChanges)
+        return;
+    soloChanges = changes;
+
     anySolo = false;
     for (std::size_t i = 0; i < numVoices; ++i)
     {
@@ -177,13 +223,10 @@ void Mixer::updateSoloStates() noexcept
 
 void Mixer::updatePanTargets (int voiceIndex) noexcept
 {
-    constexpr auto sqrtTwo = std::bit_cast<float> (0x3FB504F3u);
-    const auto* channel = channelOf (voiceIndex);
-    const auto pan = channel != nullptr ? channel->pan->getHumanizedValue() : 0.0f;
-    const auto q = (pan + 1.0f) * 0.5f;
+    const auto& reading = readChannel (voiceIndex);
     auto& smoothers = panSmoothers[(std::size_t) voiceIndex];
-    smoothers.leftGain = std::sqrt (1.0f - q) * sqrtTwo;
-    smoothers.rightGain = std::sqrt (q) * sqrtTwo;
+    smoothers.leftGain = reading.leftGain;
+    smoothers.rightGain = reading.rightGain;
 }
 
 //==============================================================================
@@ -191,22 +234,13 @@ float Mixer::channelGainMapping (int voiceIndex, float valueDb) noexcept
 {
     const auto i = (std::size_t) voiceIndex;
     auto& voice = *voices[i];
-    const auto* duck = duckGroupOf (voiceIndex);
+    const auto& reading = readChannel (voiceIndex);
 
     // 1. The loudest source this voice ducks under; voices earlier in the order show this
     //    block's peak, later ones the last block's.
     auto level = 0.0f;
-    if (duck != nullptr)
-    {
-        for (std::size_t j = 0; j < numVoices; ++j)
-        {
-            if (voices[j] == &voice)
-                continue;
-            const auto* source = duck->sources[j].get();
-            if (source != nullptr && source->get())
-                level = std::max (level, voices[j]->peak.load());
-        }
-    }
+    for (auto sources = reading.duckSources; sources != 0; sources &= sources - 1)
+        level = std::max (level, voices[(std::size_t) std::countr_zero (sources)]->peak.load (std::memory_order_relaxed));
     const auto d = std::min (level, 1.0f);
 
     // 2. Instant rise, linear fall over the duck release time, advanced by one block.
@@ -222,21 +256,22 @@ float Mixer::channelGainMapping (int voiceIndex, float valueDb) noexcept
     }
     const auto env = envelope.getCurrentValue();
 
-    // 3.-4. The duck gain control's shape and the depth of the envelope in dB.
-    const auto duckAmount = duck != nullptr ? duck->duckGain->getHumanizedValue() : 0.0f;
-    const auto shape = duckAmount != 0.0f ? std::pow (duckAmount, duckShapeExponent) : 0.0f; // most voices duck under nothing
-    const auto headroom = 1.0f - env;
-    const auto depth = headroom > 0.0f ? std::max (fastGainToDecibels (headroom), duckFloorDb) : duckFloorDb;
-
     // 5. Mute and solo; the envelope above moves on all the same.
-    const auto* channel = channelOf (voiceIndex);
-    const auto muted = channel != nullptr && channel->mute->get();
-    if (! soloed[i] && (anySolo || muted))
+    if (! soloed[i] && (anySolo || reading.muted))
         return 0.0f;
 
-    // 6.-8.
-    const auto minusInfinityDb = channel != nullptr ? channel->gain->minusInfinityDb : VoiceMixerParams::gainMinDb;
-    const auto gain = valueDb > minusInfinityDb ? fastDecibelsToGain (valueDb) : 0.0f;
+    // 6. The fader's own value is the one its reading holds the gain of.
+    const auto gain = std::bit_cast<std::uint32_t> (valueDb) == std::bit_cast<std::uint32_t> (reading.gainDb)
+                          ? reading.gain
+                          : (valueDb > reading.minusInfinityDb ? fastDecibelsToGain (valueDb) : 0.0f);
+
+    // 3.-4., 7.-8. The duck gain control's shape and the depth of the envelope in dB. Without
+    //    ducking the shape is 0, so duckDb is ±0 and its gain exactly 1.
+    const auto shape = reading.duckShape;
+    if (shape == 0.0f)
+        return gain;
+    const auto headroom = 1.0f - env;
+    const auto depth = headroom > 0.0f ? std::max (fastGainToDecibels (headroom), duckFloorDb) : duckFloorDb;
     const auto duckDb = shape * duckDepthScale * depth;
     const auto duckGain = duckDb > duckFloorDb ? fastDecibelsToGain (duckDb) : 0.0f;
     return gain * duckGain;
@@ -323,30 +358,34 @@ void Mixer::beginBlock (juce::AudioBuffer<float>& buffer, int numSamples, int st
 
     // The reverb's input for this block, held until its return.
     auto& reverb = sendRack.getReverb();
+    // The views below are built where they live (std::construct_at): assigning a temporary view
+    // makes the compiler write it in pieces and read it back whole, which stalls every copy.
     auto* left = dspArena.allocate<float> ((std::size_t) blockSize, 16);
     auto* right = dspArena.allocate<float> ((std::size_t) blockSize, 16);
     if (left != nullptr && right != nullptr)
     {
         float* const channels[] { left, right };
-        reverb.inputBus = qlib::dsp::BufferView<float> { channels, 2, blockSize };
+        std::construct_at (&reverb.inputBus, channels, 2, blockSize);
         reverb.inputBus.clear();
     }
     else
     {
-        reverb.inputBus = {};
+        std::construct_at (&reverb.inputBus);
     }
     reverb.active = false;
 
     busCount = std::min (processor.getBusCount (false), maxNumBuses);
-    busViews = {};
     // Each bus's channels follow those of the buses before it, a disabled bus having none; a
     // buffer with fewer channels than the layout is cut to what it has.
-    for (int b = 0, offset = 0; b < busCount; ++b)
+    auto* const* channels = buffer.getArrayOfWritePointers();
+    for (int b = 0, offset = 0; b < maxNumBuses; ++b)
     {
-        const auto busChannels = processor.getChannelCountOfBus (false, b);
+        const auto busChannels = b < busCount ? processor.getChannelCountOfBus (false, b) : 0;
         const auto numChannels = std::clamp (std::min (busChannels, buffer.getNumChannels() - offset), 0, qlib::dsp::BufferView<float>::maxNumChannels);
         if (numChannels > 0)
-            busViews[(std::size_t) b] = qlib::dsp::BufferView<float> { buffer.getArrayOfWritePointers() + offset, numChannels, blockSize, std::max (startSample, 0) };
+            std::construct_at (&busViews[(std::size_t) b], channels + offset, numChannels, blockSize, std::max (startSample, 0));
+        else
+            std::construct_at (&busViews[(std::size_t) b]);
         offset += busChannels;
     }
 
@@ -409,7 +448,7 @@ void Mixer::processVoice (int voiceIndex, bool active) noexcept
 
     // Routing beyond the buses that exist falls back to the main bus; a bus the host disabled
     // exists but has no channels, so the voice is not heard.
-    auto bus = channelOf (voiceIndex) != nullptr ? channelOf (voiceIndex)->bus->getIndex() : 0;
+    auto bus = readChannel (voiceIndex).bus;
     if (bus < 0 || bus >= busCount)
         bus = 0;
     ++voicesPerBus[(std::size_t) bus];

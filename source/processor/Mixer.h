@@ -165,9 +165,31 @@ private:
         float rightGain = 1.0f;
     };
 
+    /**
+     * What voice i's channel reads from its parameters. Read again only when some parameter has
+     * changed since (ParameterChanges): an idle kit reads nothing, yet a change, a hit's new
+     * humanize offsets among them, shows in the very next reading.
+     */
+    struct ChannelReading
+    {
+        static constexpr std::uint64_t none = ~std::uint64_t { 0 };
+
+        std::uint64_t changes = none; // the count of parameter changes when it was read
+        float gainDb = 0.0f;
+        float minusInfinityDb = VoiceMixerParams::gainMinDb; // the gain at and below which it is silent
+        float gain = 1.0f; // gainDb as a linear gain (0 at or below minusInfinityDb)
+        float leftGain = 1.0f; // the pan law's gains
+        float rightGain = 1.0f;
+        bool muted = false;
+        std::uint32_t duckSources = 0; // bit j set: voice j's peak ducks this channel (never its own)
+        float duckShape = 0.0f; // the duck gain control raised to the shaping exponent
+        int bus = 0; // the routing choice's index
+    };
+
     [[nodiscard]] const VoiceMixerParams* channelOf (int voiceIndex) const noexcept;
     [[nodiscard]] const VoiceDuckParams* duckGroupOf (int voiceIndex) const noexcept;
-    [[nodiscard]] float readGainDb (int voiceIndex) const noexcept;
+    [[nodiscard]] const ChannelReading& readChannel (int voiceIndex) noexcept;
+    [[nodiscard]] float readGainDb (int voiceIndex) noexcept;
     void updateSoloStates() noexcept;
     void updatePanTargets (int voiceIndex) noexcept;
     [[nodiscard]] float readMasterGainDb() const noexcept;
@@ -200,6 +222,8 @@ private:
     std::int32_t busCount = 0;
     bool anySolo = false;
     std::array<bool, numVoices> soloed {};
+    std::uint64_t soloChanges = ChannelReading::none; // the count of parameter changes when soloed was read
+    std::array<ChannelReading, numVoices> channelReadings;
     const std::array<DrumVoice*, numVoices> voices;
     SendEffectsRack sendRack;
     std::array<VoiceSend, numVoices> voiceSends;

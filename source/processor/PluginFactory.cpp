@@ -40,9 +40,9 @@ juce::AudioProcessor* createProcessorForHost (const std::function<juce::AudioPro
                        (double) std::chrono::duration_cast<std::chrono::nanoseconds> (elapsed).count() / 1.0e6);
     return plugin;
 }
-} // namespace quenz
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+juce::AudioProcessor* createQuenzForHost (Quenz::EditorFactory makeEditor)
 {
-    return quenz::createProcessorForHost ([] { return new quenz::Quenz(); });
+    return createProcessorForHost ([makeEditor] { return new Quenz (makeEditor); });
 }
+} // namespace quenz

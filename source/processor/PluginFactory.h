@@ -18,4 +18,13 @@ namespace quenz
  * host the instance could not be made; the VST3 wrapper has nothing better to offer.
  */
 [[nodiscard]] juce::AudioProcessor* createProcessorForHost (const std::function<juce::AudioProcessor*()>& construct);
+
+class Quenz;
+
+/**
+ * The plug-in's processor, made by createProcessorForHost, with makeEditor as its editor
+ * factory: the entry point the wrappers call (createPluginFilter, with the editor) passes the
+ * editor's; without one the processor has no editor (the engine alone, as the tests build it).
+ */
+[[nodiscard]] juce::AudioProcessor* createQuenzForHost (juce::AudioProcessorEditor* (*makeEditor) (Quenz&) = nullptr);
 } // namespace quenz

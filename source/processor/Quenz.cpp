@@ -2,6 +2,10 @@
 
 #include <plugin/PluginDiagnosticInfo.h>
 
+#include "presets/FactoryFiles.h"
+#include "presets/FolderListing.h"
+#include "presets/PresetLoading.h"
+
 #include "NoteNames.h"
 
 namespace quenz
@@ -34,15 +38,18 @@ namespace
     }
 } // namespace
 
-Quenz::Quenz()
+Quenz::Quenz (EditorFactory makeEditor)
     : SynthBase (createBusLayout()),
+      editorFactory (makeEditor),
       logger (getLogFileParams()),
       cpuFeatures (CPU_Features::get_shared_instance()),
+      presetDatabase (presets::PresetDatabase::getSharedInstance()),
       humanizeContext { juce::Random {}, humanizerParameters (state.params.humanizer) },
       midiSwing (state.params.swing),
       drumVoices (state.params.drumVoices, &humanizeContext),
       mixer (*this, state.params.mixer, drumVoices, state, state.nonParams),
       triggerCounters (drumVoices.voices),
+      voicePresets (drumVoices.voices, state.nonParams),
       audioBlock (hostTempo,
                   humanizeContext,
                   midiSwing,
@@ -57,6 +64,18 @@ Quenz::Quenz()
 
     juce::Logger::writeToLog (qlib::plugin::PluginDiagnosticInfo::getDiagnosticsString (*this));
     qlib::plugin::log ("Total parameter count: {}", state.params.count());
+
+    // Presets never keep an instance from loading: whatever fails is logged, and the state
+    // keeps the values it has.
+    try
+    {
+        presets::installFactoryFiles();
+        presets::initializePresets (*presetDatabase, state);
+    }
+    catch (const std::exception& e)
+    {
+        qlib::plugin::log ("Unable to initialize presets: {}", e.what());
+    }
 }
 
 Quenz::~Quenz()
@@ -70,6 +89,11 @@ Quenz::~Quenz()
     // Every instance writes the machine-wide settings as it goes, before anything is torn down.
     if (state.global_state != nullptr)
         state::save_global_state (*state.global_state);
+}
+
+juce::AudioProcessorEditor* Quenz::createEditor()
+{
+    return editorFactory != nullptr ? editorFactory (*this) : nullptr;
 }
 
 void Quenz::prepareToPlay (double sampleRate, int samplesPerBlock)
@@ -141,9 +165,29 @@ bool Quenz::presetLoadFromLocation (std::uint32_t locationKind, const char* loca
 {
     if (locationKind != qlib::clap::presetLocationFile)
         return false;
-    // Kit presets and their loading come with the preset database: until then no file loads.
-    juce::ignoreUnused (location);
-    return false;
+
+    try
+    {
+        // The location is a full path in UTF-8.
+        const std::string_view text = location != nullptr ? location : "";
+        if (! presets::isValidUtf8Text (text))
+        {
+            qlib::plugin::log ("Unable to load preset file {}: the location is not UTF-8 text", presets::printableText (text));
+            return false;
+        }
+        const auto path = juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
+        if (! juce::File::isAbsolutePath (path))
+        {
+            qlib::plugin::log ("Unable to load preset file {}: the location is not a full path", path.toStdString());
+            return false;
+        }
+        return state.loadPresetFromFile (juce::File (path));
+    }
+    catch (const std::exception& e)
+    {
+        qlib::plugin::log ("Unable to load preset file: {}", e.what());
+        return false;
+    }
 }
 
 void Quenz::processSynth (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

@@ -16,6 +16,9 @@
 #include "dsp/voices/HumanizeContext.h"
 #include "dsp/voices/Trigger_Counters.h"
 
+#include "presets/PresetDatabase.h"
+#include "presets/VoicePresets.h"
+
 namespace quenz
 {
 /**
@@ -26,7 +29,10 @@ namespace quenz
 class alignas (64) Quenz : public qlib::plugin::SynthBase<state::State>
 {
 public:
-    Quenz();
+    /** Makes the processor's editor; the plug-in's entry point supplies it, the engine alone has none. */
+    using EditorFactory = juce::AudioProcessorEditor* (*) (Quenz&);
+
+    explicit Quenz (EditorFactory makeEditor = nullptr);
     ~Quenz() override;
 
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
@@ -45,6 +51,7 @@ public:
         yet; hosts reach them through the CLAP hooks below.) */
     virtual std::optional<juce::String> getNameForMidiNoteNumber (int note, int midiChannel);
 
+    bool hasEditor() const override { return editorFactory != nullptr; }
     juce::AudioProcessorEditor* createEditor() override;
 
     // CLAP hooks
@@ -63,17 +70,20 @@ public:
     std::atomic<double> hostTempo { 120.0 };
 
 private:
+    const EditorFactory editorFactory;
     qlib::plugin::Logger logger;
 
 public:
     std::shared_ptr<CPU_Features> cpuFeatures;
-    // The preset database joins here, with the presets.
+    /** The process's preset database, shared with every other instance and open editor. */
+    std::shared_ptr<presets::PresetDatabase> presetDatabase;
     HumanizeContext humanizeContext;
     MidiSwing midiSwing;
     dsp::DrumVoices drumVoices;
     dsp::Mixer mixer;
     Trigger_Counters triggerCounters;
-    // The voice presets join here, with the presets.
+    /** One parameter set per voice: what a voice preset holds. */
+    presets::VoicePresets voicePresets;
 
 private:
     AudioBlock audioBlock;

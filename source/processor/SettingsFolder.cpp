@@ -8,4 +8,9 @@ juce::File getSettingsFolder()
 {
     return qlib::plugin::paths::getCommonApplicationDataDirectory().getChildFile ("VESK Audio/settings/").getChildFile ("Quenz");
 }
+
+juce::File getPresetsRoot()
+{
+    return qlib::plugin::paths::getCommonApplicationDataDirectory().getChildFile ("VESK Audio/presets/Quenz/");
+}
 } // namespace quenz

@@ -6,6 +6,8 @@
 
 #include <state/PluginState.h>
 
+#include <nlohmann/json.hpp>
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -28,6 +30,40 @@ public:
     explicit State (juce::AudioProcessor& processor);
     ~State() override;
 
+    /**
+     * Loads a kit preset file (UTF-8, or UTF-16 after its byte-order mark) and applies it with
+     * applyPresetJson. A file that is missing, larger than maxPresetFileBytes
+     * or not JSON is logged ("Unable to load
+     * preset file " + path + ": " + reason) and changes nothing. Message thread.
+     */
+    bool loadPresetFromFile (const juce::File& file);
+
+    /**
+     * Makes a kit preset document the current preset: every parameter but the ones a preset
+     * never changes (master level, duck release, velocity and swing settings, and each voice's
+     * output bus and ducking) takes the document's value, or its default where the document has
+     * none; the version pass runs with the document's version; the pitch-snap bits, the current
+     * preset, the voice preset names and the dirty mark follow.
+     *
+     * The document is checked first: an object, "state" an object of acceptable values,
+     * "version" (when present) a version text, "voice_pitch_state" (when present) a whole
+     * number from 0 to 2^32 - 1, of which only the voices' bits are kept. A bad document is
+     * logged ("Unable to load preset: " + reason), changes nothing and gives false.
+     * Message thread.
+     */
+    bool applyPresetJson (const nlohmann::json& preset);
+
+    /**
+     * The preset dirty check of one parameter, run when a change of it is reported: unless a
+     * load is in progress, a value that departs from the one the current preset stores (its
+     * default where the preset has none) marks the preset as edited. A current preset without
+     * a "state" object counts as departed from.
+     */
+    void checkPresetDeparture (const qlib::params::FloatParameter& parameter);
+    void checkPresetDeparture (const qlib::params::ChoiceParameter& parameter);
+    void checkPresetDeparture (const qlib::params::BoolParameter& parameter);
+    /** The same for a parameter of any of the three kinds. */
+    void checkPresetDeparture (const juce::RangedAudioParameter& parameter);
 
     /** Identifiers of the parameters whose display follows a voice's pitch-snap bit. */
     static constexpr std::array<std::string_view, 9> pitch_param_ids {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <gui/CreateEditor.h>
 #include <gui/Quenz_Editor.h>
 #include <gui/Rescaled_Editor.h>
 #include <processor/Quenz.h>
@@ -12,7 +13,7 @@ using Editor = quenz::gui::Rescaled_Editor<quenz::gui::Quenz_Editor>;
 
 TEST (RescaledEditor, OpensAtTheStoredSizeAndRaisesTheEditorFlagWhileItLives)
 {
-    quenz::Quenz plugin;
+    quenz::Quenz plugin { &quenz::gui::createEditor };
     auto& extra = plugin.getState().nonParams;
     EXPECT_TRUE (plugin.hasEditor());
     EXPECT_FALSE (extra.editor_open.load());
@@ -35,7 +36,7 @@ TEST (RescaledEditor, OpensAtTheStoredSizeAndRaisesTheEditorFlagWhileItLives)
 
 TEST (RescaledEditor, ResizingStaysWithinTheLimitsAtTheDesignAspectRatio)
 {
-    quenz::Quenz plugin;
+    quenz::Quenz plugin { &quenz::gui::createEditor };
     std::unique_ptr<juce::AudioProcessorEditor> editor { plugin.createEditor() };
     auto& constrainer = dynamic_cast<Editor&> (*editor).getSizeConstrainer();
 
@@ -68,7 +69,7 @@ TEST (RescaledEditor, AHostSizeBeyondTheLimitsStoresTheNearestSizeTheEditorCanOp
     for (const auto& [w, h, expected] : std::initializer_list<std::tuple<int, int, double>> {
              { 300, 181, quenz::state::EditorSizeConverter::smallest }, { 2000, 1205, 1.0 } })
     {
-        quenz::Quenz plugin;
+        quenz::Quenz plugin { &quenz::gui::createEditor };
         {
             std::unique_ptr<juce::AudioProcessorEditor> editor { plugin.createEditor() };
             editor->setSize (w, h);

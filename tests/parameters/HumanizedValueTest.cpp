@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <limits>
 
 namespace
@@ -108,6 +110,42 @@ TEST (HumanizedValue, NeverNonFinite)
     static_cast<juce::AudioProcessorParameter&> (p).setValue (std::numeric_limits<float>::quiet_NaN());
     EXPECT_TRUE (std::isfinite (p.getHumanizedValue()));
     EXPECT_TRUE (std::isfinite (p.getCurrentValue()));
+}
+
+TEST (HumanizedValue, EveryChangeOfAnInputIsReadAtOnce)
+{
+    // Readings remember their last conversions; each change below must still show in the very
+    // next reading, exactly as the conversions give it.
+    auto p = FloatParameterBase { id, "cutoff", createCentredRange (20.0f, 20000.0f, 1000.0f), 440.0f, &freqToText, &parseFrequency };
+    const auto expected = [&p] {
+        const auto n = std::clamp (p.convertTo0to1 (p.get()) + p.getModulationAmount() + p.humanizeOffset.load(), 0.0f, 1.0f);
+        return p.convertFrom0to1 (n);
+    };
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] {
+        { "unchanged", [] {} },
+        { "host value", [&] { p.setValueNotifyingHost (0.7f); } },
+        { "exact value", [&] { p.setPlainValueExact (1234.5f); } },
+        { "humanize offset", [&] { p.humanizeOffset = -0.2f; } },
+        { "modulation", [&] { p.applyMonophonicModulation (0.05); } },
+        { "both offsets cancel", [&] { p.applyMonophonicModulation (0.2); } },
+        { "offset beyond the start", [&] { p.humanizeOffset = -2.0f; } },
+        { "back to the value itself", [&] { p.humanizeOffset = 0.0f; p.applyMonophonicModulation (0.0); } },
+        { "value as before", [&] { p.setPlainValueExact (1234.5f); } },
+        { "range start", [&] { p.setValueNotifyingHost (0.0f); } },
+    };
+    for (const auto& step : steps)
+    {
+        step.change();
+        EXPECT_EQ (p.getHumanizedValue(), expected()) << step.what;
+        EXPECT_EQ (p.getHumanizedValue(), expected()) << step.what << ", read again";
+        EXPECT_EQ (p.getCurrentValue(), p.convertFrom0to1 (std::clamp (p.convertTo0to1 (p.get()) + p.getModulationAmount(), 0.0f, 1.0f))) << step.what;
+    }
 }
 
 TEST (HumanizedValue, OffsetIsALockFreeRelaxedValue)

@@ -165,6 +165,49 @@ TEST (AudioBlock, MuteAndSolo)
     }
 }
 
+TEST (AudioBlock, ChannelSettingsChangedWhileTheKitPlaysAreHeardAfterTheirRamps)
+{
+    // The strip keeps what it read from the channel's parameters until one changes; each change
+    // below comes while voice 0 sounds on the main bus and voice 1 on bus 3 and must show within
+    // the strip's ramps (at most 0.05 s).
+    const struct
+    {
+        const char* what;
+        void (*change) (AudioPathRig&);
+        std::vector<int> heard;
+        float mainRightLevel; // where the main bus's right channel settles
+    } cases[] = {
+        { "nothing", [] (AudioPathRig&) {}, { 0, 3 }, AudioPathRig::settled (0.5f) },
+        { "mute", [] (AudioPathRig& rig) { setParam (*rig.channel (0).mute, true); }, { 3 }, 0.0f },
+        { "solo of the other voice", [] (AudioPathRig& rig) { setParam (*rig.channel (1).solo, true); }, { 3 }, 0.0f },
+        { "gain to -inf", [] (AudioPathRig& rig) { setParam (*rig.channel (0).gain, -36.0f); }, { 3 }, 0.0f },
+        { "pan hard left", [] (AudioPathRig& rig) { setParam (*rig.channel (0).pan, -1.0f); }, { 0, 3 }, 0.0f },
+        { "to bus 2", [] (AudioPathRig& rig) { setParam (*rig.channel (0).bus, 2.0f); }, { 2, 3 }, 0.0f },
+        { "ducked under the other voice",
+          [] (AudioPathRig& rig) {
+              setParam (*rig.channel (0).duck.sources[1], true);
+              setParam (*rig.channel (0).duck.duckGain, 1.0f);
+          },
+          { 0, 3 },
+          AudioPathRig::settled (0.5f * 0.000977f) },
+    };
+    for (const auto& c : cases)
+    {
+        AudioPathRig rig;
+        rig.enableBus (2);
+        rig.enableBus (3);
+        setParam (*rig.channel (1).bus, 3.0f);
+        rig.prepare();
+        rig.hit (0);
+        rig.hit (1);
+        rig.renderFor (2048);
+        c.change (rig);
+        rig.renderFor (4096);
+        EXPECT_EQ (audibleBuses (rig), c.heard) << c.what;
+        EXPECT_NEAR (rig.busChannel (0, 1).back(), c.mainRightLevel, 1.0e-6f) << c.what;
+    }
+}
+
 TEST (AudioBlock, EqualPowerPan)
 {
     for (const auto pan : { -1.0f, -0.5f, 0.0f, 0.3f, 1.0f })

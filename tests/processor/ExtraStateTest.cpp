@@ -36,6 +36,7 @@ TEST (ExtraState, PresetStateStartsAsTheInitPresetWhenItCanBeRead)
     const auto folder = quenz::getSettingsFolder();
     ASSERT_TRUE (folder.createDirectory());
     const auto init = folder.getChildFile ("INIT.vesk");
+    init.deleteFile(); // an instance built earlier in this process may have installed one
 
     EXPECT_TRUE (ExtraState {}.preset_state.get().is_null());
 

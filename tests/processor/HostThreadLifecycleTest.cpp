@@ -4,6 +4,7 @@
 // trigger counters and the logger's flush.
 #include <gtest/gtest.h>
 
+#include <processor/PluginFactory.h>
 #include <processor/Quenz.h>
 
 #include "support/MessageLoopThread.h"
@@ -13,14 +14,12 @@
 #include <random>
 #include <thread>
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
-
 namespace
 {
 /** A state with every parameter away from its default, as a host's project holds it. */
 juce::MemoryBlock changedState()
 {
-    std::unique_ptr<juce::AudioProcessor> plugin { createPluginFilter() };
+    std::unique_ptr<juce::AudioProcessor> plugin { quenz::createQuenzForHost() };
     std::mt19937 random { 14 };
     std::uniform_real_distribution<float> unit { 0.0f, 1.0f };
     for (auto* parameter : plugin->getParameters())
@@ -55,7 +54,7 @@ TEST (HostThreadLifecycle, DeletingAnInstanceWhileItsLoadIsAppliedOnTheMessageTh
 
     for (int cycle = 0; cycle < 300; ++cycle)
     {
-        std::unique_ptr<juce::AudioProcessor> plugin { createPluginFilter() };
+        std::unique_ptr<juce::AudioProcessor> plugin { quenz::createQuenzForHost() };
         const auto& first = *plugin->getParameters()[0];
         const auto before = first.getValue();
 

@@ -2,20 +2,19 @@
 
 #include "support/AllocationGuard.h"
 
+#include <processor/PluginFactory.h>
 #include <processor/Quenz.h>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
-
 TEST (Quenz, ProcessBlockAllocatesNothingWithNotesSwingAndEveryBus)
 {
     // The plug-in as a host drives it: made by the factory, every bus enabled, prepared, a playing
     // host position, and a MIDI buffer reserved once (as JUCE's wrappers do) that carries notes
     // for every voice, some of them pushed into later blocks by the swing.
-    std::unique_ptr<juce::AudioProcessor> plugin { createPluginFilter() };
+    std::unique_ptr<juce::AudioProcessor> plugin { quenz::createQuenzForHost() };
     auto& quenz = dynamic_cast<quenz::Quenz&> (*plugin);
     plugin->enableAllBuses();
     auto& params = quenz.getState().params;

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <plugin/Paths.h>
 #include <processor/PluginVersion.h>
+#include <processor/PluginFactory.h>
 #include <processor/Quenz.h>
 
 #include "support/LogReading.h"
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 namespace
 {
@@ -18,7 +24,7 @@ juce::File logFileOf (const std::unique_ptr<juce::AudioProcessor>& plugin)
 
 TEST (Quenz, FactoryMakesAnAlignedInstrumentWithTheFixedBusLayout)
 {
-    std::unique_ptr<juce::AudioProcessor> plugin { createPluginFilter() };
+    std::unique_ptr<juce::AudioProcessor> plugin { quenz::createQuenzForHost() };
     ASSERT_NE (plugin, nullptr);
     EXPECT_EQ (reinterpret_cast<std::uintptr_t> (plugin.get()) % 64, 0u);
 
@@ -43,7 +49,7 @@ TEST (Quenz, FactoryMakesAnAlignedInstrumentWithTheFixedBusLayout)
 
 TEST (Quenz, RendersSilenceAndEmptiesTheMidi)
 {
-    std::unique_ptr<juce::AudioProcessor> plugin { createPluginFilter() };
+    std::unique_ptr<juce::AudioProcessor> plugin { quenz::createQuenzForHost() };
     plugin->prepareToPlay (48000.0, 512);
 
     juce::AudioBuffer<float> buffer { 2, 512 };
@@ -59,7 +65,7 @@ TEST (Quenz, RendersSilenceAndEmptiesTheMidi)
 
 TEST (Quenz, ANoteLateInABlockLongerThanPreparedIsPlayed)
 {
-    std::unique_ptr<juce::AudioProcessor> plugin { createPluginFilter() };
+    std::unique_ptr<juce::AudioProcessor> plugin { quenz::createQuenzForHost() };
     plugin->prepareToPlay (48000.0, 256);
     auto& kickA = *dynamic_cast<quenz::Quenz&> (*plugin).drumVoices.voices[0];
 
@@ -73,12 +79,101 @@ TEST (Quenz, ANoteLateInABlockLongerThanPreparedIsPlayed)
     EXPECT_EQ (kickA.activeSamples, 300 - 256); // it turned active in the block's second piece
 }
 
+TEST (Quenz, EveryVoiceAnswersItsTwoNotesOnTheMainBusAndFallsSilentWhenMuted)
+{
+    // The voices by index, each answering note 60 + index and note 36 + index.
+    const std::array<const char*, 18> voiceNames { "kick a", "kick b", "snare a", "snare b", "hat a", "hat b", "hat op", "tom low", "tom high",
+                                                   "clap", "rim", "conga low", "conga high", "ride", "tonal", "cowbell", "block", "crash" };
+    constexpr int blockSize = 512;
+    constexpr int hitBlocks = 24; // a quarter second
+
+    std::unique_ptr<juce::AudioProcessor> plugin { quenz::createQuenzForHost() };
+    auto& quenz = dynamic_cast<quenz::Quenz&> (*plugin);
+    const auto logFile = logFileOf (plugin);
+    plugin->prepareToPlay (48000.0, blockSize);
+
+    juce::AudioBuffer<float> buffer { 2, blockSize };
+    juce::MidiBuffer midi;
+    const auto renderBlock = [&] (std::optional<int> note = {}) {
+        midi.clear();
+        if (note.has_value())
+            midi.addEvent (juce::MidiMessage::noteOn (1, *note, (juce::uint8) 100), 0);
+        plugin->processBlock (buffer, midi);
+        return buffer.getMagnitude (0, blockSize);
+    };
+    // Plays a note for a quarter second, then lets the kit fall idle; returns the loudest output
+    // of the quarter second and the voices the note triggered.
+    const auto play = [&] (int note) {
+        for (auto* voice : quenz.drumVoices.voices)
+            voice->triggered.store (false);
+        auto loudest = renderBlock (note);
+        for (int block = 1; block < hitBlocks; ++block)
+            loudest = std::max (loudest, renderBlock());
+        std::vector<std::string> triggered;
+        for (auto* voice : quenz.drumVoices.voices)
+            if (voice->triggered.load())
+                triggered.emplace_back (voice->getName());
+        for (int block = 0; block < 20 * 48000 / blockSize; ++block)
+        {
+            const auto level = renderBlock();
+            if (level == 0.0f && std::none_of (quenz.drumVoices.voices.begin(), quenz.drumVoices.voices.end(), [] (auto* v) { return v->active; }))
+                break;
+        }
+        return std::pair { loudest, triggered };
+    };
+
+    // Notes next to the two ranges belong to no voice.
+    for (const int note : { 35, 54, 59, 78 })
+    {
+        const auto [loudest, triggered] = play (note);
+        EXPECT_EQ (loudest, 0.0f) << note;
+        EXPECT_TRUE (triggered.empty()) << note;
+    }
+
+    for (std::size_t index = 0; index < voiceNames.size(); ++index)
+        for (const int note : { 60 + (int) index, 36 + (int) index })
+        {
+            SCOPED_TRACE ("note " + std::to_string (note));
+            const auto [loudest, triggered] = play (note);
+            EXPECT_GT (loudest, 0.01f);
+            EXPECT_EQ (triggered, std::vector<std::string> { voiceNames[index] });
+
+            auto& mute = *quenz.drumVoices.voices[index]->mixerParams->mute;
+            mute.setValueNotifyingHost (1.0f);
+            renderBlock(); // time passes in the host between the click and the note
+            const auto [mutedLoudest, mutedTriggered] = play (note);
+            EXPECT_EQ (mutedLoudest, 0.0f);
+            EXPECT_EQ (mutedTriggered, triggered); // the voice still plays, unheard
+            mute.setValueNotifyingHost (0.0f);
+            renderBlock();
+        }
+
+    // The object arena held every chain; preparing listed every voice by name.
+    plugin.reset();
+    const auto messages = quenz::test::readLogMessages (logFile);
+    const auto allocator = quenz::test::findMessage (messages, "Drum Voice Allocator: used ");
+    ASSERT_GE (allocator, 0);
+    const auto used = messages[allocator].fromFirstOccurrenceOf ("used ", false, false).getLargeIntValue();
+    const auto total = messages[allocator].fromFirstOccurrenceOf (" out of ", false, false).getLargeIntValue();
+    EXPECT_GT (used, 0);
+    EXPECT_LE (used, total);
+    EXPECT_TRUE (messages[allocator].endsWith (" bytes"));
+    auto line = quenz::test::findMessage (messages, "Voice kick a needs arena bytes: ");
+    ASSERT_GE (line, 0);
+    for (const auto* name : voiceNames)
+    {
+        EXPECT_TRUE (messages[line].startsWith ("Voice " + juce::String (name) + " needs arena bytes: ")) << messages[line];
+        EXPECT_GT (messages[line].fromLastOccurrenceOf (": ", false, false).getLargeIntValue(), 0);
+        ++line;
+    }
+}
+
 TEST (Quenz, LogsConstructionAndDestruction)
 {
     // The first instance alive in the process logs the CPU lines; the second does not.
-    auto first = std::unique_ptr<juce::AudioProcessor> (createPluginFilter());
+    auto first = std::unique_ptr<juce::AudioProcessor> (quenz::createQuenzForHost());
     const auto firstLog = logFileOf (first);
-    auto second = std::unique_ptr<juce::AudioProcessor> (createPluginFilter());
+    auto second = std::unique_ptr<juce::AudioProcessor> (quenz::createQuenzForHost());
     const auto secondLog = logFileOf (second);
     EXPECT_EQ (firstLog.getParentDirectory(),
                qlib::plugin::paths::getUserApplicationDataDirectory().getChildFile ("VeskAudio/Quenz/Logs"));

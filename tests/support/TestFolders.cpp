@@ -4,6 +4,11 @@
 
 namespace quenz::test
 {
+juce::File testDataFile (const juce::String& pathBelowTests)
+{
+    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("test-data").getChildFile (pathBelowTests);
+}
+
 ScopedTestDataFolders::ScopedTestDataFolders() : ScopedTestDataFolders (juce::File {}) {}
 
 ScopedTestDataFolders::ScopedTestDataFolders (const juce::File& parent)

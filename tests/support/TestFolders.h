@@ -4,6 +4,9 @@
 
 namespace quenz::test
 {
+/** A data file of the tests, by its path below tests/ ("processor/data/..."): the build copies them beside the test executables. */
+juce::File testDataFile (const juce::String& pathBelowTests);
+
 /**
  * Points the per-user and machine-wide application-data folders into a new temporary folder,
  * and back to where they pointed before when it goes.

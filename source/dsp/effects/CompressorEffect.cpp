@@ -113,10 +113,10 @@ std::uint64_t CompressorEffect::prepare (double newSampleRate, int newMaxBlockSi
     threshold.prepare (newSampleRate, maxBlockSize, false);
     ratio.prepare (newSampleRate, maxBlockSize, false);
     msPerSample = (float) (1000.0 / newSampleRate);
-    envelope = 0.0f;
     detectorResting = false;
     a = 2.236068f;
     b = 0.21375585f;
+    envelope = restingEnvelope();
     makeUp.prepare (newSampleRate, maxBlockSize, false);
     idleRefresh();
     // The threshold, ratio and make-up buffers, and the levels (whole groups of lanes).
@@ -125,7 +125,7 @@ std::uint64_t CompressorEffect::prepare (double newSampleRate, int newMaxBlockSi
 
 void CompressorEffect::reset()
 {
-    envelope = 0.0f;
+    envelope = restingEnvelope();
     detectorResting = false;
     makeUp.reset (makeUp.getCurrentValue());
 }

@@ -48,11 +48,18 @@ private:
     void processPiece (const qlib::dsp::BufferView<float>& piece, qlib::core::ArenaAllocatorView arena) noexcept;
     [[nodiscard]] float restartEnvelope (const float* x, int numSamples) const noexcept;
 
+    /**
+     * Where silence leaves the envelope: the detector's level of x = 0. Resets start there, so a
+     * hit after a reset (every hit from an idle voice) is compressed as one after silence; from 0
+     * its attack would pass at the gain law's ceiling of 2 on top of the make-up.
+     */
+    [[nodiscard]] float restingEnvelope() const noexcept { return b; }
+
     // The detector's level b · exp (a x).
     float a = 2.236068f;
     float b = 0.21375585f;
 
-    float envelope = 0.0f; // e
+    float envelope = 0.21375585f; // e, at rest
     bool detectorResting = false; // the ratio sat at 1 and the envelope was not followed
     float msPerSample = 1000.0f / 48000.0f;
     int maxBlockSize = 0; // longer blocks run in pieces of this size

@@ -4,6 +4,9 @@
 #include <dsp/FilterDesign.h>
 
 #include <algorithm>
+#include <bit>
+#include <optional>
+#include <utility>
 
 #if defined(__SSE__) || defined(_M_X64) || defined(_M_AMD64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 1)
     #include <xmmintrin.h>
@@ -80,7 +83,13 @@ FilterEffect::FilterEffect (const FilterParams& filterParams)
     lowPass.cutoff.setParameterHandle (params.lpfFreqHz.get());
     highPass.cutoff.setParameterHandle (params.hpfFreqHz.get());
     resonance.setParameterHandle (params.resonance.get());
-    resonance.mappingFunction = [this] (float p) { return params.qRange.convertFrom0to1 (p); };
+    // The skewed range's power is worked out again only for another setting: every block maps the
+    // setting, and it rarely moves.
+    resonance.mappingFunction = [this, last = std::optional<std::pair<float, float>> {}] (float p) mutable {
+        if (! last.has_value() || std::bit_cast<std::uint32_t> (last->first) != std::bit_cast<std::uint32_t> (p))
+            last = std::pair { p, params.qRange.convertFrom0to1 (p) };
+        return last->second;
+    };
 }
 
 std::uint64_t FilterEffect::prepare (double newSampleRate, int maxBlockSize)

@@ -2,6 +2,8 @@
 
 #include "VoiceEffect.h"
 
+#include <params/ParameterChanges.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <new>
@@ -33,6 +35,12 @@ inline constexpr bool sectionComesLast = std::is_same_v<Effect, TransientShaperE
  * Scratch memory: each effect's process() runs in its own frame of the scratch arena, so every
  * effect starts from the same fill level and what one effect took is free for the next. prepare()
  * therefore reports the largest need of any one effect, not the sum.
+ *
+ * Repeats: reset() and idleRefresh() derive the effects' state from their parameters alone (see
+ * VoiceEffect), so calling one of them again while no parameter changed (ParameterChanges) and
+ * nothing else ran on the chain since would change nothing; the chain skips such a repeat. An
+ * idle voice refreshes its chain every block, and an unused bus resets its chain every block:
+ * after the first, those calls cost one comparison until a parameter changes.
  */
 template <typename... Effects>
 class FixedVoiceEffectsChain final : public VoiceEffect
@@ -81,6 +89,7 @@ public:
 
     std::uint64_t prepare (double sampleRate, int maxBlockSize) override
     {
+        lastCall = LastCall::other;
         std::uint64_t bytes = 0;
         forEach ([&] (auto& effect) { bytes = std::max (bytes, (std::uint64_t) effect.prepare (sampleRate, maxBlockSize)); });
         return bytes;
@@ -88,11 +97,14 @@ public:
 
     void reset() override
     {
+        if (isRepeat (LastCall::reset))
+            return;
         forEach ([] (auto& effect) { effect.reset(); });
     }
 
     void process (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) override
     {
+        lastCall = LastCall::other;
         forEach ([&] (auto& effect) {
             const auto frame = arena.createFrame();
             effect.process (block, arena);
@@ -101,6 +113,8 @@ public:
 
     void idleRefresh() override
     {
+        if (isRepeat (LastCall::idleRefresh))
+            return;
         forEach ([] (auto& effect) { effect.idleRefresh(); });
     }
 
@@ -176,7 +190,32 @@ private:
         std::apply ([&] (const auto*... effect) { (fn (*effect), ...); }, effects);
     }
 
+    /** What ran on the chain last, as far as repeats go. */
+    enum class LastCall
+    {
+        other,
+        reset,
+        idleRefresh
+    };
+
+    /**
+     * Whether call would repeat the last call with no parameter changed since; else notes call
+     * as the last one, at the current count of parameter changes, which is taken before the
+     * effects read their parameters.
+     */
+    bool isRepeat (LastCall call) noexcept
+    {
+        const auto changes = qlib::params::ParameterChanges::count();
+        if (lastCall == call && changes == lastCallChanges)
+            return true;
+        lastCall = call;
+        lastCallChanges = changes;
+        return false;
+    }
+
     std::tuple<Effects*...> effects {};
+    LastCall lastCall = LastCall::other; // the last operation, for skipping repeats
+    std::uint64_t lastCallChanges = 0; // ParameterChanges::count() when it ran
 };
 
 /** The alignment of a chain object that placeEffectsChain places. */
@@ -210,6 +249,56 @@ template <typename Chain, typename... Blocks>
     }
 }
 
+namespace detail
+{
+    /** Calls fn with the members of a chain's parameter structure, in declaration (= chain) order. */
+    template <std::size_t NumBlocks, typename Blocks, typename Fn>
+    decltype (auto) withChainBlocks (Blocks& blocks, Fn&& fn)
+    {
+        static_assert (NumBlocks >= 1 && NumBlocks <= 6, "voice chains hold one to six effects");
+        if constexpr (NumBlocks == 1)
+        {
+            auto& [a] = blocks;
+            return fn (a);
+        }
+        else if constexpr (NumBlocks == 2)
+        {
+            auto& [a, b] = blocks;
+            return fn (a, b);
+        }
+        else if constexpr (NumBlocks == 3)
+        {
+            auto& [a, b, c] = blocks;
+            return fn (a, b, c);
+        }
+        else if constexpr (NumBlocks == 4)
+        {
+            auto& [a, b, c, d] = blocks;
+            return fn (a, b, c, d);
+        }
+        else if constexpr (NumBlocks == 5)
+        {
+            auto& [a, b, c, d, e] = blocks;
+            return fn (a, b, c, d, e);
+        }
+        else
+        {
+            auto& [a, b, c, d, e, f] = blocks;
+            return fn (a, b, c, d, e, f);
+        }
+    }
+} // namespace detail
+
+/**
+ * placeEffectsChain on the members of a chain's parameter structure, in declaration order: the
+ * i-th member is the block of the i-th effect.
+ */
+template <typename Chain, typename ChainParams>
+[[nodiscard]] Chain* placeChainOn (qlib::core::ArenaAllocator& objectArena, ChainParams& chainParams)
+{
+    return detail::withChainBlocks<Chain::numEffects> (chainParams, [&] (auto&... blocks) { return placeEffectsChain<Chain> (objectArena, blocks...); });
+}
+
 /**
  * placeEffectsChain for what is built inside the host's call that creates the plug-in (the
  * voices), where an exception must not escape: null, with nothing left placed, when the chain
@@ -227,5 +316,12 @@ template <typename Chain, typename... Blocks>
     {
         return nullptr;
     }
+}
+
+/** tryPlaceEffectsChain on the members of a chain's parameter structure, as placeChainOn. */
+template <typename Chain, typename ChainParams>
+[[nodiscard]] Chain* tryPlaceChainOn (qlib::core::ArenaAllocator& objectArena, ChainParams& chainParams) noexcept
+{
+    return detail::withChainBlocks<Chain::numEffects> (chainParams, [&] (auto&... blocks) { return tryPlaceEffectsChain<Chain> (objectArena, blocks...); });
 }
 } // namespace quenz::dsp

@@ -1,6 +1,7 @@
 #include "MasterClipper.h"
 
 #include <dsp/BlockPieces.h>
+#include <dsp/PeakScan.h>
 #include <dsp/common/FastMath.h>
 
 #include <algorithm>
@@ -111,6 +112,24 @@ void MasterClipper::processPiece (const qlib::dsp::BufferView<float>& block, qli
     const auto n = block.getNumSamples();
     if (! qlib::dsp::scratchPiecesFit (arena, 2, n))
         return;
+
+    // Silence into a clipper at rest: the gain, both emphasis filters, the curve and the limit all
+    // give ±0 for ±0 and keep the history at ±0, so the block passes as it is. The smoothers move on
+    // as they would have.
+    const auto processed = std::min (block.getNumChannels(), maxNumChannels);
+    const auto atRest = std::all_of (channels.begin(), channels.begin() + processed, [] (const ChannelState& c) {
+        return c.x1 == 0.0f && c.x2 == 0.0f && c.pre == 0.0f && c.post == 0.0f;
+    });
+    if (atRest && qlib::dsp::isSilent (block))
+    {
+        {
+            const auto frame = arena.createFrame();
+            gain.process (n, arena);
+        }
+        curve.process (n, arena);
+        ceiling.process (n, arena);
+        return;
+    }
 
     applyGain (block, arena);
 

@@ -23,6 +23,9 @@ namespace quenz::dsp
  * identical first-order emphasis filters around it make that up, so small signals pass with a
  * flat magnitude response.
  *
+ * Silence into a clipper whose history has come to rest (zeros; the emphasis filters get there
+ * within a few dozen samples of silence) passes as it is, as processing would pass it.
+ *
  * Scratch: the gain ramp, then the curve and ceiling ramps: two pieces of the block. At most two
  * channels are processed; the history of both carries from block to block.
  */

@@ -1,12 +1,14 @@
 #include "MasterLimiterEffect.h"
 
 #include <dsp/BlockPieces.h>
+#include <dsp/PeakScan.h>
 #include <dsp/common/FastMath.h>
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace quenz::dsp
 {
@@ -94,6 +96,12 @@ namespace
         return selectLane (e <= knee.lower, 1.0f, selectLane (e < knee.upper, inKnee, above));
     }
 
+    /** The side chain's state, bit for bit. */
+    inline std::array<std::uint32_t, 3> stateBits (float envelope, float s1, float s2) noexcept
+    {
+        return { std::bit_cast<std::uint32_t> (envelope), std::bit_cast<std::uint32_t> (s1), std::bit_cast<std::uint32_t> (s2) };
+    }
+
     /** Replaces every envelope value by its gain, four at a time and the rest one by one. */
     void computeGains (float* values, int numSamples, const Knee& knee) noexcept
     {
@@ -121,6 +129,7 @@ MasterLimiterEffect::MasterLimiterEffect (const MasterLimiterParams& limiterPara
 std::uint64_t MasterLimiterEffect::prepare (double newSampleRate, int maxBlockSize)
 {
     sampleRate = (float) newSampleRate;
+    release = {};
     preparedBlockSize = std::max (maxBlockSize, 0);
     envelope = 0.0f;
     sideChainFilter = {};
@@ -146,6 +155,18 @@ void MasterLimiterEffect::processPiece (const qlib::dsp::BufferView<float>& bloc
     const auto n = block.getNumSamples();
     if (! qlib::dsp::scratchPiecesFit (arena, 2, n))
         return;
+
+    // Silence in, silence out: every gain below is finite and not negative while the state is
+    // finite, and ±0 times such a gain is the same ±0. Only the state moves on, as the zeros drive it.
+    if (qlib::dsp::isSilent (block) && std::isfinite (envelope) && std::isfinite (sideChainFilter.s1) && std::isfinite (sideChainFilter.s2))
+    {
+        {
+            const auto frame = arena.createFrame();
+            drive.process (n, arena);
+        }
+        followSideChain (nullptr, n, arena);
+        return;
+    }
 
     applyDrive (block, arena);
 
@@ -214,18 +235,37 @@ void MasterLimiterEffect::followSideChain (float* samples, int numSamples, qlib:
     // Instant attack; release towards the level with the coefficient of a one-pole filter whose
     // time constant is the release time.
     const auto releaseMs = params.release->getHumanizedValue();
-    const auto step = 1.0f - std::exp (-1.0f / (releaseMs * sampleRate * 0.001f));
+    if (releaseMs != release.milliseconds)
+        release = { releaseMs, 1.0f - std::exp (-1.0f / (releaseMs * sampleRate * 0.001f)) };
+    const auto step = release.step;
 
     // The high-pass and the envelope in one pass: two recursions that overlap.
     auto e = envelope;
     auto s1 = sideChainFilter.s1;
     auto s2 = sideChainFilter.s2;
     const auto follow = [&] (auto&& filter) {
+        if (samples != nullptr)
+        {
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const auto level = std::abs (filter (samples[i], i));
+                e = level > e ? level : e + (level - e) * step;
+                samples[i] = e;
+            }
+            return;
+        }
+
+        // Silence. With the same coefficients for every sample, the state after a sample is a
+        // function of the state before it alone: once a sample leaves the state as it was (at
+        // rest, or where the steps have become too small to move a float), so do all the rest.
+        const auto fixedCoefficients = ! sideChainCutoff.isSmoothing();
         for (int i = 0; i < numSamples; ++i)
         {
-            const auto level = std::abs (filter (samples[i], i));
+            const auto before = stateBits (e, s1, s2);
+            const auto level = std::abs (filter (0.0f, i));
             e = level > e ? level : e + (level - e) * step;
-            samples[i] = e;
+            if (fixedCoefficients && stateBits (e, s1, s2) == before)
+                break;
         }
     };
 

@@ -25,6 +25,9 @@ namespace quenz::dsp
  * split anywhere gives the same gains. A side chain that has gone to NaN (a NaN at the input)
  * resets the limiter at the end of its block.
  *
+ * A silent block (all zeros, as the main bus is between sounds) passes as it is: only the state
+ * moves on, exactly as processing it would have moved it.
+ *
  * Scratch: the drive ramp, then the side chain beside the high-pass's cutoff ramp: two pieces
  * of the block.
  */
@@ -41,7 +44,10 @@ public:
 private:
     void processPiece (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) noexcept;
     void applyDrive (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) noexcept;
-    /** High-passes the side chain and replaces it by its envelope, in place. */
+    /**
+     * High-passes the side chain and replaces it by its envelope, in place; with samples null,
+     * moves the state on over numSamples of silence.
+     */
     void followSideChain (float* samples, int numSamples, qlib::core::ArenaAllocatorView arena) noexcept;
 
     /** The side chain's high-pass section: a second-order Butterworth state-variable filter. */
@@ -59,6 +65,12 @@ private:
     qlib::dsp::SmoothedBufferValue<float> drive; // the drive gain (linear)
     SideChainFilter sideChainFilter;
     qlib::dsp::SmoothedBufferValue<float, qlib::dsp::ValueSmoothingTypes::Multiplicative> sideChainCutoff; // Hz
+    struct ReleaseStep
+    {
+        float milliseconds = -1.0f; // the release time the step was computed for (none yet)
+        float step = 0.0f; // the envelope's share of the way towards a lower level, per sample
+    };
+    ReleaseStep release;
     int preparedBlockSize = 0;
 };
 } // namespace quenz::dsp

@@ -5,7 +5,7 @@
 #include <dsp/SmoothedBufferValue.h>
 #include <parameters/blocks/SaturationParams.h>
 
-#include <juce_dsp/juce_dsp.h>
+#include <array>
 
 namespace quenz::dsp
 {
@@ -51,12 +51,12 @@ private:
     struct ModelParameters
     {
         double ms = 0.0; // saturation magnetisation
-        double a = 1.0; // width of the anhysteretic curve
-        double invA = 1.0;
-        double msOverA = 0.0;
-        double alphaMsOverA = 0.0;
+        double invA = 1.0; // 1 / a, a the width of the anhysteretic curve
+        double alphaInvA = 0.0; // α / a: how far the magnetisation moves the Langevin argument
+        double alphaMs = 0.0;
         double crMsOverA = 0.0;
         double alphaCrMsOverA = 0.0;
+        double alphaMsOverA = 0.0;
         double alphaCrMsOverA2 = 0.0;
         double alpha2CrMsOverA2 = 0.0;
 
@@ -78,11 +78,36 @@ private:
         void prepare (double oversampledRate) noexcept;
         void clear() noexcept { m1 = h1 = d1 = 0.0; }
 
-        /** One sample: the magnetisation for field h. */
-        double processSample (double h, const ModelParameters& p) noexcept;
+        /** One sample: the magnetisation for field h. Inlined into the block loop, where the state stays in registers. */
+        [[gnu::always_inline]] inline double processSample (double h, const ModelParameters& p) noexcept;
 
         /** After a block: lets values that have died away reach exactly 0. */
         void settle() noexcept;
+    };
+
+    /**
+     * The 2x up- and down-sampling around the loop: the half-band polyphase IIR filters of JUCE's
+     * maximum-quality 2x oversampler (juce::dsp::Oversampling, filterHalfBandPolyphaseIIR), with
+     * its coefficients and its arithmetic in its order, but run sample by sample inside the loop's
+     * pass. There the filters' work hides behind the loop's long chain of dependent steps, and no
+     * oversampled buffer is needed.
+     */
+    struct HalfBandFilters
+    {
+        // Allpass sections of each path, as JUCE's design gives them for these specifications.
+        static constexpr int upDirect = 4, upDelayed = 3, downDirect = 3, downDelayed = 3;
+
+        std::array<float, upDirect + upDelayed> upCoefficients {};
+        std::array<float, downDirect + downDelayed> downCoefficients {};
+        std::array<float, upDirect + upDelayed> upStates {};
+        std::array<float, downDirect + downDelayed> downStates {};
+        float downDelay = 0.0f; // the delayed path's previous output
+
+        HalfBandFilters();
+        void clear() noexcept;
+
+        /** What JUCE does to the states after every block: values within ±1e-8 become 0. */
+        void snapToZero() noexcept;
     };
 
     /** The second-order state-variable low shelf behind the loop, in single precision. */
@@ -106,16 +131,17 @@ private:
     void processPiece (const qlib::dsp::BufferView<float>& piece, qlib::core::ArenaAllocatorView arena) noexcept;
     /** full: also snaps the amount and sets the dry and wet gains for it (every reset but the effect's own). */
     void resetState (bool full) noexcept;
-    void runHysteresis (float* samples, int numSamples, const float* amounts) noexcept;
-    void runBassShelf (float* samples, int numSamples, qlib::core::ArenaAllocatorView arena) noexcept;
-    void runDcBlocker (float* samples, int numSamples) noexcept;
+    /** Upsampling, the loop at the doubled rate and downsampling, in one pass over the block. */
+    void runOversampledLoop (float* samples, int numSamples, const float* amounts) noexcept;
+    /** The bass shelf and then the DC blocker, in one pass; returns the largest magnitude of the result. */
+    float runShelfAndDcBlocker (float* samples, int numSamples, qlib::core::ArenaAllocatorView arena) noexcept;
     [[nodiscard]] std::size_t scratchBytesFor (int numSamples) const noexcept;
 
     const SaturationParams& params;
     int maxBlockSize = 0; // longer blocks run in pieces of this size; 0 until prepared
 
     qlib::dsp::SmoothedBufferValue<float> saturation; // the amount, at the oversampled rate
-    juce::dsp::Oversampling<float> oversampler;
+    HalfBandFilters halfBand;
     Hysteresis hysteresis;
     qlib::dsp::SmoothedBufferValue<float> driveGain; // dbGain (4 v^1.5)
     qlib::dsp::SmoothedBufferValue<float> makeUpGain; // undoes most of the drive and of the loop's gain
@@ -127,11 +153,15 @@ private:
     BassShelf shelf;
     double sampleRate = 44100.0;
 
-    float dcCoefficient = 1.0f; // 1 / (1 + g) of the 45 Hz DC blocker
-    float dcState = 0.0f;
-    float dcSettledState = 0.0f; // where silence left the blocker in the warm-up
+    // The 45 Hz DC blocker runs in double precision: it takes off an offset of up to about 1 (the
+    // bias), and in single precision its state stops short of the offset by the rounding of one
+    // step over g, leaving up to 5e-6 at the output: enough to keep a voice sounding for ever.
+    double dcCoefficient = 1.0; // 1 / (1 + g)
+    double dcState = 0.0;
+    double dcSettledState = 0.0; // where silence left the blocker in the warm-up
 
     bool fadeInPending = true;
     bool warmingUp = false;
+    bool filtersCleared = false; // nothing has run through the filters and the loop since the last reset
 };
 } // namespace quenz::dsp

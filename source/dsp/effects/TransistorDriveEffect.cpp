@@ -145,7 +145,9 @@ std::uint64_t TransistorDriveEffect::prepare (double sampleRate, int newMaxBlock
     }
     for (std::size_t i = 0; i < 2; ++i)
         settled[i] = { stages[i].v, stages[i].z, stages[i].ic };
-    settledHighPass = highPassState;
+    // From here on the high-pass sees only the second stage's movement away from where it rests:
+    // at rest its input, and so its state, is exactly 0.
+    restingVoltage = stages[1].v;
     warmingUp = wasWarmingUp;
 
     reset();
@@ -162,7 +164,7 @@ void TransistorDriveEffect::reset()
         stages[i].z = settled[i].z;
         stages[i].ic = settled[i].ic;
     }
-    highPassState = settledHighPass;
+    highPassState = 0.0f;
     bypass.setState (isOn());
 }
 
@@ -211,10 +213,11 @@ void TransistorDriveEffect::processPiece (const qlib::dsp::BufferView<float>& pi
         auto first = stages[0];
         auto second = stages[1];
         const auto c = highPass;
+        const float resting = restingVoltage;
         float state = highPassState;
         for (int i = 0; i < n; ++i)
         {
-            const float driven = second.processSample (first.processSample (x[i]));
+            const float driven = second.processSample (first.processSample (x[i])) - resting;
             const float y = c.b0 * driven + state;
             state = c.b1 * driven - c.a1 * y;
             x[i] = y;

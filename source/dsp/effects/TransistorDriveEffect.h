@@ -78,11 +78,14 @@ private:
     Stage stages[2];
     qlib::dsp::FirstOrderCoefficients<float> highPass; // applied in transposed direct form II
     float highPassState = 0.0f;
+    // The second stage's node voltage on silence, taken off before the high-pass. Fed the whole
+    // voltage, a single-precision high-pass leaves a residue of its rounding of about 1e-5: enough
+    // to keep a voice sounding for ever.
+    float restingVoltage = 0.0f;
     qlib::dsp::SmoothedBufferValue<float> dryGain; // sin ((1 − a²) π/2)
     qlib::dsp::SmoothedBufferValue<float> wetGain; // sin (a² π/2)
 
     SettledState settled[2]; // where the warm-up left each stage
-    float settledHighPass = 0.0f;
     bool warmingUp = false;
 };
 } // namespace quenz::dsp

@@ -32,7 +32,13 @@ public:
     /** Recomputes everything that depends on the sample rate; returns the scratch bytes one block needs. */
     virtual std::uint64_t prepare (double sampleRate, int maxBlockSize) = 0;
 
-    /** Clears filter and envelope memories (and, in most effects, snaps the smoothers). */
+    /**
+     * Clears filter and envelope memories (and, in most effects, snaps the smoothers).
+     *
+     * reset() and idleRefresh() set the effect's state from its parameters (and from what
+     * prepare() set) alone: called again, with no parameter changed and nothing else called in
+     * between, they would change nothing. Chains skip such repeats.
+     */
     virtual void reset() = 0;
 
     /** Processes the block in place: one channel for voice chains, two for bus chains. */

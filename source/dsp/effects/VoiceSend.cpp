@@ -2,6 +2,7 @@
 
 #include <dsp/common/FastMath.h>
 #include <dsp/common/VectorMath.h>
+#include <params/ParameterChanges.h>
 
 #include <algorithm>
 
@@ -37,6 +38,7 @@ std::uint64_t VoiceSend::prepare (double newSampleRate, int newMaxBlockSize)
 {
     maxBlockSize = std::max (newMaxBlockSize, 1);
     level.prepare (newSampleRate, maxBlockSize, true);
+    snappedAt = notSnapped;
     snapLevel();
 
     sampleRate = (float) newSampleRate;
@@ -49,6 +51,11 @@ std::uint64_t VoiceSend::prepare (double newSampleRate, int newMaxBlockSize)
 
 void VoiceSend::snapLevel() noexcept
 {
+    // Snapping again, with no parameter changed and no block processed since, changes nothing.
+    const auto changes = qlib::params::ParameterChanges::count();
+    if (changes == snappedAt)
+        return;
+    snappedAt = changes;
     level.reset (level.mappingFunction (readLevelDb()));
 }
 
@@ -57,6 +64,7 @@ void VoiceSend::process (qlib::core::ArenaAllocatorView, const qlib::dsp::Buffer
     if (block.isEmpty() || maxBlockSize == 0)
         return;
 
+    snappedAt = notSnapped;
     const auto& bus = rack.getReverb().inputBus;
     for (int start = 0; start < block.getNumSamples(); start += maxBlockSize)
         processPiece (block.getSubView (start, maxBlockSize), bus.getSubView (start, maxBlockSize));

@@ -55,7 +55,8 @@ public:
     /** Adds the filtered, scaled copy of block into the reverb's input bus (the block's length of it). */
     void process (qlib::core::ArenaAllocatorView arena, const qlib::dsp::BufferView<float>& block) noexcept;
 
-    /** Puts the level on its parameter's level at once (while the voice is idle). */
+    /** Puts the level on its parameter's level at once (while the voice is idle); a repeat with no parameter
+        changed and no block processed since has nothing to do. */
     void snapLevel() noexcept;
 
 private:
@@ -84,5 +85,7 @@ private:
     Section highCut; // low-pass
     float sampleRate = 44100.0f;
     int maxBlockSize = 0; // longer blocks run in pieces of this size; 0 until prepared
+    static constexpr std::uint64_t notSnapped = ~std::uint64_t { 0 };
+    std::uint64_t snappedAt = notSnapped; // ParameterChanges::count() at the last snap, unless a block ran since
 };
 } // namespace quenz::dsp

@@ -122,16 +122,26 @@ void BlockVoice::idleRefresh (int, qlib::core::ArenaAllocatorView)
     tone.reset();
 }
 
-void BlockVoice::shapePulses (float* samples, int n) noexcept
+void BlockVoice::setPulseValues() noexcept
 {
     pulse.setLoadResistance (loadResistance);
     pulse.setBleedResistance (bleedResistance);
+}
+
+void BlockVoice::shapePulses (float* samples, int n) noexcept
+{
+    setPulseValues();
+    auto loop = pulse.beginLoop();
     for (int i = 0; i < n; ++i)
-        samples[i] = 2.0f * std::max (0.0f, pulse.processSample (samples[i]));
+        samples[i] = 2.0f * std::max (0.0f, loop.processSample (pulse, samples[i]));
+    pulse.endLoop (loop);
 }
 
 void BlockVoice::ring (float* samples, int n, const Discrete& d, const float* tones) noexcept
 {
+    // The pulse circuit and the resonator side by side: their per-sample chains overlap.
+    setPulseValues();
+    auto loop = pulse.beginLoop();
     auto s = state;
     float g = tones[0];
     float outputGain = 2.0f * std::max (1.0f, std::pow (g, 0.75f));
@@ -143,7 +153,7 @@ void BlockVoice::ring (float* samples, int n, const Discrete& d, const float* to
             g = tones[i];
             outputGain = 2.0f * std::max (1.0f, std::pow (g, 0.75f));
         }
-        const float x = samples[i];
+        const float x = 2.0f * std::max (0.0f, loop.processSample (pulse, samples[i]));
         const float y = d.Hd[0] * s[0] + d.Hd[1] * s[1] + d.Hd[2] * s[2] + d.Hd[3] * s[3] + d.Dd * x;
 
         Vector w;
@@ -157,6 +167,7 @@ void BlockVoice::ring (float* samples, int n, const Discrete& d, const float* to
         s[3] = w[3] / std::sqrt (1.0f + g2 * w[3] * w[3]);
         samples[i] = outputGain * y;
     }
+    pulse.endLoop (loop);
     state = s;
 }
 
@@ -168,7 +179,6 @@ void BlockVoice::processVoice (const qlib::dsp::BufferView<float>& block, qlib::
         return;
 
     getTrigger().pulseMs = params.pulse_width->getHumanizedValue(); // for pulses from the next block on
-    shapePulses (samples, n);
 
     auto frequency = (double) params.freq->getHumanizedValue();
     if (pitchSnap)
@@ -182,6 +192,7 @@ void BlockVoice::processVoice (const qlib::dsp::BufferView<float>& block, qlib::
     const auto* tones = tone.getSmoothedBuffer();
     if (tones == nullptr)
     {
+        shapePulses (samples, n);
         block.clear();
         return;
     }

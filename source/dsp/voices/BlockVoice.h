@@ -55,10 +55,13 @@ public:
     };
 
 private:
+    /** The pulse circuit's load and bleed; unchanged values propagate nothing. */
+    void setPulseValues() noexcept;
+
     /** Shaped pulses in place: max (0, v (Rload)), doubled. */
     void shapePulses (float* samples, int numSamples) noexcept;
 
-    /** Rings the resonator with the pulses in place; tones holds g per sample, or null for a still g. */
+    /** Shapes the pulses and rings the resonator with them, in place; tones holds g per sample. */
     void ring (float* samples, int numSamples, const Discrete& d, const float* tones) noexcept;
 
     using PulseCircuit = PulseShaperWDF<qlib::wdf::Omega::Omega>;

@@ -84,10 +84,13 @@ void ClapVoice::strikeHands (const float* pulses, float* hands, float* late, int
 {
     const auto early = EnvelopeFollower::of (c.earlyAttackMs, c.earlyDecayMs, sampleRate);
 
+    // The envelopes in locals through the block.
+    auto envelopes = handEnvelopes;
+
     // The first hand follows the pulse itself.
     for (int i = 0; i < n; ++i)
     {
-        const auto e = early.step (handEnvelopes[0], pulses[i]);
+        const auto e = early.step (envelopes[0], pulses[i]);
         hands[i] = e * e;
     }
 
@@ -116,10 +119,13 @@ void ClapVoice::strikeHands (const float* pulses, float* hands, float* late, int
     for (int i = 0; i < n; ++i)
     {
         float sum = hands[i];
-        for (int k = 0; k < numDelayedEarly; ++k)
+        // Over every possible hand, so that the loop unrolls and each envelope stays in a register.
+        for (std::size_t k = 0; k < positions.size(); ++k)
         {
-            auto& p = positions[(std::size_t) k];
-            const auto e = early.step (handEnvelopes[(std::size_t) k + 1], line[(std::size_t) p]);
+            if ((int) k >= numDelayedEarly)
+                continue;
+            auto& p = positions[k];
+            const auto e = early.step (envelopes[k + 1], line[(std::size_t) p]);
             sum += e * e;
             stepBack (p);
         }
@@ -132,12 +138,16 @@ void ClapVoice::strikeHands (const float* pulses, float* hands, float* late, int
         writeIndex = writeIndex == 0 ? lineLength - 1 : writeIndex - 1;
     }
 
+    handEnvelopes = envelopes;
+
     const auto lateFollower = EnvelopeFollower::of (c.lateAttackMs, c.lateDecayMs, sampleRate);
+    auto lateLevel = lateEnvelope;
     for (int i = 0; i < n; ++i)
     {
-        const auto e = lateFollower.step (lateEnvelope, late[i]);
+        const auto e = lateFollower.step (lateLevel, late[i]);
         hands[i] += e * e;
     }
+    lateEnvelope = lateLevel;
 }
 
 void ClapVoice::ringNoise (float* samples, int n, const Controls& c) noexcept
@@ -148,8 +158,7 @@ void ClapVoice::ringNoise (float* samples, int n, const Controls& c) noexcept
     const auto capacitance = 1.0f / (2.0f * std::numbers::pi_v<float> * c.frequency * std::sqrt (c.feedbackResistance * c.groundResistance));
     resonator.setComponentValues (c.feedbackResistance, c.groundResistance, capacitance);
 
-    for (int i = 0; i < n; ++i)
-        samples[i] = resonator.processSample (samples[i]);
+    resonator.process (samples, n);
 }
 
 Array<TweakParams, 6> ClapVoice::getParameterSections() const

@@ -151,13 +151,16 @@ void CongaVoice<Index>::ring (float* x, int n) noexcept
     resonator.setComponentValues (p.resRfb->getHumanizedValue(), groundResistance, capacitance);
 
     const float feedback = feedbackCoefficient();
+    const auto coefficients = resonator.loopCoefficients();
+    auto loop = resonator.beginLoop();
     float previous = lastOutput;
     for (int i = 0; i < n; ++i)
     {
-        const float u = resonator.processSample (resonatorInputGain * x[i] - feedback * previous);
+        const float u = loop.processSample (coefficients, resonatorInputGain * x[i] - feedback * previous);
         previous = u / std::sqrt (u * u + 1.0f);
         x[i] = previous;
     }
+    resonator.endLoop (loop);
     lastOutput = previous;
 }
 

@@ -1,6 +1,7 @@
 #include "CowbellVoice.h"
 
 #include <core/ArenaAllocator.h>
+#include <dsp/common/BlockMath.h>
 #include <dsp/common/FastMath.h>
 
 #include <algorithm>
@@ -37,10 +38,8 @@ std::size_t CowbellVoice::prepareVoice (double sampleRate, int maxBlockSize)
 {
     const auto fs = (float) sampleRate;
     pulseShaper.prepare (fs);
-    oscillator1.prepare (fs);
-    oscillator2.prepare (fs);
-    oscillator1.resetPhases();
-    oscillator2.resetPhases();
+    oscillators.prepare (fs);
+    oscillators.resetPhases();
     bandPass.prepare (fs);
     bandPass.setQValue (initialQ);
     wake.sleep();
@@ -52,12 +51,11 @@ void CowbellVoice::reset()
 {
     wake.sleep();
     pulseShaper.reset();
-    oscillator1.resetPhases();
-    oscillator2.resetPhases();
+    oscillators.resetPhases();
     bandPass.reset();
 }
 
-void CowbellVoice::processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena)
+void CowbellVoice::processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView)
 {
     const auto c = readControls();
     const auto part = wake.renderedPart (block);
@@ -66,33 +64,30 @@ void CowbellVoice::processVoice (const qlib::dsp::BufferView<float>& block, qlib
     if (n <= 0)
         return;
 
-    const auto frame = arena.createFrame();
-    auto* square1 = arena.allocate<float> ((std::size_t) n, qlib::core::scratchAlignment);
-    auto* square2 = arena.allocate<float> ((std::size_t) n, qlib::core::scratchAlignment);
-    if (square1 == nullptr || square2 == nullptr)
-        return;
-
     const auto pitchFactor = std::exp2 (c.pitch);
     const auto tune = [this, pitchFactor] (float frequency) {
         return (pitchSnap ? (float) snapToSemitone (frequency) : frequency) * pitchFactor;
     };
-    oscillator1.setFrequency (tune (c.frequency1));
-    oscillator1.render (square1, n);
-    oscillator2.setFrequency (tune (c.frequency2));
-    oscillator2.render (square2, n);
-
+    oscillators.setFrequencies ({ tune (c.frequency1), tune (c.frequency2), 0.0f, 0.0f });
     pulseShaper.setCapacitance (shapingCapacitance (c.snappy));
-    pulseShaper.process (out, n);
 
+    // Oscillators, envelope circuit and band-pass in one pass: each is a chain through the
+    // samples, and their chains overlap.
     const auto gain1 = dbGain (c.gain1);
     const auto gain2 = dbGain (c.gain2);
-    for (int i = 0; i < n; ++i)
-        out[i] = std::exp (square1[i]) * out[i] * gain1 + std::exp (square2[i]) * out[i] * gain2;
-
     bandPass.setParameters (c.cutoff, c.q);
-    bandPass.process (out, n);
+    auto envelope = pulseShaper.beginLoop();
+    auto filter = bandPass.beginRun();
     for (int i = 0; i < n; ++i)
-        out[i] *= outputGain;
+    {
+        SquareLanes<4>::Values squares;
+        oscillators.step (squares);
+        const auto e = envelope.processSample (pulseShaper, out[i]);
+        const auto bent = expPrecise (squares[0]) * e * gain1 + expPrecise (squares[1]) * e * gain2;
+        out[i] = filter.processSample (bent) * outputGain;
+    }
+    pulseShaper.endLoop (envelope);
+    bandPass.endRun (filter);
 }
 
 Array<TweakParams, 6> CowbellVoice::getParameterSections() const

@@ -61,8 +61,7 @@ private:
 
     WakeAtPulse wake;
     CowbellPulseShaper pulseShaper;
-    SquareLanes<1> oscillator1;
-    SquareLanes<1> oscillator2;
+    SquareLanes<4> oscillators; // lane 0 the first oscillator, lane 1 the second; lanes 2 and 3 rest at 0 Hz
     qlib::dsp::StateVariableFilter<float, qlib::dsp::StateVariableFilterType::bandpass> bandPass;
 };
 } // namespace quenz::dsp

@@ -143,20 +143,22 @@ void CrashVoice::processVoice (const qlib::dsp::BufferView<float>& block, qlib::
         return;
     runComb (x, fb, n, combDelay (pitch, sampleRate));
 
+    // The noise filter, then the sweep, which follows the envelope's square (the follower to
+    // the sixteenth) chunk by chunk; both in one pass, under the envelope.
     noiseFilter.setParameters (lowCut, noiseQ);
-    noiseFilter.process (x, n);
-
-    // The sweep follows the envelope's square (the follower to the sixteenth) chunk by chunk.
     const auto q = p.warpRange.convertFrom0to1 (std::clamp (warp, 0.0f, 1.0f));
+    auto noiseRun = noiseFilter.beginRun();
+    auto sweepRun = sweepFilter.beginRun();
     for (int start = 0; start < n; start += sweepChunk)
     {
         const auto e = env[start] * env[start];
         sweepFilter.setParameters (p.cutoffRange.convertFrom0to1 (std::min (e, 1.0f)), q);
-        sweepFilter.process (x + start, std::min (sweepChunk, n - start));
+        sweepRun.c = sweepFilter.getCoefficients();
+        for (int i = start; i < std::min (start + sweepChunk, n); ++i)
+            env[i] *= sweepRun.processSample (noiseRun.processSample (x[i]));
     }
-
-    for (int i = 0; i < n; ++i)
-        env[i] *= x[i];
+    noiseFilter.endRun (noiseRun);
+    sweepFilter.endRun (sweepRun);
     clipOutput (env, n);
     outputFilter.process (env, n);
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace quenz::dsp
@@ -98,7 +99,11 @@ void DrumVoice::process (StepReport& report, const juce::MidiBuffer& midi, int n
 {
     // The audio thread runs with subnormals flushed to zero; so does every other caller (copies in
     // the editor, offline renders, tests, benchmarks), so a voice sounds and costs the same there.
-    const juce::ScopedNoDenormals noDenormals;
+    // The processor's callback has turned that on already: reading the control register is cheap,
+    // writing it is not, so it is written only when needed.
+    std::optional<juce::ScopedNoDenormals> noDenormals;
+    if (! juce::FloatVectorOperations::areDenormalsDisabled())
+        noDenormals.emplace();
 
     // No samples, no time: the voice, its trigger (and a pad hit waiting there) stay as they are.
     if (numSamples <= 0)
@@ -120,7 +125,7 @@ void DrumVoice::process (StepReport& report, const juce::MidiBuffer& midi, int n
     {
         // The owner sizes the arena from prepare(); a block that does not fit renders nothing.
         buffer = {};
-        peak.store (0.0f);
+        peak.store (0.0f, std::memory_order_relaxed);
         report = StepReport { -1, false };
         return;
     }
@@ -143,7 +148,7 @@ void DrumVoice::process (StepReport& report, const juce::MidiBuffer& midi, int n
         }
         activeSamples = 0;
         quietSamples = 0;
-        peak.store (0.0f);
+        peak.store (0.0f, std::memory_order_relaxed);
         report = StepReport { -1, false };
         return;
     }
@@ -177,7 +182,7 @@ void DrumVoice::process (StepReport& report, const juce::MidiBuffer& midi, int n
     }
     if (level < lastHitLevel && activeSamples >= holdSamples)
         lastHitStep = -1;
-    peak.store (level);
+    peak.store (level, std::memory_order_relaxed);
 
     if (scan.nonFinite || level >= badSampleMagnitude)
     {
@@ -197,7 +202,7 @@ void DrumVoice::process (StepReport& report, const juce::MidiBuffer& midi, int n
         // of its own length, cleared, and nothing sounding in it.
         buffer = badBlock;
         buffer.clear();
-        peak.store (0.0f);
+        peak.store (0.0f, std::memory_order_relaxed);
     }
 
     report = StepReport { lastHitStep, true };
@@ -218,7 +223,7 @@ void DrumVoice::resetAndSettle (qlib::core::ArenaAllocatorView arena)
     quietSamples = 0;
     active = true;
     lastHitStep = -1;
-    peak.store (0.0f);
+    peak.store (0.0f, std::memory_order_relaxed);
 
     if (! settling && maxBlockSize > 0)
     {

@@ -220,6 +220,8 @@ public:
     std::int32_t activeSamples = 0;
     std::int32_t holdSamples = 0;
     bool active = false;
+    /** The last block's peak, for the editor and the mixer's ducking: a value on its own, stored
+        relaxed (a plain store; a sequentially consistent one costs a full fence every block). */
     std::atomic<float> peak { 0.0f };
     std::int32_t maxBlockSize = 0;
     std::int32_t lastHitStep = -1;

@@ -12,7 +12,6 @@
 #include "KickVoiceB.h"
 #include "RideVoice.h"
 #include "RimVoice.h"
-#include "SilentVoice.h"
 #include "SnareVoiceA.h"
 #include "SnareVoiceB.h"
 #include "TomVoice.h"
@@ -50,7 +49,6 @@ inline constexpr std::size_t objectArenaBytesFor = std::max (defaultVoiceObjectA
  * Each voice is built over its group of the voice parameters, which must outlive it. The voices
  * are members in construction order; `voices` lists them in voice index order. Members are
  * destroyed in reverse: the voices (tonal first, kick a last) before the arenas.
- * A slot whose model is not built yet holds a SilentVoice.
  */
 class DrumVoices
 {

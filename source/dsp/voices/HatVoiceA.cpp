@@ -64,21 +64,23 @@ void HatVoiceA<0>::renderRectified (float* samples, int n, qlib::core::ArenaAllo
     rectify (readControls(), samples, n, arena);
 }
 
-void HatVoiceA<0>::rectify (const Controls& c, float* samples, int n, qlib::core::ArenaAllocatorView arena) noexcept
+void HatVoiceA<0>::rectify (const Controls& c, float* samples, int n, [[maybe_unused]] qlib::core::ArenaAllocatorView arena) noexcept
 {
     envelope.setTimes (c.pulseAttack, c.decay);
-    envelope.process (samples, n);
-
-    const auto frame = arena.createFrame();
-    auto* source = arena.allocate<float> ((std::size_t) n, qlib::core::scratchAlignment);
     metal.setTone (c.tone, c.pitch);
-    metal.process (source, n);
-
     const auto ground = hatGroundResistance (c.scale);
     resonator.setComponentValues (c.feedback, ground, hatResonatorCapacitance (c.brightness, c.feedback, ground));
-    resonator.process (source, n);
+
+    // Envelope, metal and resonator side by side: their per-sample chains overlap.
+    auto follower = envelope.beginRun();
+    auto ringing = resonator.beginLoop();
     for (int i = 0; i < n; ++i)
-        samples[i] *= hatRailLimit (std::abs (source[i]));
+    {
+        const auto level = follower.processSample (samples[i]);
+        samples[i] = level * hatRailLimit (std::abs (ringing.processSample (resonator, metal.nextSample())));
+    }
+    envelope.endRun (follower);
+    resonator.endLoop (ringing);
 }
 
 void HatVoiceA<0>::processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena)

@@ -88,26 +88,53 @@ void HatVoiceB<Variant>::reset()
 }
 
 template <int Variant>
-void HatVoiceB<Variant>::renderSource (const Controls& c, float* samples, int n, qlib::core::ArenaAllocatorView arena) noexcept
+void HatVoiceB<Variant>::renderSource (const Controls& c, float* samples, int n, const float* ramp) noexcept
 {
-    const auto frame = arena.createFrame();
-    auto* source = arena.allocate<float> ((std::size_t) n, qlib::core::scratchAlignment);
     metal.setControls (c.metal, c.pitch, c.depth);
-    metal.process (source, n);
-
-    if constexpr (isOpen)
-    {
-        const float metalGain = std::sqrt (1.0f - c.noise);
-        const float noiseGain = std::sqrt (c.noise);
-        for (int i = 0; i < n; ++i)
-            source[i] = source[i] * metalGain + noise.nextSample() * noiseGain;
-    }
-
     const auto ground = hatGroundResistance (c.scale);
     resonator.setComponentValues (c.feedback, ground, hatResonatorCapacitance (c.brightness, c.feedback, ground));
-    resonator.process (source, n);
-    for (int i = 0; i < n; ++i)
-        samples[i] *= std::abs (source[i]);
+    const float metalGain = isOpen ? std::sqrt (1.0f - c.noise) : 1.0f;
+    const float noiseGain = isOpen ? std::sqrt (c.noise) : 0.0f;
+    loCut.setCutoffFrequency (c.loCut);
+    if constexpr (isOpen)
+    {
+        balanceLowPass[0].setCoefficients (qlib::dsp::SecondOrderCoefficients<float>::lowpass (c.balanceCutoff, butterworthQ1, sampleRate));
+        balanceLowPass[1].setCoefficients (qlib::dsp::SecondOrderCoefficients<float>::lowpass (c.balanceCutoff, butterworthQ2, sampleRate));
+    }
+
+    // Envelope, metal, resonator and the filters after them side by side, a chunk at a time (the
+    // open hat's noise for the chunk made first): their per-sample chains overlap.
+    constexpr int chunk = 64;
+    float gaussian[chunk];
+    auto follower = envelope.beginRun();
+    auto ringing = resonator.beginLoop();
+    auto lowCut = loCut.beginRun();
+    auto first = balanceLowPass[0].beginRun();
+    auto second = balanceLowPass[1].beginRun();
+    for (int start = 0; start < n; start += chunk)
+    {
+        const int m = std::min (chunk, n - start);
+        if constexpr (isOpen)
+            noise.process (gaussian, m);
+        for (int i = 0; i < m; ++i)
+        {
+            auto source = metal.nextSample();
+            if constexpr (isOpen)
+                source = source * metalGain + gaussian[i] * noiseGain;
+            const auto level = follower.processSample (samples[start + i]);
+            auto y = level * std::abs (ringing.processSample (resonator, source));
+            if constexpr (isOpen)
+                y = second.processSample (first.processSample (lowCut.processSample (y * ramp[start + i]))) * openGain;
+            else
+                y = lowCut.processSample (y);
+            samples[start + i] = y;
+        }
+    }
+    envelope.endRun (follower);
+    resonator.endLoop (ringing);
+    loCut.endRun (lowCut);
+    balanceLowPass[0].endRun (first);
+    balanceLowPass[1].endRun (second);
 }
 
 template <int Variant>
@@ -124,38 +151,18 @@ void HatVoiceB<Variant>::processVoice (const qlib::dsp::BufferView<float>& block
         return;
     const bool newPulse = trigger.firstPulseOffset >= 0;
 
+    const auto frame = arena.createFrame();
+    float* ramp = nullptr;
     if constexpr (isOpen)
     {
         if (newPulse)
             envelope.reset();
-    }
-    envelope.setTimes (c.pulseAttack, c.decay);
-    envelope.process (out, n);
-
-    renderSource (c, out, n, arena);
-
-    if constexpr (isOpen)
-    {
-        const auto frame = arena.createFrame();
-        auto* ramp = arena.allocate<float> ((std::size_t) n, qlib::core::scratchAlignment);
+        ramp = arena.allocate<float> ((std::size_t) n, qlib::core::scratchAlignment);
         attackRamp.setLengthMs (c.attackMs);
         attackRamp.process (ramp, n, newPulse);
-        for (int i = 0; i < n; ++i)
-            out[i] *= ramp[i];
     }
-
-    loCut.setCutoffFrequency (c.loCut);
-    loCut.process (out, n);
-
-    if constexpr (isOpen)
-    {
-        balanceLowPass[0].setCoefficients (qlib::dsp::SecondOrderCoefficients<float>::lowpass (c.balanceCutoff, butterworthQ1, sampleRate));
-        balanceLowPass[1].setCoefficients (qlib::dsp::SecondOrderCoefficients<float>::lowpass (c.balanceCutoff, butterworthQ2, sampleRate));
-        balanceLowPass[0].process (out, n);
-        balanceLowPass[1].process (out, n);
-        for (int i = 0; i < n; ++i)
-            out[i] *= openGain;
-    }
+    envelope.setTimes (c.pulseAttack, c.decay);
+    renderSource (c, out, n, ramp);
 
     qlib::dsp::softClip (out, n);
     fixedHighPass.process (out, n);

@@ -77,8 +77,10 @@ private:
     };
     [[nodiscard]] Controls readControls() const noexcept;
 
-    /** Metal (and noise), resonator and rectification under the envelope, into samples. */
-    void renderSource (const Controls& c, float* samples, int n, qlib::core::ArenaAllocatorView arena) noexcept;
+    /** The envelope of the pulses in samples times the rectified resonator, rung by the metal
+        (and noise), through the lo-cut (hat op: after the attack ramp, and the balance low-pass
+        and its gain after it), into samples. */
+    void renderSource (const Controls& c, float* samples, int n, const float* ramp) noexcept;
 
     WakeAtPulse wake;
     HatEnvelope<isOpen ? 6 : 4> envelope;

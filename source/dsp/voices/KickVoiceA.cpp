@@ -33,22 +33,21 @@ void SaturatingResonator::setCoefficients (double frequency, double q, double da
     a2 = (float) (((1.0 + damping) - alpha * damping) / a0);
 }
 
+float SaturatingResonator::Run::processSample (float x) noexcept
+{
+    const auto y = b0 * x + s1;
+    const auto feedback = -saturate (d2, y);
+    s1 = saturate (d0, a1 * feedback + b1 * x + s2);
+    s2 = saturate (d1, a2 * feedback + b2 * x);
+    return y;
+}
+
 void SaturatingResonator::process (float* samples, int numSamples, const std::array<float, 3>& drives) noexcept
 {
-    const auto [d0, d1, d2] = drives;
-    auto z1 = s1;
-    auto z2 = s2;
+    auto run = beginRun (drives);
     for (int n = 0; n < numSamples; ++n)
-    {
-        const auto x = samples[n];
-        const auto y = b0 * x + z1;
-        const auto feedback = -saturate (d2, y);
-        z1 = saturate (d0, a1 * feedback + b1 * x + z2);
-        z2 = saturate (d1, a2 * feedback + b2 * x);
-        samples[n] = y;
-    }
-    s1 = z1;
-    s2 = z2;
+        samples[n] = run.processSample (samples[n]);
+    endRun (run);
 }
 
 std::size_t KickVoiceA::prepareVoice (double newSampleRate, int)
@@ -80,10 +79,29 @@ void KickVoiceA::processVoice (const qlib::dsp::BufferView<float>& block, qlib::
     const auto n = block.getNumSamples();
 
     readControls();
-    pulseShaper.process (x, n);
     updateResonator();
-    resonator.process (x, n, drive);
-    click.process (x, n);
+
+    // Shaper, resonator and (while its cutoff stands) the click filter side by side: their
+    // per-sample chains overlap.
+    const auto clickGlides = click.aim();
+    auto shaper = pulseShaper.beginRun();
+    auto ring = resonator.beginRun (drive);
+    if (clickGlides)
+    {
+        for (int i = 0; i < n; ++i)
+            x[i] = ring.processSample (shaper.processSample (pulseShaper, x[i]));
+        click.process (x, n);
+    }
+    else
+    {
+        auto clickRun = click.beginRun();
+        for (int i = 0; i < n; ++i)
+            x[i] = clickRun.processSample (ring.processSample (shaper.processSample (pulseShaper, x[i])));
+        click.endRun (clickRun);
+    }
+    pulseShaper.endRun (shaper);
+    resonator.endRun (ring);
+
     qlib::dsp::softClip (x, n, outputDrive);
 }
 

@@ -33,6 +33,27 @@ public:
     /** Filters n samples in place with the drives d0, d1 (the states) and d2 (the feedback). */
     void process (float* samples, int numSamples, const std::array<float, 3>& drives) noexcept;
 
+    /** The coefficients, drives and states for one block, in locals. */
+    struct Run
+    {
+        float b0, b1, b2, a1, a2;
+        float d0, d1, d2;
+        float s1, s2;
+
+        float processSample (float x) noexcept;
+    };
+
+    [[nodiscard]] Run beginRun (const std::array<float, 3>& drives) const noexcept
+    {
+        return { b0, b1, b2, a1, a2, drives[0], drives[1], drives[2], s1, s2 };
+    }
+
+    void endRun (const Run& run) noexcept
+    {
+        s1 = run.s1;
+        s2 = run.s2;
+    }
+
 private:
     float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
     float s1 = 0.0f, s2 = 0.0f; // the transposed form's two delayed, saturated sums

@@ -83,7 +83,6 @@ void KickVoiceB::processVoice (const qlib::dsp::BufferView<float>& block, qlib::
     const auto n = block.getNumSamples();
 
     followPitch (x, multiplier, n, c);
-    shapePulses (x, n, c);
     ringResonator (x, multiplier, n, c);
     finishOutput (x, n, c);
 }
@@ -125,14 +124,6 @@ void KickVoiceB::followPitch (const float* pulses, float* multiplier, int numSam
     envelope = level;
 }
 
-void KickVoiceB::shapePulses (float* samples, int numSamples, const Controls& c) noexcept
-{
-    for (int i = 0; i < numSamples; ++i)
-        samples[i] *= c.triggerGain;
-    pulseShaper.setCutoff (c.pulseCutoff);
-    pulseShaper.process (samples, numSamples);
-}
-
 void KickVoiceB::ringResonator (float* samples, const float* multiplier, int numSamples, const Controls& c) noexcept
 {
     feedback.setResistance (feedbackBaseResistance + feedbackResistanceRange * params.decayRange.convertFrom0to1 (c.decay), sampleRate);
@@ -141,18 +132,43 @@ void KickVoiceB::ringResonator (float* samples, const float* multiplier, int num
     const auto rg = c.groundResistance;
     const auto omega = calibratedResonance (c.frequency);
     const auto s = std::sqrt (rfb * rg);
+    const auto capacitance = [omega, s] (float m) { return 1.0f / (m * omega * s); };
+    const auto fs = resonator.C1.getSampleRate();
 
+    // The scattering depends on the element values alone, so the coefficients of a whole chunk
+    // are computed ahead of its samples, side by side; a chunk whose multiplier rests gets one set.
+    constexpr int chunk = 32;
+    BridgedTLoopCoefficientRun<chunk> run;
+    pulseShaper.setCutoff (c.pulseCutoff);
+    auto shaper = pulseShaper.beginRun();
+    auto loop = resonator.beginLoop();
     auto [b0, b1, a1, z, v] = feedback;
-    for (int i = 0; i < numSamples; ++i)
+    for (int start = 0; start < numSamples; start += chunk)
     {
-        // An unchanged capacitance (the multiplier at rest) sets nothing and recalculates nothing.
-        resonator.setComponentValues (rfb, rg, 1.0f / (multiplier[i] * omega * s));
+        const auto n = std::min (chunk, numSamples - start);
+        const auto* m = multiplier + start;
+        const auto resting = std::all_of (m, m + n, [first = m[0]] (float x) { return x == first; });
+        const auto tunings = resting ? 1 : n;
+        for (int i = 0; i < tunings; ++i)
+        {
+            const auto r = KickResonatorWDF::Capacitor::portResistanceOf (capacitance (m[i]), fs);
+            run.set (i, BridgedTLoopCoefficients::matched (rfb, r, r, rg));
+        }
 
-        const auto fedBack = b0 * v + z;
-        z = b1 * v - a1 * fedBack;
-        v = resonator.processSample (fedBack + samples[i]);
-        samples[i] = v;
+        auto* x = samples + start;
+        for (int i = 0; i < n; ++i)
+        {
+            const auto pulse = shaper.processSample (pulseShaper, x[i] * c.triggerGain);
+            const auto fedBack = b0 * v + z;
+            z = b1 * v - a1 * fedBack;
+            v = loop.processSample (run.get (resting ? 0 : i), fedBack + pulse);
+            x[i] = v;
+        }
     }
+    pulseShaper.endRun (shaper);
+    resonator.endLoop (loop);
+    if (numSamples > 0)
+        resonator.setComponentValues (rfb, rg, capacitance (multiplier[numSamples - 1]));
     feedback.state = z;
     feedback.lastOutput = v;
 }
@@ -161,9 +177,23 @@ void KickVoiceB::finishOutput (float* samples, int numSamples, const Controls& c
 {
     qlib::dsp::softClip (samples, numSamples, outputDrive);
     click.setTarget (c.click);
-    click.process (samples, numSamples);
-    for (auto& section : dcBlock)
-        section.process (samples, numSamples);
+    if (click.aim())
+    {
+        click.process (samples, numSamples);
+        for (auto& section : dcBlock)
+            section.process (samples, numSamples);
+        return;
+    }
+
+    // A standing click filter and the DC block side by side: their chains overlap.
+    auto clickRun = click.beginRun();
+    auto first = dcBlock[0].beginRun();
+    auto second = dcBlock[1].beginRun();
+    for (int i = 0; i < numSamples; ++i)
+        samples[i] = second.processSample (first.processSample (clickRun.processSample (samples[i])));
+    click.endRun (clickRun);
+    dcBlock[0].endRun (first);
+    dcBlock[1].endRun (second);
 }
 
 Array<TweakParams, 6> KickVoiceB::getParameterSections() const

@@ -87,12 +87,9 @@ private:
     /** Follows the raw pulses with the pitch envelope and writes the multiplier m for each sample. */
     void followPitch (const float* pulses, float* multiplier, int numSamples, const Controls& c) noexcept;
 
-    /** Amplifies the pulses by the trigger gain and shapes them into the click that drives the
-        resonator. */
-    void shapePulses (float* samples, int numSamples, const Controls& c) noexcept;
-
-    /** Drives the resonator, retuned every sample by the multiplier, with the shaped pulses plus
-        the fed-back output; writes the resonator's output over the pulses. */
+    /** Amplifies the pulses by the trigger gain and shapes them into the click, then drives the
+        resonator, retuned every sample by the multiplier, with the click plus the fed-back output;
+        writes the resonator's output over the pulses. Shaper and resonator run side by side. */
     void ringResonator (float* samples, const float* multiplier, int numSamples, const Controls& c) noexcept;
 
     /** Doubles and soft-clips the ring, then the click filter and the DC block. */

@@ -41,14 +41,15 @@ float RideVoice::bellGain (float ring) const noexcept
     return dbGain (params.bellLevelRange.convertFrom0to1 (std::clamp (ring, 0.0f, 1.0f)));
 }
 
-void RideVoice::BellOscillator::render (float* out, int n) noexcept
+void RideVoice::BellOscillator::render (float* out, int n, HighPass& filter) noexcept
 {
+    auto run = filter.beginRun();
     auto p = phase;
     auto last = previous;
     for (int i = 0; i < n; ++i)
     {
         const auto q = p * std::abs (p) - p;
-        out[i] = (q - last) * scale;
+        out[i] = run.processSample ((q - last) * scale);
         last = q;
         p += increment;
         if (p >= 1.0f)
@@ -56,6 +57,7 @@ void RideVoice::BellOscillator::render (float* out, int n) noexcept
     }
     phase = p;
     previous = last;
+    filter.endRun (run);
 }
 
 void RideVoice::applyGain (float* x, int n, const Smoother& gain) noexcept
@@ -132,28 +134,28 @@ void RideVoice::processVoiceRepitched (const qlib::dsp::BufferView<float>& block
     if (bellBlock == nullptr || noiseBlock == nullptr)
         return;
 
-    // Bell.
+    // Bell: the oscillator and its high-pass in one pass.
     bell.setFrequency (bellFrequency, sampleRate);
-    bell.render (bellBlock, n);
     bellFilter.setCutoffFrequency (bellCutoff);
-    bellFilter.process (bellBlock, n);
+    bell.render (bellBlock, n, bellFilter);
     {
         const auto rampFrame = arena.createFrame();
         bellLevel.process (bellGain (ring), n, arena);
         applyGain (bellBlock, n, bellLevel);
     }
 
-    // Noise: pink, tilted up by a first difference, low-passed.
+    // Noise: pink, tilted up by a first difference, low-passed, in one pass.
+    noiseFilter.setParameters (noiseCutoff, noiseQ);
+    auto noiseRun = noiseFilter.beginRun();
     auto last = previousPink;
     for (int i = 0; i < n; ++i)
     {
         const auto x = pinkGain * pink.nextSample();
-        noiseBlock[i] = slopeGain * (x - last);
+        noiseBlock[i] = noiseRun.processSample (slopeGain * (x - last));
         last = x;
     }
     previousPink = last;
-    noiseFilter.setParameters (noiseCutoff, noiseQ);
-    noiseFilter.process (noiseBlock, n);
+    noiseFilter.endRun (noiseRun);
     {
         const auto rampFrame = arena.createFrame();
         noiseLevel.process (dbGain (noiseDb), n, arena);
@@ -162,23 +164,24 @@ void RideVoice::processVoiceRepitched (const qlib::dsp::BufferView<float>& block
     for (int i = 0; i < n; ++i)
         bellBlock[i] += noiseBlock[i];
 
-    // Envelope: the follower of the pulses, to the fourth power.
-    const auto follower = EnvelopeFollower::of (envelopeAttackMs, decayMs, sampleRate);
-    for (int i = 0; i < n; ++i)
-    {
-        const auto e = follower.step (envelope, io[i]);
-        const auto e2 = e * e;
-        io[i] = outputGain * (e2 * e2) * bellBlock[i];
-    }
-
     // The fade-in, restarted at the block's first sample by a hit anywhere in the host block.
     attackRamp.setLengthMs (attackMs);
     auto* ramp = noiseBlock; // the noise is summed in: its block carries the ramp
     attackRamp.process (ramp, n, getTrigger().firstPulseOffset >= 0);
-    for (int i = 0; i < n; ++i)
-        io[i] *= ramp[i];
 
+    // Envelope (the follower of the pulses, to the fourth power), fade-in and output high-pass
+    // in one pass.
+    const auto follower = EnvelopeFollower::of (envelopeAttackMs, decayMs, sampleRate);
     outputFilter.setCutoffFrequency (outputCutoff);
-    outputFilter.process (io, n);
+    auto outputRun = outputFilter.beginRun();
+    auto level = envelope;
+    for (int i = 0; i < n; ++i)
+    {
+        const auto e = follower.step (level, io[i]);
+        const auto e2 = e * e;
+        io[i] = outputRun.processSample (outputGain * (e2 * e2) * bellBlock[i] * ramp[i]);
+    }
+    envelope = level;
+    outputFilter.endRun (outputRun);
 }
 } // namespace quenz::dsp

@@ -46,6 +46,9 @@ public:
     [[nodiscard]] float bellGain (float ring) const noexcept;
 
 private:
+    using LowPass = qlib::dsp::StateVariableFilter<float, qlib::dsp::StateVariableFilterType::lowpass>;
+    using HighPass = qlib::dsp::StateVariableFilter<float, qlib::dsp::StateVariableFilterType::highpass>;
+
     /**
      * A triangle between -1 and 1 made by differentiating a parabolic wave, p |p| - p over the
      * phase p in [-1, 1): the step that jumps in the parabola's slope is what the difference
@@ -70,11 +73,10 @@ private:
             phase = -1.0f;
         }
 
-        void render (float* out, int n) noexcept;
+        /** Writes n samples through the high-pass filter, side by side with it. */
+        void render (float* out, int n, HighPass& filter) noexcept;
     };
 
-    using LowPass = qlib::dsp::StateVariableFilter<float, qlib::dsp::StateVariableFilterType::lowpass>;
-    using HighPass = qlib::dsp::StateVariableFilter<float, qlib::dsp::StateVariableFilterType::highpass>;
     using Smoother = qlib::dsp::SmoothedBufferValue<float>;
 
     /** Multiplies x by the smoother's block of values (one value when it is not ramping). */

@@ -66,34 +66,11 @@ void RimVoice::reset()
     settle();
 }
 
-void RimVoice::Ring::process (const float* pulses, float* out, int n) noexcept
+void RimVoice::processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView)
 {
-    const auto f = feedback;
-    auto z = feedbackState;
-    for (int i = 0; i < n; ++i)
-    {
-        const auto fb = f.b0 * previous + z;
-        z = f.b1 * previous - f.a1 * fb;
-        const auto u = pulses[i] + fb;
-        previous = circuit.processSample (u / std::sqrt (u * u + 1.0f));
-        out[i] = previous;
-    }
-    feedbackState = z;
-}
-
-void RimVoice::processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena)
-{
-    const auto n = (int) block.getNumSamples();
-    auto* first = arena.allocate<float> ((std::size_t) n, qlib::core::scratchAlignment);
-    auto* second = arena.allocate<float> ((std::size_t) n, qlib::core::scratchAlignment);
-    if (first == nullptr || second == nullptr)
-    {
-        block.clear();
-        return;
-    }
     const auto c = readControls();
     applyControls (c);
-    render (block.getWritePointer (0), { first, second }, n, c);
+    render (block.getWritePointer (0), (int) block.getNumSamples(), c);
 }
 
 void RimVoice::applyControls (const Controls& c) noexcept
@@ -110,14 +87,23 @@ void RimVoice::applyControls (const Controls& c) noexcept
     highPass.setCutoffFrequency (c.cutoff);
 }
 
-void RimVoice::render (float* samples, std::array<float*, 2> rung, int n, const Controls& c) noexcept
+void RimVoice::render (float* samples, int n, const Controls& c) noexcept
 {
-    for (std::size_t k = 0; k < 2; ++k)
-        rings[k].process (samples, rung[k], n);
-
-    envelope.process (samples, n);
+    // Three independent circuits on the same pulses: run side by side, their long per-sample
+    // chains overlap.
+    auto first = rings[0].beginLoop();
+    auto second = rings[1].beginLoop();
+    auto gate = envelope.beginLoop();
     for (int i = 0; i < n; ++i)
-        samples[i] *= c.balance[0] * rung[0][i] + c.balance[1] * rung[1][i];
+    {
+        const auto pulse = samples[i];
+        const auto rung0 = first.processSample (rings[0], pulse);
+        const auto rung1 = second.processSample (rings[1], pulse);
+        samples[i] = gate.processSample (envelope, pulse) * (c.balance[0] * rung0 + c.balance[1] * rung1);
+    }
+    rings[0].endLoop (first);
+    rings[1].endLoop (second);
+    envelope.endLoop (gate);
 
     highPass.process (samples, n);
 
@@ -132,11 +118,11 @@ void RimVoice::settle() noexcept
     const auto c = readControls();
     applyControls (c);
     constexpr int chunk = 64;
-    std::array<float, chunk> samples {}, first {}, second {};
+    std::array<float, chunk> samples {};
     for (int done = 0; done < (int) (settleSeconds * sampleRate); done += chunk)
     {
         samples.fill (0.0f);
-        render (samples.data(), { first.data(), second.data() }, chunk, c);
+        render (samples.data(), chunk, c);
     }
 }
 

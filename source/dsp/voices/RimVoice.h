@@ -10,6 +10,7 @@
 #include <parameters/voices/RimParams.h>
 
 #include <array>
+#include <cmath>
 
 namespace quenz::dsp
 {
@@ -27,7 +28,9 @@ namespace quenz::dsp
  * A prepared or reset voice has run its circuits to rest (the diodes leak a little), so a hit
  * sounds the same whichever block it falls in.
  *
- * Scratch: one block per resonator.
+ * The two rings and the envelope run side by side, sample by sample, each in its own locals.
+ * Scratch: two blocks are reported (room for the resonators' outputs), though the render runs in
+ * place.
  */
 class RimVoice final : public VoiceModel<Voice::Rimshot, RimVoice, RimParams, VoiceChainOfSlot<Voice::Rimshot>>
 {
@@ -59,8 +62,33 @@ private:
             previous = 0.0f;
         }
 
-        /** Writes the resonator's output for the pulses into out. */
-        void process (const float* pulses, float* out, int numSamples) noexcept;
+        /** A run of samples with the ring's states in locals. */
+        struct Loop
+        {
+            RimshotResonatorWDF::Loop circuit;
+            float feedbackState;
+            float previous;
+
+            /** One sample of the ring for a pulse sample. */
+            float processSample (const Ring& ring, float pulse) noexcept
+            {
+                const auto& f = ring.feedback;
+                const auto fb = f.b0 * previous + feedbackState;
+                feedbackState = f.b1 * previous - f.a1 * fb;
+                const auto u = pulse + fb;
+                previous = circuit.processSample (ring.circuit, u / std::sqrt (u * u + 1.0f));
+                return previous;
+            }
+        };
+
+        Loop beginLoop() const noexcept { return { circuit.beginLoop(), feedbackState, previous }; }
+
+        void endLoop (const Loop& loop) noexcept
+        {
+            circuit.endLoop (loop.circuit);
+            feedbackState = loop.feedbackState;
+            previous = loop.previous;
+        }
     };
 
     /** Every control of one block, read once. */
@@ -81,8 +109,8 @@ private:
     /** Sets the circuits and filters from the controls (recomputing only what changed). */
     void applyControls (const Controls& c) noexcept;
 
-    /** Renders n samples of pulses in place; rung holds two scratch blocks of n samples. */
-    void render (float* samples, std::array<float*, 2> rung, int n, const Controls& c) noexcept;
+    /** Renders n samples of pulses in place. */
+    void render (float* samples, int n, const Controls& c) noexcept;
 
     /** Runs the circuits without pulses until they are at rest. */
     void settle() noexcept;

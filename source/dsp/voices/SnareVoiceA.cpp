@@ -1,6 +1,9 @@
 #include "SnareVoiceA.h"
 
+#include <dsp/common/BlockMath.h>
 #include <dsp/common/FastMath.h>
+
+#include <algorithm>
 
 #include <cmath>
 #include <numbers>
@@ -15,7 +18,7 @@ namespace
     void asinhInPlace (float* x, int n, float scale) noexcept
     {
         for (int i = 0; i < n; ++i)
-            x[i] = scale * std::asinh (x[i]);
+            x[i] = scale * asinhPrecise (x[i]);
     }
 } // namespace
 
@@ -33,38 +36,59 @@ void SnareLowModes::reset() noexcept
     mode2 = {};
 }
 
-void SnareLowModes::process (const float* trigger, float* out, int numSamples) noexcept
+SnareLowModes::Run SnareLowModes::beginRun() const noexcept
 {
     const auto f1 = baseFrequency * std::pow (range / baseFrequency, 1.0f - size);
-    const auto f2 = offset * f1;
-    const auto pitch = EnvelopeFollower::of (env, 2.5f * env, sampleRate);
-    const auto amplitude = EnvelopeFollower::of (0.01f, ring, sampleRate);
-    const auto radiansPerHz = pi / sampleRate;
+    return { .pitch = EnvelopeFollower::of (env, 2.5f * env, sampleRate),
+             .amplitude = EnvelopeFollower::of (0.01f, ring, sampleRate),
+             .f1 = f1,
+             .f2 = offset * f1,
+             .mod = mod,
+             .radiansPerHz = pi / sampleRate,
+             .lastG = -1.0f,
+             .mode1 = mode1,
+             .mode2 = mode2,
+             .u = u,
+             .v = v };
+}
 
+void SnareLowModes::endRun (const Run& run) noexcept
+{
+    mode1 = run.mode1;
+    mode2 = run.mode2;
+    u = run.u;
+    v = run.v;
+}
+
+float SnareLowModes::Run::processSample (float t) noexcept
+{
     // The coefficients follow the pitch envelope sample by sample, but only while it moves the
     // pitch at all: once 1 + mod · v rounds to 1 they stay put.
-    auto lastG = -1.0f;
-    for (int i = 0; i < numSamples; ++i)
+    pitch.step (v, t);
+    const auto G = 1.0f + mod * v;
+    if (G != lastG)
     {
-        const auto t = trigger[i];
-        pitch.step (v, t);
-        const auto G = 1.0f + mod * v;
-        if (G != lastG)
-        {
-            mode1.w = 2.0f * std::sin (radiansPerHz * f1 * G);
-            mode2.w = 2.0f * std::sin (radiansPerHz * f2 * G);
-            lastG = G;
-        }
-        const auto y = mode1.y + 0.25f * mode2.y;
-        for (auto* m : { &mode1, &mode2 })
-        {
-            m->x = m->x + m->w * m->y;
-            m->y = m->y - m->w * m->x;
-        }
-        amplitude.step (u, t);
-        const auto u2 = u * u;
-        out[i] = u2 * u2 * y;
+        mode1.w = 2.0f * std::sin (radiansPerHz * f1 * G);
+        mode2.w = 2.0f * std::sin (radiansPerHz * f2 * G);
+        lastG = G;
     }
+    const auto y = mode1.y + 0.25f * mode2.y;
+    for (auto* m : { &mode1, &mode2 })
+    {
+        m->x = m->x + m->w * m->y;
+        m->y = m->y - m->w * m->x;
+    }
+    amplitude.step (u, t);
+    const auto u2 = u * u;
+    return u2 * u2 * y;
+}
+
+void SnareLowModes::process (const float* trigger, float* out, int numSamples) noexcept
+{
+    auto run = beginRun();
+    for (int i = 0; i < numSamples; ++i)
+        out[i] = run.processSample (trigger[i]);
+    endRun (run);
     asinhInPlace (out, numSamples, 0.75f);
 }
 
@@ -93,29 +117,45 @@ void SnareExtraModes::reset() noexcept
     envelope = 0.0f;
 }
 
-void SnareExtraModes::process (const float* trigger, float* out, int numSamples) noexcept
+SnareExtraModes::Run SnareExtraModes::beginRun() noexcept
 {
     saw1.frequency.setTargetValue (osc1);
     saw2.frequency.setTargetValue (osc2);
-    const auto follower = EnvelopeFollower::of (0.01f, decay, sampleRate);
-    const auto gain = dbGain (level);
-    const auto radiansPerHz = twoPi / sampleRate;
+    return { *this, EnvelopeFollower::of (0.01f, decay, sampleRate), twoPi / sampleRate, envelope };
+}
 
-    for (int i = 0; i < numSamples; ++i)
+float SnareExtraModes::Run::processSample (float trigger) noexcept
+{
+    auto h = 0.0f;
+    for (auto* saw : { &modes.saw1, &modes.saw2 })
     {
-        auto h = 0.0f;
-        for (auto* saw : { &saw1, &saw2 })
-        {
-            h += (saw->phase - pi) / pi;
-            saw->phase += radiansPerHz * saw->frequency.getNextValue();
-            if (saw->phase >= twoPi)
-                saw->phase -= twoPi;
-        }
-        const auto k = follower.step (envelope, trigger[i]);
-        const auto k2 = k * k;
-        const auto k4 = k2 * k2;
-        out[i] += gain * 0.25f * std::asinh (k4 * k4 * h);
+        h += (saw->phase - pi) / pi;
+        saw->phase += radiansPerHz * saw->frequency.getNextValue();
+        if (saw->phase >= twoPi)
+            saw->phase -= twoPi;
     }
+    const auto k = follower.step (envelope, trigger);
+    const auto k2 = k * k;
+    const auto k4 = k2 * k2;
+    return k4 * k4 * h;
+}
+
+void SnareExtraModes::process (const float* trigger, float* out, int numSamples) noexcept
+{
+    // The saws and the envelope first, a chunk at a time; then the chunk's asinh side by side.
+    const auto gain = dbGain (level);
+    constexpr int chunk = 64;
+    float gated[chunk];
+    auto run = beginRun();
+    for (int start = 0; start < numSamples; start += chunk)
+    {
+        const auto n = std::min (chunk, numSamples - start);
+        for (int i = 0; i < n; ++i)
+            gated[i] = run.processSample (trigger[start + i]);
+        for (int i = 0; i < n; ++i)
+            out[start + i] += gain * 0.25f * asinhPrecise (gated[i]);
+    }
+    endRun (run);
 }
 
 //==============================================================================
@@ -193,18 +233,42 @@ void SnareVoiceA::processVoiceRepitched (const qlib::dsp::BufferView<float>& blo
     auto* modes = arena.allocate<float> ((std::size_t) roundUpToFour (n), qlib::core::scratchAlignment);
     if (modes == nullptr)
         return;
-    lowModes.process (io, modes, n);
-    extraModes.process (io, modes, n);
-
-    const auto* sizzle = noise.process (io, n, arena);
+    auto* sizzle = noise.beginBlock (n, arena);
     if (sizzle == nullptr)
+    {
+        lowModes.process (io, modes, n);
+        extraModes.process (io, modes, n);
         return;
+    }
 
+    // The modes' and the sizzle's recursions side by side, one pass; the trigger sample, once
+    // read, makes room for the gated saws. Then both asinh side by side.
+    auto low = lowModes.beginRun();
+    auto high = extraModes.beginRun();
+    auto sizzling = noise.beginRun();
     for (int i = 0; i < n; ++i)
     {
-        const auto x = outputFilter.processSample (0.25f * sizzle[i] + modes[i]);
+        const auto trigger = io[i];
+        modes[i] = low.processSample (trigger);
+        io[i] = high.processSample (trigger);
+        sizzle[i] = sizzling.processSample (sizzle[i], trigger);
+    }
+    lowModes.endRun (low);
+    extraModes.endRun (high);
+    noise.endRun (sizzling);
+
+    const auto highGain = dbGain (extraModes.level);
+    for (int i = 0; i < n; ++i)
+        modes[i] = 0.75f * asinhPrecise (modes[i]) + highGain * 0.25f * asinhPrecise (io[i]);
+    noise.finishBlock (sizzle, n, arena);
+
+    auto run = outputFilter.beginRun();
+    for (int i = 0; i < n; ++i)
+    {
+        const auto x = run.processSample (0.25f * sizzle[i] + modes[i]);
         const auto y = 2.5f * x;
         io[i] = y / std::sqrt (1.0f + y * y);
     }
+    outputFilter.endRun (run);
 }
 } // namespace quenz::dsp

@@ -37,6 +37,23 @@ struct SnareLowModes
     void reset() noexcept;
     void process (const float* trigger, float* out, int numSamples) noexcept;
 
+    /** One block's settings and states in locals, for a voice that runs the modes beside its
+        other recursions. A sample is the modes' sum before the output's asinh (0.75 asinh). */
+    struct Run
+    {
+        EnvelopeFollower pitch, amplitude;
+        float f1, f2; // Hz
+        float mod, radiansPerHz;
+        float lastG;
+        ModeOscillator mode1, mode2;
+        float u, v;
+
+        float processSample (float trigger) noexcept;
+    };
+
+    [[nodiscard]] Run beginRun() const noexcept;
+    void endRun (const Run& run) noexcept;
+
 private:
     float u = 0.0f; // amplitude envelope
     float v = 0.0f; // pitch envelope
@@ -59,6 +76,21 @@ struct SnareExtraModes
     void reset() noexcept;
     /** Adds the high modes into out. */
     void process (const float* trigger, float* out, int numSamples) noexcept;
+
+    /** One block's settings and envelope in locals (the saws glide in place). A sample is the
+        gated saws before the output's asinh ((gain / 4) asinh); gain is dbGain (level). */
+    struct Run
+    {
+        SnareExtraModes& modes;
+        EnvelopeFollower follower;
+        float radiansPerHz;
+        float envelope;
+
+        float processSample (float trigger) noexcept;
+    };
+
+    [[nodiscard]] Run beginRun() noexcept;
+    void endRun (const Run& run) noexcept { envelope = run.envelope; }
 
 private:
     struct Saw

@@ -39,7 +39,7 @@ namespace
 bool SnareTrigger::process (const qlib::dsp::BufferView<float>& block,
                             const juce::MidiBuffer& midi,
                             HumanizeContext* humanize,
-                            VelocitySettings velocity,
+                            const VelocitySettings& velocity,
                             int voiceIndex,
                             DrumVoice& owner)
 {
@@ -151,51 +151,81 @@ void SnareVoiceB::processVoiceRepitched (const qlib::dsp::BufferView<float>& blo
     const auto m = 0.5f * params.snare_decay->getHumanizedValue() + 0.5f;
     const auto pitchScale = params.pitchmod_scale->getHumanizedValue();
 
-    // The pulse envelope replaces the trigger pulses in place.
     const auto pulse = EnvelopeFollower::of (params.pulse_attack->getHumanizedValue(), params.pulse_decay->getHumanizedValue(), sampleRate);
-    for (int i = 0; i < n; ++i)
-        io[i] = pulse.step (pulseEnvelope, io[i]);
-
     auto* tone = arena.allocate<float> ((std::size_t) roundUpToFour (n), qlib::core::scratchAlignment);
     if (tone == nullptr)
+    {
+        for (int i = 0; i < n; ++i)
+            io[i] = pulse.step (pulseEnvelope, io[i]);
         return;
+    }
 
+    // The pulse envelope replaces the trigger pulses in place and rings both resonators.
     // Body: the pitch envelope lowers the resonance to frequency / (1 + scale · p), the tuning
     // following it at the start of every chunk; the saturated output returns through the damping
-    // filter, the more strongly the larger the body.
+    // filter, the more strongly the larger the body. Overtone: fixed for the block, soft-limited.
+    // The two circuits run side by side, their states in locals.
     const auto rg = groundResistance (m);
     const auto drive = 0.001f * std::pow (499.99997f, 0.95f * m);
     const auto pitch = EnvelopeFollower::of (0.01f, params.pitchmod_decay->getHumanizedValue(), sampleRate);
     damping.setCoefficients (dampingDesign (params.tone_damp->getHumanizedValue(), sampleRate));
+    setResonatorValues (overtone, rg, tuningCapacitance (overtoneRatio * frequency, rg));
+
+    // The sizzle's filter and envelope run in the same pass, on the pulse envelope.
+    readNoiseSettings();
+    auto* sizzle = noise.beginBlock (n, arena);
+    const auto withNoise = sizzle != nullptr;
+    auto sizzling = noise.beginRun();
+
+    const auto bodyCapacitance = tuningCapacitance (frequency, rg);
+    const auto fs = body.C1.getSampleRate();
+    const auto overtoneCoefficients = overtone.loopCoefficients();
+    BridgedTLoopCoefficients bodyCoefficients {};
+    auto capacitance = body.C1.getCapacitanceValue();
+    auto bodyLoop = body.beginLoop();
+    auto overtoneLoop = overtone.beginLoop();
+    auto dampingRun = damping.beginRun();
     auto y = bodyOutput;
+    auto pulseLevel = pulseEnvelope;
+    auto pitchLevel = pitchEnvelope;
     for (int i = 0; i < n; ++i)
     {
-        const auto dip = 1.0f + pitchScale * pitch.step (pitchEnvelope, io[i]);
+        const auto x = pulse.step (pulseLevel, io[i]);
+        io[i] = x;
+        const auto dip = 1.0f + pitchScale * pitch.step (pitchLevel, x);
         if (i % bodyChunk == 0)
-            setResonatorValues (body, rg, dip * tuningCapacitance (frequency, rg));
-        const auto w = damping.processSample (y);
-        y = feedbackAsinh (body.processSample (io[i] + drive * w));
-        tone[i] = 2.0f * y;
+        {
+            capacitance = dip * bodyCapacitance;
+            const auto r = SnareResonatorWDF::Capacitor::portResistanceOf (capacitance, fs);
+            bodyCoefficients = BridgedTLoopCoefficients::matched (feedbackResistance, r, r, rg);
+        }
+        const auto w = dampingRun.processSample (y);
+        y = feedbackAsinh (bodyLoop.processSample (bodyCoefficients, x + drive * w));
+        const auto j = overtoneLoop.processSample (overtoneCoefficients, x);
+        tone[i] = 2.0f * y + j / std::sqrt (1.0f + j * j);
+        if (withNoise)
+            sizzle[i] = sizzling.processSample (sizzle[i], x);
     }
     bodyOutput = y;
-
-    // Overtone: fixed for the block, soft-limited.
-    setResonatorValues (overtone, rg, tuningCapacitance (overtoneRatio * frequency, rg));
-    for (int i = 0; i < n; ++i)
-    {
-        const auto j = overtone.processSample (io[i]);
-        tone[i] += j / std::sqrt (1.0f + j * j);
-    }
-
-    readNoiseSettings();
-    const auto* sizzle = noise.process (io, n, arena);
-    if (sizzle == nullptr)
+    pulseEnvelope = pulseLevel;
+    pitchEnvelope = pitchLevel;
+    body.endLoop (bodyLoop);
+    overtone.endLoop (overtoneLoop);
+    damping.endRun (dampingRun);
+    setResonatorValues (body, rg, capacitance);
+    if (! withNoise)
         return;
+    noise.endRun (sizzling);
+    noise.finishBlock (sizzle, n, arena);
 
     noiseLowCut.setParameters (params.noise_low_cut->getHumanizedValue(), 1.0f);
     outputLowCut.setParameters (params.tone_low_cut->getHumanizedValue(), 0.70710677f);
+    auto noiseRun = noiseLowCut.beginRun();
+    auto outputRun = outputLowCut.beginRun();
     for (int i = 0; i < n; ++i)
-        io[i] = outputLowCut.processSample (noiseLowCut.processSample (0.5f * sizzle[i]) + tone[i]);
+        io[i] = outputRun.processSample (noiseRun.processSample (0.5f * sizzle[i]) + tone[i]);
+    noiseLowCut.endRun (noiseRun);
+    outputLowCut.endRun (outputRun);
 }
 
 void SnareVoiceB::postProcessVoice (const qlib::dsp::BufferView<float>& block)

@@ -19,7 +19,7 @@ public:
     bool process (const qlib::dsp::BufferView<float>& block,
                   const juce::MidiBuffer& midi,
                   HumanizeContext* humanize,
-                  VelocitySettings velocity,
+                  const VelocitySettings& velocity,
                   int voiceIndex,
                   DrumVoice& owner) override;
 

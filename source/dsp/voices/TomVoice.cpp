@@ -70,52 +70,42 @@ namespace tom
         lowCutState = highCutState = 0.0f;
     }
 
-    void Rumble::process (const Controls& controls, const float* exciter, float* out, int n, qlib::core::ArenaAllocatorView arena) noexcept
+    void Rumble::renderNoise (const Controls& controls, float* out, int n, qlib::core::ArenaAllocatorView arena) noexcept
     {
         noise.process (out, n);
 
+        const auto frame = arena.createFrame();
+        level.process (levelGain (controls.amount, controls.gainDb), n, arena);
+        const float* gains = level.getSmoothedBuffer();
+        if (gains != nullptr && level.isSmoothing())
         {
-            const auto frame = arena.createFrame();
-            level.process (levelGain (controls.amount, controls.gainDb), n, arena);
-            const float* gains = level.getSmoothedBuffer();
-            if (gains != nullptr && level.isSmoothing())
-            {
-                for (int i = 0; i < n; ++i)
-                    out[i] *= gains[i];
-            }
-            else
-            {
-                const float gain = level.getCurrentValue();
-                for (int i = 0; i < n; ++i)
-                    out[i] *= gain;
-            }
+            for (int i = 0; i < n; ++i)
+                out[i] *= gains[i];
         }
+        else
+        {
+            const float gain = level.getCurrentValue();
+            for (int i = 0; i < n; ++i)
+                out[i] *= gain;
+        }
+    }
 
-        // The envelope of the exciter: an attack so short that it tracks every rise, a release
-        // that lengthens with the sustain. Envelope and filters run in one pass, so that their
-        // three recursions overlap.
-        const float attack = std::exp (-1.0f / (sampleRate * attackMs * 0.001f));
-        const float release = std::exp (-1.0f / (std::pow (1.5f, controls.sustain) * releaseMs * sampleRate * 0.001f));
-        const auto first = qlib::dsp::FirstOrderCoefficients<float>::lowpass (controls.lowCutHz, sampleRate);
-        const auto second = qlib::dsp::FirstOrderCoefficients<float>::lowpass (controls.highCutHz, sampleRate);
-        float state = envelope;
-        float z1 = lowCutState;
-        float z2 = highCutState;
-        for (int i = 0; i < n; ++i)
-        {
-            const float x = std::abs (exciter[i]);
-            const float coefficient = state < x ? attack : release;
-            state += (x - state) * (1.0f - coefficient);
-            const float shaped = out[i] * state;
-            const float y1 = first.b0 * shaped + z1;
-            z1 = first.b1 * shaped - first.a1 * y1;
-            const float y2 = second.b0 * y1 + z2;
-            z2 = second.b1 * y1 - second.a1 * y2;
-            out[i] = y2;
-        }
-        envelope = state;
-        lowCutState = z1;
-        highCutState = z2;
+    Rumble::Run Rumble::beginRun (const Controls& controls) const noexcept
+    {
+        return { .attack = std::exp (-1.0f / (sampleRate * attackMs * 0.001f)),
+                 .release = std::exp (-1.0f / (std::pow (1.5f, controls.sustain) * releaseMs * sampleRate * 0.001f)),
+                 .first = qlib::dsp::FirstOrderCoefficients<float>::lowpass (controls.lowCutHz, sampleRate),
+                 .second = qlib::dsp::FirstOrderCoefficients<float>::lowpass (controls.highCutHz, sampleRate),
+                 .envelope = envelope,
+                 .z1 = lowCutState,
+                 .z2 = highCutState };
+    }
+
+    void Rumble::endRun (const Run& run) noexcept
+    {
+        envelope = run.envelope;
+        lowCutState = run.z1;
+        highCutState = run.z2;
     }
 
     void Body::setControls (float frequency, float q, float sustain) noexcept
@@ -132,21 +122,21 @@ namespace tom
         b2 = (float) ((1.0 - alpha) / a0);
     }
 
+    float Body::Run::processSample (float x) noexcept
+    {
+        const float y = b0 * x + s1;
+        const float fedBack = 10.0f * bodyTanh (0.1f * y);
+        s1 = 2.0f * bodyAsinh (0.5f * (b1 * x + s2 - a1 * fedBack));
+        s2 = bodyAsinh (0.35f * (b2 * x - a2 * fedBack)) / 0.35f;
+        return y;
+    }
+
     void Body::process (float* samples, int n) noexcept
     {
-        float z1 = s1;
-        float z2 = s2;
+        auto run = beginRun();
         for (int i = 0; i < n; ++i)
-        {
-            const float x = samples[i];
-            const float y = b0 * x + z1;
-            const float fedBack = 10.0f * bodyTanh (0.1f * y);
-            z1 = 2.0f * bodyAsinh (0.5f * (b1 * x + z2 - a1 * fedBack));
-            z2 = bodyAsinh (0.35f * (b2 * x - a2 * fedBack)) / 0.35f;
-            samples[i] = y;
-        }
-        s1 = z1;
-        s2 = z2;
+            samples[i] = run.processSample (samples[i]);
+        endRun (run);
     }
 
     Makeup::Makeup (const FloatParameterBase& cutoffHz, const FloatParameterBase& gainDb)
@@ -327,22 +317,29 @@ void TomVoice<Index>::processVoice (const qlib::dsp::BufferView<float>& block, q
     const auto rumbleControls = readRumbleControls();
 
     float* x = part.getWritePointer (0);
-    for (int i = 0; i < n; ++i)
-        x[i] *= pulseGain;
-    pulseShaper.process (x, n);
     pulseFilter.setCutoffFrequency (p.pulseCutoff->getHumanizedValue());
-    pulseFilter.process (x, n);
-
+    body.setControls ((float) pitchFrequency(), p.q->getHumanizedValue(), rumbleControls.sustain);
     {
         const auto frame = arena.createFrame();
         float* noise = arena.allocate<float> ((std::size_t) n, qlib::core::scratchAlignment);
-        rumble.process (rumbleControls, x, noise, n, arena);
+        rumble.renderNoise (rumbleControls, noise, n, arena);
 
-        body.setControls ((float) pitchFrequency(), p.q->getHumanizedValue(), rumbleControls.sustain);
-        body.process (x, n);
-
+        // Shaper, pulse filter, rumble and body in one pass: each is a chain through the samples,
+        // and side by side their chains overlap.
+        auto shaper = pulseShaper.beginRun();
+        auto filter = pulseFilter.beginRun();
+        auto rumbling = rumble.beginRun (rumbleControls);
+        auto ringing = body.beginRun();
         for (int i = 0; i < n; ++i)
-            x[i] += noise[i];
+        {
+            const float exciter = filter.processSample (shaper.processSample (pulseShaper, x[i] * pulseGain));
+            const float rumbled = rumbling.processSample (noise[i], exciter);
+            x[i] = ringing.processSample (exciter) + rumbled;
+        }
+        pulseShaper.endRun (shaper);
+        pulseFilter.endRun (filter);
+        rumble.endRun (rumbling);
+        body.endRun (ringing);
     }
 
     makeup.process (x, n, arena);

@@ -12,6 +12,8 @@
 #include <dsp/StateVariableFilter.h>
 #include <parameters/voices/TomParams.h>
 
+#include <cmath>
+
 namespace quenz::dsp
 {
 namespace tom
@@ -37,8 +39,34 @@ namespace tom
         /** Clears the envelope, the filters and the pink rows; the level jumps to gain (levelGain). */
         void reset (float gain) noexcept;
 
-        /** Renders n samples of rumble into out, following the exciter's envelope. */
-        void process (const Controls& controls, const float* exciter, float* out, int n, qlib::core::ArenaAllocatorView arena) noexcept;
+        /** Writes n samples of the noise at its level into out; a Run shapes them. */
+        void renderNoise (const Controls& controls, float* out, int n, qlib::core::ArenaAllocatorView arena) noexcept;
+
+        /** The envelope and the two low-passes for one block, their states in locals. */
+        struct Run
+        {
+            float attack, release; // the envelope's coefficients
+            qlib::dsp::FirstOrderCoefficients<float> first, second;
+            float envelope, z1, z2;
+
+            /** One rumble sample from a noise sample at its level and the exciter's sample. */
+            float processSample (float noise, float exciter) noexcept
+            {
+                // An attack so short that it tracks every rise, a release that lengthens with the sustain.
+                const float x = std::abs (exciter);
+                const float coefficient = envelope < x ? attack : release;
+                envelope += (x - envelope) * (1.0f - coefficient);
+                const float shaped = noise * envelope;
+                const float y1 = first.b0 * shaped + z1;
+                z1 = first.b1 * shaped - first.a1 * y1;
+                const float y2 = second.b0 * y1 + z2;
+                z2 = second.b1 * y1 - second.a1 * y2;
+                return y2;
+            }
+        };
+
+        [[nodiscard]] Run beginRun (const Controls& controls) const noexcept;
+        void endRun (const Run& run) noexcept;
 
         /** The level as a gain: 0 for amount 0 (−200 dB plus at most 24 dB). */
         [[nodiscard]] static float levelGain (float amount, float gainDb) noexcept;
@@ -69,6 +97,23 @@ namespace tom
         void setControls (float frequency, float q, float sustain) noexcept;
 
         void process (float* samples, int n) noexcept;
+
+        /** The coefficients and the states for one block, in locals. */
+        struct Run
+        {
+            float b0, b1, b2, a1, a2;
+            float s1, s2;
+
+            float processSample (float x) noexcept;
+        };
+
+        [[nodiscard]] Run beginRun() const noexcept { return { b0, b1, b2, a1, a2, s1, s2 }; }
+
+        void endRun (const Run& run) noexcept
+        {
+            s1 = run.s1;
+            s2 = run.s2;
+        }
 
     private:
         float sampleRate = 48000.0f;

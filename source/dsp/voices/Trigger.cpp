@@ -99,15 +99,18 @@ void BaseTrigger::humanizeEvent (int offset, int velocity, HumanizeContext* huma
 bool BaseTrigger::process (const qlib::dsp::BufferView<float>& block,
                            const juce::MidiBuffer& midi,
                            HumanizeContext* humanize,
-                           VelocitySettings velocity,
+                           const VelocitySettings& velocity,
                            int voiceIndex,
                            DrumVoice& owner)
 {
     updatePulseSamples();
     firstPulseOffset = -1;
 
-    if (const auto hit = pendingHit.exchange (-1); hit >= 0)
-        humanizeEvent (0, hit, humanize, velocity, voiceIndex, owner);
+    // Looked at before it is taken: the exchange is a locked instruction, a load is not, and almost
+    // every block has no pad hit waiting. A hit stored after the load waits for the next block.
+    if (pendingHit.load (std::memory_order_relaxed) >= 0)
+        if (const auto hit = pendingHit.exchange (-1); hit >= 0)
+            humanizeEvent (0, hit, humanize, velocity, voiceIndex, owner);
 
     const auto voice = voiceAt (voiceIndex);
     if (midiEnabled && voice.has_value())

@@ -63,12 +63,14 @@ public:
     /**
      * Queues this block's hits (pad click first, then MIDI in buffer order: the two notes of the
      * voice at voiceIndex, none for an index outside 0 to 17) and adds the queued pulses into
-     * channel 0 of block. Returns whether any pulse sample was written.
+     * channel 0 of block. Returns whether any pulse sample was written. The settings come by
+     * reference: passed by value, their three fields (just written one by one) would be read back
+     * eight bytes at a time, which stalls.
      */
     virtual bool process (const qlib::dsp::BufferView<float>& block,
                           const juce::MidiBuffer& midi,
                           HumanizeContext* humanize,
-                          VelocitySettings velocity,
+                          const VelocitySettings& velocity,
                           int voiceIndex,
                           DrumVoice& owner);
 

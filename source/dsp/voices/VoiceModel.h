@@ -19,46 +19,6 @@ struct NoEffectsChain
 {
 };
 
-namespace detail
-{
-    /** Calls fn with the members of a chain's parameter structure, in declaration (= chain) order. */
-    template <std::size_t NumBlocks, typename Blocks, typename Fn>
-    decltype (auto) withChainBlocks (Blocks& blocks, Fn&& fn)
-    {
-        static_assert (NumBlocks >= 1 && NumBlocks <= 6, "voice chains hold one to six effects");
-        if constexpr (NumBlocks == 1)
-        {
-            auto& [a] = blocks;
-            return fn (a);
-        }
-        else if constexpr (NumBlocks == 2)
-        {
-            auto& [a, b] = blocks;
-            return fn (a, b);
-        }
-        else if constexpr (NumBlocks == 3)
-        {
-            auto& [a, b, c] = blocks;
-            return fn (a, b, c);
-        }
-        else if constexpr (NumBlocks == 4)
-        {
-            auto& [a, b, c, d] = blocks;
-            return fn (a, b, c, d);
-        }
-        else if constexpr (NumBlocks == 5)
-        {
-            auto& [a, b, c, d, e] = blocks;
-            return fn (a, b, c, d, e);
-        }
-        else
-        {
-            auto& [a, b, c, d, e, f] = blocks;
-            return fn (a, b, c, d, e, f);
-        }
-    }
-} // namespace detail
-
 /**
  * The base of every voice model: what a model would otherwise write by hand, and could forget
  * without the compiler noticing, comes from the voice table and the model's types.
@@ -103,9 +63,7 @@ public:
     {
         if constexpr (hasChain)
         {
-            effects = detail::withChainBlocks<Chain::numEffects> (params.chainParams, [&] (auto&... blocks) {
-                return tryPlaceEffectsChain<Chain> (chainArena, blocks...);
-            });
+            effects = tryPlaceChainOn<Chain> (chainArena, params.chainParams);
         }
         else
         {

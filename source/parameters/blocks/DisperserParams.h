@@ -1,27 +1,22 @@
 #pragma once
 
-#include "BlockNaming.h"
 #include "parameters/FloatParameterKinds.h"
+#include "parameters/ParamFactory.h"
 #include "parameters/ParamTextConversions.h"
 #include "parameters/ParameterRanges.h"
 
 #include <params/ParamHolder.h>
 
-#include <memory>
-
 namespace quenz::dsp
 {
 /**
- * The disperser's settings, for snare a, snare b, clap, rim and block.
+ * The disperser's settings, for snare a, snare b, clap, rim and block:
+ * "<voice>disperser_dispersion" (always 0 at first), "_freq" and "_q", in that order (member and
+ * host order). q is a plain FloatParameterBase shown with three decimals and read as a plain
+ * number.
  *
- * Constructor: DisperserParams (idPrefix, displayPrefix, freq, q)
- * - idPrefix: StringLiteral, the voice prefix joined with "disperser_";
- * - displayPrefix: StringLiteral, the voice's name;
- * - then the float defaults of freq (Hz) and q.
- * Members (construction and registration order): dispersion (always 0 at first), freq, q.
- * q is a plain FloatParameterBase shown with three decimals and read as a plain number.
- *
- * The block registers nothing; the voice's builder does (registerParameters).
+ * Built from the voice's unregistered parameter factory and the voice's defaults; the voice
+ * registers the block (registerParameters).
  */
 struct DisperserParams
 {
@@ -30,33 +25,25 @@ struct DisperserParams
     /** 0.1 to 2 with 0.2 at the middle of the control. */
     static constexpr float qSkew = 0.2354089f;
 
-    template <std::size_t N, std::size_t M>
-    DisperserParams (const qlib::core::StringLiteral<N>& idPrefix,
-                     const qlib::core::StringLiteral<M>& displayPrefix,
-                     float freqDefault,
-                     float qDefault)
-        : dispersion (std::make_unique<PercentParameter> (naming::makeID (idPrefix, "dispersion"),
-                                                          naming::makeName (displayPrefix, " dispersion"),
-                                                          0.0f,
-                                                          false)),
-          freq (std::make_unique<TweakFreqParameter> (naming::makeID (idPrefix, "freq"),
-                                                      naming::makeName (displayPrefix, " dispersion freq"),
-                                                      createSkewedRange (100.0f, 1000.0f, freqSkew),
-                                                      freqDefault)),
-          q (naming::makePlainParameter (naming::makeID (idPrefix, "q"),
-                                         displayPrefix + " dispersion q",
-                                         createSkewedRange (0.1f, 2.0f, qSkew),
-                                         qDefault,
-                                         &formatThreeDecimals,
-                                         &parseNumber))
+    /** A voice's defaults; the frequency in Hz. */
+    struct Defaults
+    {
+        float freq;
+        float q;
+    };
+
+    DisperserParams (const ParamFactory& voice, const Defaults& defaults)
+        : dispersion (voice.percent ("disperser_dispersion", " dispersion", 0.0f)),
+          freq (voice.tweakFreq ("disperser_freq", " dispersion freq", createSkewedRange (100.0f, 1000.0f, freqSkew), defaults.freq)),
+          q (voice.plain ("disperser_q", " dispersion q", createSkewedRange (0.1f, 2.0f, qSkew), defaults.q, &formatThreeDecimals, &parseNumber))
     {
     }
 
-    /** Adds the members to the voice's group in the host's order: dispersion, freq, q. */
+    /** Adds the members to the voice's group in the host's order. */
     void registerParameters (qlib::params::ParamHolder& group) { group.add (dispersion, freq, q); }
 
-    qlib::core::OptionalPointer<PercentParameter> dispersion;
-    qlib::core::OptionalPointer<TweakFreqParameter> freq;
-    qlib::core::OptionalPointer<FloatParameterBase> q;
+    Param<PercentParameter> dispersion;
+    Param<TweakFreqParameter> freq;
+    Param<FloatParameterBase> q;
 };
 } // namespace quenz::dsp

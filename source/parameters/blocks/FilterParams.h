@@ -1,35 +1,28 @@
 #pragma once
 
-#include "BlockNaming.h"
 #include "parameters/FloatParameterKinds.h"
+#include "parameters/ParamFactory.h"
 #include "parameters/ParamTextConversions.h"
 #include "parameters/ParameterRanges.h"
 
 #include <params/ParamHolder.h>
 
-#include <memory>
+#include <string_view>
 
 namespace quenz::dsp
 {
 /**
  * A low-pass/high-pass filter's settings: every voice's filter block, and the master filter.
+ * Identifiers: the factory's prefix + "filter_lpf_freq_hz", "filter_hpf_freq_hz",
+ * "filter_resonance", in that order (member and host order).
  *
- * Voice block constructor: FilterParams (idPrefix, displayPrefix)
- * - idPrefix: StringLiteral, the voice prefix joined with "filter_";
- * - displayPrefix: StringLiteral, the voice's name.
- * Cutoffs centred on 4 kHz, shown with tweakFreqToText; hi-cut 20000, lo-cut 20, resonance 0.5;
- * names "<voice> filter hi-cut", "<voice> filter lo-cut", "<voice> filter resonance".
- *
- * General constructor (the master filter uses it):
- *   FilterParams (cutoffCentreHz, idPrefix, lpfName, hpfName, resonanceName, cutoffToText)
- * e.g. FilterParams { 1000.0f, StringLiteral { "master_filter_" },
- *                     StringLiteral { "- master filter lpf cutoff" },
- *                     StringLiteral { "- master filter hpf cutoff" },
- *                     StringLiteral { "- master filter resonance" }, &freqToText }.
- *
- * Members (construction and registration order of the parameters): cutoffCentreHz,
- * lpfFreqHz (shown as hi-cut), hpfFreqHz (lo-cut), resonance, qRange.
- * Identifiers: idPrefix + "lpf_freq_hz", "hpf_freq_hz", "resonance".
+ * A voice's block, FilterParams (voice): cutoffs centred on 4 kHz, shown with tweakFreqToText;
+ * hi-cut 20000, lo-cut 20, resonance 0.5; names "<voice> filter hi-cut", "<voice> filter
+ * lo-cut", "<voice> filter resonance".
+ * The general form (the master filter) gives the cutoffs' centre, the three texts and the
+ * cutoffs' text function:
+ *   FilterParams { make.prefixed ("master_"), 1000.0f, { "- master filter lpf cutoff",
+ *                  "- master filter hpf cutoff", "- master filter resonance" }, &freqToText }.
  *
  * The cutoffs are plain FloatParameterBase objects whose 20 Hz to 20 kHz range puts
  * cutoffCentreHz at the middle of the control; the skew is computed from it when the block is
@@ -38,7 +31,8 @@ namespace quenz::dsp
  * gives 1/√2, 1 gives 2.5. cutoffCentreHz and qRange never change after construction, so the
  * audio thread reads them freely.
  *
- * The block registers nothing; its owner does (registerParameters).
+ * Built from an unregistered factory the block's owner registers it (registerParameters); built
+ * from a registering one, its parameters are registered as they are made.
  */
 struct FilterParams
 {
@@ -48,41 +42,24 @@ struct FilterParams
     /** 0.5 to 2.5 with 1/√2 at the middle. */
     static constexpr float qSkew = 0.3056652f;
 
-    template <std::size_t N, std::size_t M>
-    FilterParams (const qlib::core::StringLiteral<N>& idPrefix, const qlib::core::StringLiteral<M>& displayPrefix)
-        : FilterParams (voiceCutoffCentreHz,
-                        idPrefix,
-                        displayPrefix + " filter hi-cut",
-                        displayPrefix + " filter lo-cut",
-                        displayPrefix + " filter resonance",
-                        &tweakFreqToText)
+    /** What the three parameters are called, after the factory's display prefix. */
+    struct Texts
+    {
+        std::string_view hiCut;
+        std::string_view loCut;
+        std::string_view resonance;
+    };
+
+    FilterParams (const ParamFactory& voice)
+        : FilterParams (voice, voiceCutoffCentreHz, { " filter hi-cut", " filter lo-cut", " filter resonance" }, &tweakFreqToText)
     {
     }
 
-    template <std::size_t N, std::size_t A, std::size_t B, std::size_t C>
-    FilterParams (float cutoffCentre,
-                  const qlib::core::StringLiteral<N>& idPrefix,
-                  const qlib::core::StringLiteral<A>& lpfName,
-                  const qlib::core::StringLiteral<B>& hpfName,
-                  const qlib::core::StringLiteral<C>& resonanceName,
-                  ValueToTextFunction cutoffToText)
+    FilterParams (const ParamFactory& make, float cutoffCentre, const Texts& texts, ValueToTextFunction cutoffToText)
         : cutoffCentreHz (cutoffCentre),
-          lpfFreqHz (naming::makePlainParameter (naming::makeID (idPrefix, "lpf_freq_hz"),
-                                                 lpfName,
-                                                 createCutoffRange(),
-                                                 cutoffEndHz,
-                                                 cutoffToText,
-                                                 &parseFrequency)),
-          hpfFreqHz (naming::makePlainParameter (naming::makeID (idPrefix, "hpf_freq_hz"),
-                                                 hpfName,
-                                                 createCutoffRange(),
-                                                 cutoffStartHz,
-                                                 cutoffToText,
-                                                 &parseFrequency)),
-          resonance (std::make_unique<PercentParameter> (naming::makeID (idPrefix, "resonance"),
-                                                         toJuceString (resonanceName),
-                                                         0.5f,
-                                                         false)),
+          lpfFreqHz (make.plain ("filter_lpf_freq_hz", texts.hiCut, createCutoffRange(), cutoffEndHz, cutoffToText, &parseFrequency)),
+          hpfFreqHz (make.plain ("filter_hpf_freq_hz", texts.loCut, createCutoffRange(), cutoffStartHz, cutoffToText, &parseFrequency)),
+          resonance (make.percent ("filter_resonance", texts.resonance, 0.5f)),
           qRange (0.5f, 2.5f, 0.0f, qSkew, false)
     {
     }
@@ -92,9 +69,9 @@ struct FilterParams
 
     /** The cutoff at the middle of both cutoff controls. */
     float cutoffCentreHz;
-    qlib::core::OptionalPointer<FloatParameterBase> lpfFreqHz;
-    qlib::core::OptionalPointer<FloatParameterBase> hpfFreqHz;
-    qlib::core::OptionalPointer<PercentParameter> resonance;
+    Param<FloatParameterBase> lpfFreqHz;
+    Param<FloatParameterBase> hpfFreqHz;
+    Param<PercentParameter> resonance;
     /** Resonance (normalised) to Q. Not a parameter. */
     juce::NormalisableRange<float> qRange;
 

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "BlockNaming.h"
-#include "parameters/FloatParameterKinds.h"
-#include "parameters/ParamTextConversions.h"
+#include "parameters/ParamFactory.h"
 #include "parameters/ParameterRanges.h"
 
 #include <params/ParamHolder.h>
@@ -10,36 +8,27 @@
 namespace quenz::dsp
 {
 /**
- * The playback-rate setting of the re-pitched voices (snare a, snare b, ride).
+ * The playback-rate setting of the re-pitched voices (snare a, snare b, ride): an unnamed,
+ * owning group of one parameter, "<voice>repitch_repitch" (the block word repeated), -1 to 1
+ * with two decimals.
  *
- * Constructor: RepitchParams (parentGroup, idPrefix, displayPrefix, repitch)
- * - parentGroup: the voice's ParamHolder; this block's own (unnamed, owning) group draws on
- *   its arena;
- * - idPrefix: StringLiteral, the voice prefix joined with "repitch_" (so the identifier
- *   repeats the word: "snare_a_repitch_repitch");
- * - displayPrefix: StringLiteral, the voice's name;
- * - repitch: float default, -1 to 1.
- * Unlike the other blocks it is a group, and it registers its one parameter itself; the
- * voice's builder adds the whole group where the host should see it.
+ * Constructor: RepitchParams (parentGroup, voice, repitch)
+ * - parentGroup: the voice's ParamHolder; this group draws on its arena;
+ * - voice: the voice's parameter factory. When it registers in a group, this group joins that
+ *   group at once, so a voice declares it where the host should see it; otherwise the voice
+ *   adds the group itself;
+ * - repitch: the default, -1 to 1.
+ * Unlike the effect blocks it is a group, and it registers its one parameter itself.
  */
 struct RepitchParams : qlib::params::ParamHolder
 {
-    template <std::size_t N, std::size_t M>
-    RepitchParams (qlib::params::ParamHolder& parentGroup,
-                   const qlib::core::StringLiteral<N>& idPrefix,
-                   const qlib::core::StringLiteral<M>& displayPrefix,
-                   float repitchDefault)
+    RepitchParams (qlib::params::ParamHolder& parentGroup, const ParamFactory& voice, float repitchDefault)
         : qlib::params::ParamHolder (&parentGroup, {}, true),
-          repitch (naming::makePlainParameter (naming::makeID (idPrefix, "repitch"),
-                                               displayPrefix + " repitch",
-                                               createLinearRange (-1.0f, 1.0f),
-                                               repitchDefault,
-                                               &formatTwoDecimals,
-                                               &parseNumber))
+          repitch (voice.registeringIn (*this).twoDecimals ("repitch_repitch", " repitch", createLinearRange (-1.0f, 1.0f), repitchDefault))
     {
-        add (repitch);
+        voice.join (*this);
     }
 
-    qlib::core::OptionalPointer<FloatParameterBase> repitch;
+    Param<FloatParameterBase> repitch;
 };
 } // namespace quenz::dsp

@@ -1,26 +1,20 @@
 #pragma once
 
-#include "BlockNaming.h"
 #include "parameters/FloatParameterKinds.h"
+#include "parameters/ParamFactory.h"
 #include "parameters/ParameterRanges.h"
 
 #include <params/ParamHolder.h>
 
-#include <memory>
-
 namespace quenz::dsp
 {
 /**
- * The ring modulator's settings, for hat a, hat b, hat op, ride, crash and cowbell.
+ * The ring modulator's settings, for hat a, hat b, hat op, ride, crash and cowbell:
+ * "<voice>ring_mod_ringmod" (always 0 at first), "_rate", "_delay" and "_lowcut", in that order
+ * (member and host order).
  *
- * Constructor: RingModParams (idPrefix, displayPrefix, rate, delay, lowCut)
- * - idPrefix: StringLiteral, the voice prefix joined with "ring_mod_";
- * - displayPrefix: StringLiteral, the voice's name;
- * - then the float defaults of rate (Hz), delay (ms) and lowCut (Hz), in that order.
- * Members (construction order): ringMod (always 0 at first), rate, lowCut, delay.
- * Registration order differs: ringMod, rate, delay, lowCut (registerParameters keeps it).
- *
- * The block registers nothing itself.
+ * Built from the voice's unregistered parameter factory and the voice's defaults; the voice
+ * registers the block (registerParameters).
  */
 struct RingModParams
 {
@@ -29,37 +23,28 @@ struct RingModParams
     /** 0.1 to 10 ms with 1 ms at the middle of the control. */
     static constexpr float delaySkew = 0.2890648f;
 
-    template <std::size_t N, std::size_t M>
-    RingModParams (const qlib::core::StringLiteral<N>& idPrefix,
-                   const qlib::core::StringLiteral<M>& displayPrefix,
-                   float rateDefault,
-                   float delayDefault,
-                   float lowCutDefault)
-        : ringMod (std::make_unique<PercentParameter> (naming::makeID (idPrefix, "ringmod"),
-                                                       naming::makeName (displayPrefix, " ring mod"),
-                                                       0.0f,
-                                                       false)),
-          rate (std::make_unique<TweakFreqParameter> (naming::makeID (idPrefix, "rate"),
-                                                      naming::makeName (displayPrefix, " ring mod rate"),
-                                                      createLinearRange (1.0f, 150.0f),
-                                                      rateDefault)),
-          lowCut (std::make_unique<TweakFreqParameter> (naming::makeID (idPrefix, "lowcut"),
-                                                        naming::makeName (displayPrefix, " ring mod low cut"),
-                                                        createSkewedRange (100.0f, 10000.0f, lowCutSkew),
-                                                        lowCutDefault)),
-          delay (std::make_unique<TweakTimeMsParameter> (naming::makeID (idPrefix, "delay"),
-                                                         naming::makeName (displayPrefix, " ring mod delay"),
-                                                         createSkewedRange (0.1f, 10.0f, delaySkew),
-                                                         delayDefault))
+    /** A voice's defaults; the rate and the low cut in Hz, the delay in ms. */
+    struct Defaults
+    {
+        float rate;
+        float delay;
+        float lowCut;
+    };
+
+    RingModParams (const ParamFactory& voice, const Defaults& defaults)
+        : ringMod (voice.percent ("ring_mod_ringmod", " ring mod", 0.0f)),
+          rate (voice.tweakFreq ("ring_mod_rate", " ring mod rate", createLinearRange (1.0f, 150.0f), defaults.rate)),
+          delay (voice.tweakTime ("ring_mod_delay", " ring mod delay", createSkewedRange (0.1f, 10.0f, delaySkew), defaults.delay)),
+          lowCut (voice.tweakFreq ("ring_mod_lowcut", " ring mod low cut", createSkewedRange (100.0f, 10000.0f, lowCutSkew), defaults.lowCut))
     {
     }
 
-    /** Adds the members to the voice's group in the host's order: ringMod, rate, delay, lowCut. */
+    /** Adds the members to the voice's group in the host's order. */
     void registerParameters (qlib::params::ParamHolder& group) { group.add (ringMod, rate, delay, lowCut); }
 
-    qlib::core::OptionalPointer<PercentParameter> ringMod;
-    qlib::core::OptionalPointer<TweakFreqParameter> rate;
-    qlib::core::OptionalPointer<TweakFreqParameter> lowCut;
-    qlib::core::OptionalPointer<TweakTimeMsParameter> delay;
+    Param<PercentParameter> ringMod;
+    Param<TweakFreqParameter> rate;
+    Param<TweakTimeMsParameter> delay;
+    Param<TweakFreqParameter> lowCut;
 };
 } // namespace quenz::dsp

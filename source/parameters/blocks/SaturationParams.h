@@ -1,59 +1,45 @@
 #pragma once
 
-#include "BlockNaming.h"
 #include "parameters/FloatParameterKinds.h"
+#include "parameters/ParamFactory.h"
 #include "parameters/ParamTextConversions.h"
 #include "parameters/ParameterRanges.h"
 
 #include <params/ParamHolder.h>
 
-#include <memory>
-
 namespace quenz::dsp
 {
 /**
- * The saturation's settings, for all eighteen voices.
- *
- * Constructor: SaturationParams (idPrefix, displayPrefix, bassboost, bias, saturation)
- * - idPrefix: StringLiteral, the voice prefix joined with "sat_";
- * - displayPrefix: StringLiteral, the voice's name;
- * - then the float defaults of bassboost (dB), bias and saturation, in that order.
- * Members (construction and registration order): saturation, bassboost, bias.
+ * The saturation's settings, for all eighteen voices: "<voice>sat_saturation", "_bassboost" and
+ * "_bias", in that order (member and host order).
  *
  * bias shows and reads its value as a percentage, but it is a plain FloatParameterBase whose
  * range starts at 0.01, not a PercentParameter: a bias of 0 would stop the stage.
- * The block registers nothing; the voice's builder does (registerParameters).
+ * Built from the voice's unregistered parameter factory and the voice's defaults; the voice
+ * registers the block (registerParameters).
  */
 struct SaturationParams
 {
-    template <std::size_t N, std::size_t M>
-    SaturationParams (const qlib::core::StringLiteral<N>& idPrefix,
-                      const qlib::core::StringLiteral<M>& displayPrefix,
-                      float bassboostDefault,
-                      float biasDefault,
-                      float saturationDefault)
-        : saturation (std::make_unique<PercentParameter> (naming::makeID (idPrefix, "saturation"),
-                                                          naming::makeName (displayPrefix, " saturation"),
-                                                          saturationDefault,
-                                                          false)),
-          bassboost (std::make_unique<TweakGainParameter> (naming::makeID (idPrefix, "bassboost"),
-                                                           naming::makeName (displayPrefix, " saturation bass"),
-                                                           createLinearRange (0.0f, 12.0f),
-                                                           bassboostDefault)),
-          bias (naming::makePlainParameter (naming::makeID (idPrefix, "bias"),
-                                            displayPrefix + " saturation bias",
-                                            createLinearRange (0.01f, 1.0f),
-                                            biasDefault,
-                                            &percentToText,
-                                            &parsePercent))
+    /** A voice's defaults; the bass boost in dB. */
+    struct Defaults
+    {
+        float saturation;
+        float bassboost;
+        float bias;
+    };
+
+    SaturationParams (const ParamFactory& voice, const Defaults& defaults)
+        : saturation (voice.percent ("sat_saturation", " saturation", defaults.saturation)),
+          bassboost (voice.tweakGain ("sat_bassboost", " saturation bass", createLinearRange (0.0f, 12.0f), defaults.bassboost)),
+          bias (voice.plain ("sat_bias", " saturation bias", createLinearRange (0.01f, 1.0f), defaults.bias, &percentToText, &parsePercent))
     {
     }
 
-    /** Adds the members to the voice's group in the host's order: saturation, bassboost, bias. */
+    /** Adds the members to the voice's group in the host's order. */
     void registerParameters (qlib::params::ParamHolder& group) { group.add (saturation, bassboost, bias); }
 
-    qlib::core::OptionalPointer<PercentParameter> saturation; // the amount the effect reports
-    qlib::core::OptionalPointer<TweakGainParameter> bassboost;
-    qlib::core::OptionalPointer<FloatParameterBase> bias;
+    Param<PercentParameter> saturation; // the amount the effect reports
+    Param<TweakGainParameter> bassboost;
+    Param<FloatParameterBase> bias;
 };
 } // namespace quenz::dsp

@@ -1,27 +1,20 @@
 #pragma once
 
-#include "BlockNaming.h"
 #include "parameters/FloatParameterKinds.h"
+#include "parameters/ParamFactory.h"
 #include "parameters/ParameterRanges.h"
 
 #include <params/ParamHolder.h>
 
-#include <memory>
-
 namespace quenz::dsp
 {
 /**
- * The sub-harmonics generator's settings, for kick a and kick b.
+ * The sub-harmonics generator's settings, for kick a and kick b: "<voice>sub_amount", "_depth",
+ * "_inhpf", "_inlpf", "_outlpf", "_attack" and "_release", in that order (member and host
+ * order). The amount is named by the block alone ("kick a subharmonics").
  *
- * Constructor: SubharmonicsParams (idPrefix, displayPrefix, depth, amount, inHpf, inLpf,
- *                                  outLpf, attack, release)
- * - idPrefix: StringLiteral, the voice prefix joined with "sub_";
- * - displayPrefix: StringLiteral, the voice's name;
- * - then the float defaults in that order (note: depth before amount; Hz and ms).
- * Members (construction and registration order): amount, depth, inHpf, inLpf, outLpf,
- * attack, release. The amount is named by the block alone ("kick a subharmonics").
- *
- * The block registers nothing; the voice's builder does (registerParameters).
+ * Built from the voice's unregistered parameter factory and the voice's defaults; the voice
+ * registers the block (registerParameters).
  */
 struct SubharmonicsParams
 {
@@ -32,59 +25,38 @@ struct SubharmonicsParams
     /** 0.01 to 5 ms with 1 ms at the middle, and 0.1 to 50 ms with 10 ms: the same proportion. */
     static constexpr float timeSkew = 0.4285336f;
 
-    template <std::size_t N, std::size_t M>
-    SubharmonicsParams (const qlib::core::StringLiteral<N>& idPrefix,
-                        const qlib::core::StringLiteral<M>& displayPrefix,
-                        float depthDefault,
-                        float amountDefault,
-                        float inHpfDefault,
-                        float inLpfDefault,
-                        float outLpfDefault,
-                        float attackDefault,
-                        float releaseDefault)
-        : amount (std::make_unique<PercentParameter> (naming::makeID (idPrefix, "amount"),
-                                                      naming::makeName (displayPrefix, " subharmonics"),
-                                                      amountDefault,
-                                                      false)),
-          depth (std::make_unique<PercentParameter> (naming::makeID (idPrefix, "depth"),
-                                                     naming::makeName (displayPrefix, " subharmonics depth"),
-                                                     depthDefault,
-                                                     false)),
-          inHpf (std::make_unique<TweakFreqParameter> (naming::makeID (idPrefix, "inhpf"),
-                                                       naming::makeName (displayPrefix, " subharmonics in hpf"),
-                                                       createSkewedRange (5.0f, 50.0f, inHpfSkew),
-                                                       inHpfDefault)),
-          inLpf (std::make_unique<TweakFreqParameter> (naming::makeID (idPrefix, "inlpf"),
-                                                       naming::makeName (displayPrefix, " subharmonics in lpf"),
-                                                       createSkewedRange (20.0f, 500.0f, lpfSkew),
-                                                       inLpfDefault)),
-          outLpf (std::make_unique<TweakFreqParameter> (naming::makeID (idPrefix, "outlpf"),
-                                                        naming::makeName (displayPrefix, " subharmonics out lpf"),
-                                                        createSkewedRange (20.0f, 500.0f, lpfSkew),
-                                                        outLpfDefault)),
-          attack (std::make_unique<TweakTimeMsParameter> (naming::makeID (idPrefix, "attack"),
-                                                          naming::makeName (displayPrefix, " subharmonics attack"),
-                                                          createSkewedRange (0.01f, 5.0f, timeSkew),
-                                                          attackDefault)),
-          release (std::make_unique<TweakTimeMsParameter> (naming::makeID (idPrefix, "release"),
-                                                           naming::makeName (displayPrefix, " subharmonics release"),
-                                                           createSkewedRange (0.1f, 50.0f, timeSkew),
-                                                           releaseDefault))
+    /** A voice's defaults; the filters in Hz, the times in ms. */
+    struct Defaults
+    {
+        float amount;
+        float depth;
+        float inHpf;
+        float inLpf;
+        float outLpf;
+        float attack;
+        float release;
+    };
+
+    SubharmonicsParams (const ParamFactory& voice, const Defaults& defaults)
+        : amount (voice.percent ("sub_amount", " subharmonics", defaults.amount)),
+          depth (voice.percent ("sub_depth", " subharmonics depth", defaults.depth)),
+          inHpf (voice.tweakFreq ("sub_inhpf", " subharmonics in hpf", createSkewedRange (5.0f, 50.0f, inHpfSkew), defaults.inHpf)),
+          inLpf (voice.tweakFreq ("sub_inlpf", " subharmonics in lpf", createSkewedRange (20.0f, 500.0f, lpfSkew), defaults.inLpf)),
+          outLpf (voice.tweakFreq ("sub_outlpf", " subharmonics out lpf", createSkewedRange (20.0f, 500.0f, lpfSkew), defaults.outLpf)),
+          attack (voice.tweakTime ("sub_attack", " subharmonics attack", createSkewedRange (0.01f, 5.0f, timeSkew), defaults.attack)),
+          release (voice.tweakTime ("sub_release", " subharmonics release", createSkewedRange (0.1f, 50.0f, timeSkew), defaults.release))
     {
     }
 
-    /** Adds the members to the voice's group in the host's order (member order). */
-    void registerParameters (qlib::params::ParamHolder& group)
-    {
-        group.add (amount, depth, inHpf, inLpf, outLpf, attack, release);
-    }
+    /** Adds the members to the voice's group in the host's order. */
+    void registerParameters (qlib::params::ParamHolder& group) { group.add (amount, depth, inHpf, inLpf, outLpf, attack, release); }
 
-    qlib::core::OptionalPointer<PercentParameter> amount;
-    qlib::core::OptionalPointer<PercentParameter> depth;
-    qlib::core::OptionalPointer<TweakFreqParameter> inHpf;
-    qlib::core::OptionalPointer<TweakFreqParameter> inLpf;
-    qlib::core::OptionalPointer<TweakFreqParameter> outLpf;
-    qlib::core::OptionalPointer<TweakTimeMsParameter> attack;
-    qlib::core::OptionalPointer<TweakTimeMsParameter> release;
+    Param<PercentParameter> amount;
+    Param<PercentParameter> depth;
+    Param<TweakFreqParameter> inHpf;
+    Param<TweakFreqParameter> inLpf;
+    Param<TweakFreqParameter> outLpf;
+    Param<TweakTimeMsParameter> attack;
+    Param<TweakTimeMsParameter> release;
 };
 } // namespace quenz::dsp

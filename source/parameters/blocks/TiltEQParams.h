@@ -1,27 +1,20 @@
 #pragma once
 
-#include "BlockNaming.h"
 #include "parameters/FloatParameterKinds.h"
+#include "parameters/ParamFactory.h"
 #include "parameters/ParameterRanges.h"
 
 #include <params/ParamHolder.h>
 
-#include <memory>
-
 namespace quenz::dsp
 {
 /**
- * The tilt equaliser's settings, for kick a, kick b, the three hats, ride, crash and cowbell.
+ * The tilt equaliser's settings, for kick a, kick b, the three hats, ride, crash and cowbell:
+ * "<voice>tilt_tilt" (bipolar; the block word repeated), "_gain" (always 6 dB at first) and
+ * "_tone" (shown as "tilt freq"), in that order (member and host order).
  *
- * Constructor: TiltEQParams (idPrefix, displayPrefix, tone, tilt)
- * - idPrefix: StringLiteral, the voice prefix joined with "tilt_" (so the amount's identifier
- *   repeats the word: "kick_a_tilt_tilt");
- * - displayPrefix: StringLiteral, the voice's name;
- * - then the float defaults of tone (Hz) and tilt, in that order.
- * Members (construction and registration order): tilt (bipolar), gain (always 6 dB at
- * first), tone (shown as "tilt freq").
- *
- * The block registers nothing; the voice's builder does (registerParameters).
+ * Built from the voice's unregistered parameter factory and the voice's defaults; the voice
+ * registers the block (registerParameters).
  */
 struct TiltEQParams
 {
@@ -29,31 +22,25 @@ struct TiltEQParams
     static constexpr float toneSkew = 0.2890648f;
     static constexpr float gainDefault = 6.0f;
 
-    template <std::size_t N, std::size_t M>
-    TiltEQParams (const qlib::core::StringLiteral<N>& idPrefix,
-                  const qlib::core::StringLiteral<M>& displayPrefix,
-                  float toneDefault,
-                  float tiltDefault)
-        : tilt (std::make_unique<PercentParameter> (naming::makeID (idPrefix, "tilt"),
-                                                    naming::makeName (displayPrefix, " tilt"),
-                                                    tiltDefault,
-                                                    true)),
-          gain (std::make_unique<TweakGainParameter> (naming::makeID (idPrefix, "gain"),
-                                                      naming::makeName (displayPrefix, " tilt gain"),
-                                                      createLinearRange (0.0f, 16.0f),
-                                                      gainDefault)),
-          tone (std::make_unique<TweakFreqParameter> (naming::makeID (idPrefix, "tone"),
-                                                      naming::makeName (displayPrefix, " tilt freq"),
-                                                      createSkewedRange (100.0f, 10000.0f, toneSkew),
-                                                      toneDefault))
+    /** A voice's defaults; the tone in Hz. */
+    struct Defaults
+    {
+        float tilt;
+        float tone;
+    };
+
+    TiltEQParams (const ParamFactory& voice, const Defaults& defaults)
+        : tilt (voice.bipolarPercent ("tilt_tilt", " tilt", defaults.tilt)),
+          gain (voice.tweakGain ("tilt_gain", " tilt gain", createLinearRange (0.0f, 16.0f), gainDefault)),
+          tone (voice.tweakFreq ("tilt_tone", " tilt freq", createSkewedRange (100.0f, 10000.0f, toneSkew), defaults.tone))
     {
     }
 
-    /** Adds the members to the voice's group in the host's order: tilt, gain, tone. */
+    /** Adds the members to the voice's group in the host's order. */
     void registerParameters (qlib::params::ParamHolder& group) { group.add (tilt, gain, tone); }
 
-    qlib::core::OptionalPointer<PercentParameter> tilt;
-    qlib::core::OptionalPointer<TweakGainParameter> gain;
-    qlib::core::OptionalPointer<TweakFreqParameter> tone;
+    Param<PercentParameter> tilt;
+    Param<TweakGainParameter> gain;
+    Param<TweakFreqParameter> tone;
 };
 } // namespace quenz::dsp

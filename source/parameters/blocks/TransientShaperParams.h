@@ -1,54 +1,42 @@
 #pragma once
 
-#include "BlockNaming.h"
 #include "parameters/FloatParameterKinds.h"
+#include "parameters/ParamFactory.h"
 
 #include <params/ParamHolder.h>
-
-#include <memory>
 
 namespace quenz::dsp
 {
 /**
- * The transient shaper's settings, for all eighteen voices.
+ * The transient shaper's settings, for all eighteen voices: "<voice>transients_trans", "_pump"
+ * and "_speed", all unipolar percents, in that order (member and host order). "speed" is shown
+ * as "env" ("snare a transient shaper env").
  *
- * Constructor: TransientShaperParams (idPrefix, displayPrefix, trans, pump, speed)
- * - idPrefix: StringLiteral, the voice prefix joined with "transients_";
- * - displayPrefix: StringLiteral, the voice's name;
- * - then the float defaults of trans, pump and speed.
- * Members (construction and registration order): trans, pump, speed, all unipolar percents.
- * "speed" is shown as "env" ("snare a transient shaper env").
- *
- * The block registers nothing; the voice's builder does (registerParameters).
+ * Built from the voice's unregistered parameter factory and the voice's defaults; the voice
+ * registers the block (registerParameters).
  */
 struct TransientShaperParams
 {
-    template <std::size_t N, std::size_t M>
-    TransientShaperParams (const qlib::core::StringLiteral<N>& idPrefix,
-                           const qlib::core::StringLiteral<M>& displayPrefix,
-                           float transDefault,
-                           float pumpDefault,
-                           float speedDefault)
-        : trans (std::make_unique<PercentParameter> (naming::makeID (idPrefix, "trans"),
-                                                     naming::makeName (displayPrefix, " transient shaper transients"),
-                                                     transDefault,
-                                                     false)),
-          pump (std::make_unique<PercentParameter> (naming::makeID (idPrefix, "pump"),
-                                                    naming::makeName (displayPrefix, " transient shaper pump"),
-                                                    pumpDefault,
-                                                    false)),
-          speed (std::make_unique<PercentParameter> (naming::makeID (idPrefix, "speed"),
-                                                     naming::makeName (displayPrefix, " transient shaper env"),
-                                                     speedDefault,
-                                                     false))
+    /** A voice's defaults. */
+    struct Defaults
+    {
+        float trans;
+        float pump;
+        float speed;
+    };
+
+    TransientShaperParams (const ParamFactory& voice, const Defaults& defaults)
+        : trans (voice.percent ("transients_trans", " transient shaper transients", defaults.trans)),
+          pump (voice.percent ("transients_pump", " transient shaper pump", defaults.pump)),
+          speed (voice.percent ("transients_speed", " transient shaper env", defaults.speed))
     {
     }
 
-    /** Adds the members to the voice's group in the host's order: trans, pump, speed. */
+    /** Adds the members to the voice's group in the host's order. */
     void registerParameters (qlib::params::ParamHolder& group) { group.add (trans, pump, speed); }
 
-    qlib::core::OptionalPointer<PercentParameter> trans;
-    qlib::core::OptionalPointer<PercentParameter> pump;
-    qlib::core::OptionalPointer<PercentParameter> speed;
+    Param<PercentParameter> trans;
+    Param<PercentParameter> pump;
+    Param<PercentParameter> speed;
 };
 } // namespace quenz::dsp

@@ -1,24 +1,19 @@
 #pragma once
 
-#include "BlockNaming.h"
 #include "parameters/FloatParameterKinds.h"
+#include "parameters/ParamFactory.h"
 
 #include <params/ParamHolder.h>
-
-#include <memory>
 
 namespace quenz::dsp
 {
 /**
  * The transistor drive's settings, for tom low, tom high, conga low, conga high and tonal.
+ * The block has no block word: its one parameter is "<voice>sat_amount" ("tom_low_sat_amount",
+ * "tom low drive"), registered by the voice right after the exciter's depth. inputGain is a
+ * constant, never registered nor saved.
  *
- * Constructor: TransistorDriveParams (voiceIdPrefix, displayPrefix, amount)
- * - voiceIdPrefix: StringLiteral, the voice's own prefix ("tom_low_"): this block has no block
- *   word, its one parameter is "<voice>sat_amount" ("tom_low_sat_amount", "tom low drive");
- * - displayPrefix: StringLiteral, the voice's name;
- * - amount: float default.
- * Members: amount (registered by the voice's builder right after the exciter's depth),
- * inputGain (a constant, never registered nor saved).
+ * Built from the voice's unregistered parameter factory and the voice's default.
  */
 struct TransistorDriveParams
 {
@@ -26,14 +21,14 @@ struct TransistorDriveParams
     static constexpr float inputGainSkew = 0.7066951f;
     static constexpr float inputGainProportion = 0.65f;
 
-    template <std::size_t N, std::size_t M>
-    TransistorDriveParams (const qlib::core::StringLiteral<N>& voiceIdPrefix,
-                           const qlib::core::StringLiteral<M>& displayPrefix,
-                           float amountDefault)
-        : amount (std::make_unique<PercentParameter> (naming::makeID (voiceIdPrefix, "sat_amount"),
-                                                      naming::makeName (displayPrefix, " drive"),
-                                                      amountDefault,
-                                                      false)),
+    /** A voice's default. */
+    struct Defaults
+    {
+        float amount;
+    };
+
+    TransistorDriveParams (const ParamFactory& voice, const Defaults& defaults)
+        : amount (voice.percent ("sat_amount", " drive", defaults.amount)),
           inputGain (computeInputGain())
     {
     }
@@ -41,7 +36,7 @@ struct TransistorDriveParams
     /** Adds amount to the voice's group; inputGain is not a parameter. */
     void registerParameters (qlib::params::ParamHolder& group) { group.add (amount); }
 
-    qlib::core::OptionalPointer<PercentParameter> amount; // the amount the effect reports
+    Param<PercentParameter> amount; // the amount the effect reports
 
     /** The gain ahead of the clipper stages: 0.4 + 1.6 × 0.65^(1 / skew), about 1.2697319. */
     float inputGain;

@@ -2,6 +2,8 @@
 
 #include "ChainParams.h"
 #include "parameters/FloatParameterKinds.h"
+#include "parameters/ParamGroup.h"
+#include "parameters/ParameterRanges.h"
 #include "parameters/blocks/VoiceMixerParams.h"
 
 #include <core/OptionalPointer.h>
@@ -11,33 +13,35 @@ namespace quenz::dsp
 {
 /**
  * The block group ("block_", "block"): six synthesis parameters, the disperser chain's blocks
- * and the mixer channel, 50 host parameters.
- *
- * Members are declared (and created) in the order below. The host order differs in two places:
- * - decay comes before cutoff;
- * - the compressor's three parameters come before the transient shaper's.
- * Host order: freq, fb, decay, cutoff, tone, pulse_width, disperser (3), exciter (4),
- * saturation (3), compressor (3), transient shaper (3), filter (3), mixer channel group (25).
+ * and the mixer channel, 50 host parameters, declared (and so registered) in the host's order;
+ * the blocks follow with the compressor ahead of the transient shaper, unlike the chain.
  */
-struct BlockParams : qlib::params::ParamHolder
+struct BlockParams : ParamGroup
 {
     /** Builds and registers the whole group; parent (the voice holder) adds it afterwards. */
     explicit BlockParams (qlib::params::ParamHolder& parent);
 
     // Not parameters: fixed mappings the voice reads.
     /** 0.01 to 1, 0.25 at mid-travel: the value of `decay` (0 to 1) to the decay. */
-    const juce::NormalisableRange<float> decayRange;
+    const juce::NormalisableRange<float> decayRange = createCentredRange (0.01f, 1.0f, 0.25f);
     /** 0.05 to 10, 1 at mid-travel: one minus the value of `tone` to the tone. */
-    const juce::NormalisableRange<float> toneRange;
+    const juce::NormalisableRange<float> toneRange = createCentredRange (0.05f, 10.0f, 1.0f);
 
-    qlib::core::OptionalPointer<FreqParameter> freq; // shown as "frequency"
-    qlib::core::OptionalPointer<PercentParameter> fb; // shown as "resonance"
-    qlib::core::OptionalPointer<FreqParameter> cutoff;
-    qlib::core::OptionalPointer<PercentParameter> decay;
-    qlib::core::OptionalPointer<PercentParameter> tone;
-    qlib::core::OptionalPointer<TweakTimeMsParameter> pulse_width;
+    Param<FreqParameter> freq = make.freq ("freq", " frequency", createCentredRange (100.0f, 2000.0f, 500.0f), 1500.01f);
+    Param<PercentParameter> fb = make.percent ("fb", " resonance", 0.7f);
+    Param<PercentParameter> decay = make.percent ("decay", " decay", 0.72f);
+    Param<FreqParameter> cutoff = make.freq ("cutoff", " cutoff", createCentredRange (200.0f, 2000.0f, 600.0f), 450.0f);
+    Param<PercentParameter> tone = make.percent ("tone", " tone", 0.7f);
+    Param<TweakTimeMsParameter> pulse_width = make.tweakTime ("pulse_width", " pulse width", createCentredRange (0.1f, 10.0f, 1.0f), 2.0f);
 
-    DisperserChainParams chainParams;
-    VoiceMixerParams mixerParams;
+    DisperserChainParams chainParams {
+        .disperser = { unregistered, { .freq = 500.01f, .q = 0.50001f } },
+        .exciter = { unregistered, { .mix = 0.25f, .tone = 800.0f, .drive = 0.5f, .depth = 0.3f } },
+        .saturation = { unregistered, { .saturation = 0.0f, .bassboost = 0.0f, .bias = 0.01f } },
+        .transientShaper = { unregistered, { .trans = 1.0f, .pump = 0.5f, .speed = 0.5f } },
+        .compressor = { unregistered, { .amount = 0.25f, .speed = 12.01f } },
+        .filter = { unregistered },
+    };
+    VoiceMixerParams mixerParams { *this, unregistered };
 };
 } // namespace quenz::dsp

@@ -15,16 +15,22 @@
 
 /**
  * The effect-block parameters of a voice: one block per effect of the voice's fixed effect
- * chain, members in chain order, so the chain can be built on the structure member by member.
+ * chain, members in chain order, so the chain is placed on the structure member by member
+ * (placeChainOn) and its effects follow from the blocks' kinds (VoiceChains.h).
  *
- * These are aggregates: a voice group initialises each block in place with its prefixes and
- * defaults, e.g.
- *     chainParams { { idPrefix + "sub_", displayPrefix, ... }, { idPrefix + "exciter_", ... }, ... }
+ * These are aggregates: a voice group initialises each block in place, by name, with its
+ * unregistered parameter factory and its defaults by name:
+ *     SubharmonicsChainParams chainParams {
+ *         .subharmonics = { unregistered, { .amount = 0.45f, .depth = 0.7f, ... } },
+ *         .exciter = { unregistered, { .mix = 0.4f, .tone = 550.01f, .drive = 0.5f, .depth = 0.33f } },
+ *         ...
+ *         .filter = { unregistered },
+ *     };
  * If a block throws while being built, the blocks before it are destroyed again.
  *
- * The structures register nothing: several voices register the blocks in an order that is not
- * the chain order (the host order is an external interface), so each voice group adds the
- * blocks' parameters itself, block by block, with each block's registerParameters.
+ * The structures register nothing: several voices list the blocks in an order that is not the
+ * chain order (the host order is an external interface), so each voice group registers them in
+ * its own order with one call, addBlocks (chainParams.disperser, chainParams.exciter, ...).
  */
 namespace quenz::dsp
 {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -126,6 +127,28 @@ TEST_F (CompressorEffectTest, ReleaseIsThreeTimesTheSpeedHeldToTenToSixtyMillise
         }
         EXPECT_NEAR (measured, releaseMs * 0.001, releaseMs * 0.00005) << speed;
     }
+}
+
+TEST_F (CompressorEffectTest, AHitRightAfterAResetComesOutAsAfterSilence)
+{
+    // A voice's chain is reset whenever the voice falls idle, so most hits start from a reset.
+    // Silence settles the detector on the level of x = 0; a hit must not find it anywhere else,
+    // or every hit from idle would pass its attack at the gain law's ceiling of 2 times the
+    // make-up (+34 dB at amount 1 and ratio 20).
+    const auto hit = mix (noiseBurst (9600, 0, 480, 3, 1.0), decayingSine (180.0, fs, 9600, 0.3, 0.9));
+    auto afterSilence = std::vector<float> ((std::size_t) fs, 0.0f);
+    afterSilence.insert (afterSilence.end(), hit.begin(), hit.end());
+    const std::pair<float, float> settings[] { { 0.25f, 4.5f }, { 0.5f, 4.5f }, { 1.0f, 4.5f }, { 1.0f, 20.0f } };
+    for (const auto& [amount, ratio] : settings)
+        for (const float speed : { 1.0f, 15.0f, 100.0f })
+        {
+            set (amount, ratio, speed);
+            const auto fromReset = render (hit);
+            const auto settled = render (afterSilence);
+            const auto onset = [] (std::span<const float> x) { return peak (x.subspan (0, 480)); };
+            EXPECT_NEAR (gainToDb (onset (fromReset) / onset (std::span<const float> { settled }.subspan ((std::size_t) fs))), 0.0, 0.1)
+                << amount << " " << ratio << " " << speed;
+        }
 }
 
 TEST_F (CompressorEffectTest, ChannelZeroDrivesTheGainOfEveryChannel)

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -26,12 +27,16 @@ using quenz::test::EffectRig;
 
 using Channels = std::vector<std::vector<float>>;
 
-/** One effect: how to build it on the master parameters and settings under which it works hard. */
+/**
+ * One effect: how to build it on the master parameters, settings under which it works hard, and
+ * a glide from those settings to others (no part switching on or off).
+ */
 struct EffectCase
 {
     const char* name;
     std::function<std::unique_ptr<VoiceEffect> (MasterEffectsParams&)> make;
     std::function<void (MasterEffectsParams&)> activate;
+    std::function<void (MasterEffectsParams&)> glide;
 };
 
 void PrintTo (const EffectCase& effectCase, std::ostream* os)
@@ -46,6 +51,10 @@ const EffectCase effectCases[] = {
           p.filter.lpfFreqHz->setPlainValueExact (3000.0f);
           p.filter.hpfFreqHz->setPlainValueExact (150.0f);
           p.filter.resonance->setPlainValueExact (0.8f);
+      },
+      [] (MasterEffectsParams& p) {
+          p.filter.lpfFreqHz->setPlainValueExact (2000.0f);
+          p.filter.resonance->setPlainValueExact (0.5f);
       } },
     { "limiter",
       [] (MasterEffectsParams& p) { return std::make_unique<quenz::dsp::MasterLimiterEffect> (p.limiter); },
@@ -54,12 +63,20 @@ const EffectCase effectCases[] = {
           p.limiter.release->setPlainValueExact (30.0f);
           p.limiter.knee->setPlainValueExact (8.0f);
           p.limiter.hpf->setPlainValueExact (200.0f);
+      },
+      [] (MasterEffectsParams& p) {
+          p.limiter.drive->setPlainValueExact (4.0f);
+          p.limiter.hpf->setPlainValueExact (120.0f);
       } },
     { "clipper",
       [] (MasterEffectsParams& p) { return std::make_unique<quenz::dsp::MasterClipper> (p.clipper); },
       [] (MasterEffectsParams& p) {
           p.clipper.gain->setPlainValueExact (6.0f);
           p.clipper.ceiling->setPlainValueExact (-3.0f);
+      },
+      [] (MasterEffectsParams& p) {
+          p.clipper.gain->setPlainValueExact (2.0f);
+          p.clipper.ceiling->setPlainValueExact (-1.0f);
       } },
 };
 
@@ -165,6 +182,37 @@ TEST_P (MasterEffects, ABlockWhoseScratchDoesNotFitPassesUnchanged)
     // And it has not moved on: it carries on as the copy that never saw the block.
     const auto input = testSignal (4096);
     EXPECT_EQ (refused.rig.processChannels (input), fresh.rig.processChannels (input));
+}
+
+TEST_P (MasterEffects, SilenceBetweenSoundsPlaysAsWithinOneBlock)
+{
+    // A bus is silent between sounds, and a block of nothing but zeros may take a shorter way
+    // through an effect. In blocks of 256 the silence comes in such blocks; in one block holding
+    // everything it is processed as any signal. The parameters glide throughout, and the pauses
+    // range from one the state comes out of still moving to one long enough for it to come to rest.
+    const struct
+    {
+        const char* what;
+        std::size_t soundBefore;
+        std::size_t pause;
+    } cases[] = {
+        { "silence from the start", 0, 768 },
+        { "a short pause", 2048, 600 },
+        { "a pause long enough to come to rest", 2048, 192000 },
+    };
+    for (const auto& c : cases)
+    {
+        auto signal = testSignal (c.soundBefore + c.pause + 2048);
+        for (auto& channel : signal)
+            std::fill_n (channel.begin() + (std::ptrdiff_t) c.soundBefore, c.pause, 0.0f);
+
+        const auto total = (int) signal[0].size();
+        MasterEffectsParams fresh;
+        GetParam().activate (fresh);
+        BusEffect inBlocks { GetParam(), fresh, total }, inOneBlock { GetParam(), fresh, total };
+        GetParam().glide (fresh);
+        EXPECT_EQ (inBlocks.rig.processChannels (signal, 256), inOneBlock.rig.processChannels (signal, total)) << c.what;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (BusEffects, MasterEffects, ::testing::ValuesIn (effectCases), caseName);

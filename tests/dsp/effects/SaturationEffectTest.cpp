@@ -1,4 +1,5 @@
 #include "EffectReports.h"
+#include "ReferenceSaturation.h"
 #include "VoiceEffectBlocks.h"
 
 #include <dsp/effects/SaturationEffect.h>
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <span>
@@ -107,6 +109,25 @@ TEST_F (SaturationEffectTest, SilenceAfterAResetStartsWithoutADcStepAndEndsExact
     EXPECT_EQ (peak (segment (output, fs, 0.05)), 0.0f);
 }
 
+TEST_F (SaturationEffectTest, AfterAHitTheTailFallsFarBelowAVoicesSilenceWhateverTheBias)
+{
+    // The bias puts an offset of up to about 1 through the loop and the shelf. What the DC
+    // blocker leaves of it is the rounding noise of that offset, -120 dBFS and less: far below
+    // the -98 dBFS under which a voice falls idle, also after a compressor's make-up.
+    setPlain (params.saturation, 1.0f);
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+        for (const float bias : { 0.5f, 1.0f })
+            for (const float bass : { 0.0f, 12.0f })
+            {
+                setPlain (params.bias, bias);
+                setPlain (params.bassboost, bass);
+                rig.prepare (rate, 480);
+                auto input = kickLike();
+                input.resize ((std::size_t) rig.samples (3.0), 0.0f);
+                EXPECT_LT (peak (segment (renderFromReset (input), rate, 2.0)), 1.0e-6f) << rate << " " << bias << " " << bass;
+            }
+}
+
 TEST_F (SaturationEffectTest, TheBassShelfBoostsBelow200HzByTheSettingScaledByTheAmount)
 {
     // The shelf comes after the loop and nothing follows it back: the ratio of the outputs with
@@ -164,4 +185,105 @@ TEST_F (SaturationEffectTest, TheLoopRunningAwayInEitherDirectionIsCaughtBeforeI
         for (const double amplitude : { 32.0, 64.0 })
             EXPECT_LT (peak (renderFromReset (sine (frequency, fs, (std::size_t) rig.samples (0.5), amplitude))), 30.0f)
                 << frequency << " " << amplitude;
+}
+
+namespace
+{
+/** The amount from some sample on. */
+struct AmountAt
+{
+    std::size_t from;
+    float amount;
+};
+
+struct SamenessCase
+{
+    const char* name;
+    std::vector<float> input;
+    std::vector<AmountAt> amounts; // sorted, the first from 0
+    float bias;
+    float bassDb;
+    int blockSize = 480;
+    double sampleRate = fs;
+};
+
+/** The effect and the reference on the same parameter block, each prepared by its own rig. */
+struct SaturationSamenessTest : ::testing::Test
+{
+    /** Both renders of a case, from a reset, with the amount changed between blocks as the case says. */
+    std::pair<std::vector<float>, std::vector<float>> render (const SamenessCase& c)
+    {
+        setPlain (params.bias, c.bias);
+        setPlain (params.bassboost, c.bassDb);
+        setPlain (params.saturation, c.amounts.front().amount);
+        effectRig.prepare (c.sampleRate, 480);
+        referenceRig.prepare (c.sampleRate, 480);
+        effect.reset();
+        reference.reset();
+
+        std::vector<float> out, expected;
+        for (std::size_t i = 0; i < c.amounts.size(); ++i)
+        {
+            setPlain (params.saturation, c.amounts[i].amount);
+            const auto end = i + 1 < c.amounts.size() ? c.amounts[i + 1].from : c.input.size();
+            const std::vector<float> piece (c.input.begin() + (std::ptrdiff_t) c.amounts[i].from, c.input.begin() + (std::ptrdiff_t) end);
+            const auto a = effectRig.process (piece, c.blockSize);
+            const auto b = referenceRig.process (piece, c.blockSize);
+            out.insert (out.end(), a.begin(), a.end());
+            expected.insert (expected.end(), b.begin(), b.end());
+        }
+        return { out, expected };
+    }
+
+    VoiceEffectBlocks blocks;
+    dsp::SaturationParams& params = blocks.kickA.chainParams.saturation;
+    dsp::SaturationEffect effect { params };
+    ReferenceSaturation reference { params };
+    EffectRig effectRig { effect, { .maxBlockSize = 480 } };
+    EffectRig referenceRig { reference, { .maxBlockSize = 480 } };
+};
+
+std::vector<float> silenceThen (const std::vector<float>& signal, std::size_t silentSamples)
+{
+    std::vector<float> out (silentSamples, 0.0f);
+    out.insert (out.end(), signal.begin(), signal.end());
+    return out;
+}
+} // namespace
+
+TEST_F (SaturationSamenessTest, TheEffectMatchesThePlainSolveWithinRounding)
+{
+    constexpr std::size_t length = 24000;
+    const auto kick = kickLike();
+    const auto bursts = mix (noiseBurst (length, 1000, 2000, 11, 0.8), noiseBurst (length, 12000, 500, 12, 2.0));
+    const SamenessCase cases[] = {
+        { "kick a's defaults", kick, { { 0, 0.2f } }, 0.01f, 3.0f },
+        { "kick, amount 1, bias and boost at the top", kick, { { 0, 1.0f } }, 1.0f, 12.0f },
+        { "kick, small amount, least bias, no boost", kick, { { 0, 0.05f } }, 0.01f, 0.0f },
+        { "noise bursts", bursts, { { 0, 0.5f } }, 0.3f, 6.0f, 64 },
+        { "quiet low sine", sine (100.0, fs, length, 0.05), { { 0, 0.6f } }, 0.1f, 6.0f },
+        { "loud low sine", sine (100.0, fs, length, 0.5), { { 0, 0.6f } }, 0.1f, 6.0f },
+        { "very loud mid sine", sine (2000.0, fs, length, 2.0), { { 0, 0.8f } }, 0.5f, 0.0f },
+        { "high sine", sine (9000.0, fs, length, 0.3), { { 0, 0.3f } }, 0.01f, 12.0f },
+        { "silence, then a kick", silenceThen (kick, 12000), { { 0, 0.4f } }, 0.01f, 3.0f },
+        { "amount ramps, through off and back", kick, { { 0, 0.2f }, { 5000, 0.9f }, { 10000, 0.0f }, { 17000, 0.5f } }, 0.2f, 6.0f, 37 },
+        { "one-sample blocks", kick, { { 0, 0.7f }, { 9000, 0.3f } }, 0.05f, 3.0f, 1 },
+        { "silence with a large bias, 96 kHz", std::vector<float> (length, 0.0f), { { 0, 0.5f } }, 1.0f, 12.0f, 480, 96000.0 },
+        { "kick at 44.1 kHz", kick, { { 0, 0.2f } }, 0.01f, 3.0f, 480, 44100.0 },
+        { "a field far beyond the curve", sine (50.0, fs, length, 3.0e4), { { 0, 1.0f } }, 0.01f, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto [out, expected] = render (c);
+        // Against the signal's peak, not sample by sample: a last-bit difference in the loop's output
+        // rings on through the float filters behind it, and the solver's threshold for a second
+        // step can fall either way on such a difference.
+        const auto level = peak (expected);
+        ASSERT_GT (level, 0.0f) << c.name;
+        double worst = 0.0;
+        for (std::size_t i = 0; i < out.size(); ++i)
+            worst = std::max (worst, (double) std::abs (out[i] - expected[i]) / level);
+        EXPECT_LE (worst, 1.0e-5) << c.name;
+    }
 }

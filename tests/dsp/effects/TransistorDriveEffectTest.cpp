@@ -84,6 +84,22 @@ TEST_F (TransistorDriveEffectTest, SilenceAfterAResetStaysSilentFromTheFirstSamp
         }
 }
 
+TEST_F (TransistorDriveEffectTest, AfterAHitTheOutputFallsToSilence)
+{
+    // The stages rest far from 0 V, and what the high-pass leaves of that must not keep a voice
+    // sounding: a voice falls idle only once its chain's output stays below about -98 dBFS.
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+        for (const float amount : { 0.5f, 1.0f })
+        {
+            setPlain (params.amount, amount);
+            rig.prepare (rate, 480);
+            auto input = tomLike();
+            input.resize ((std::size_t) rig.samples (3.0), 0.0f);
+            const auto output = renderFromReset (input);
+            EXPECT_LT (peak (segment (output, rate, 2.0)), 1.0e-6) << rate << " " << amount;
+        }
+}
+
 TEST_F (TransistorDriveEffectTest, TheDriveAddsOddHarmonicsThatGrowWithTheAmount)
 {
     double previous = 0.0;

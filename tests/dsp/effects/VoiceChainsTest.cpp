@@ -27,8 +27,7 @@ using namespace quenz::test;
 template <Voice V>
 dsp::VoiceEffect* placeChainOf (DrumVoicesParams& voices, qlib::core::ArenaAllocator& objects)
 {
-    auto& [a, b, c, d, e, f] = voices.getGroup<V>().chainParams;
-    return dsp::placeEffectsChain<dsp::VoiceChainOfSlot<V>> (objects, a, b, c, d, e, f);
+    return dsp::placeChainOn<dsp::VoiceChainOfSlot<V>> (objects, voices.getGroup<V>().chainParams);
 }
 
 /** Every voice's chain, placed in construction order, as the voices will place them. */
@@ -178,4 +177,68 @@ TEST (VoiceChains, WithTheirEffectsWorkingTheChainsPlayTheSameWhateverTheBlockSi
         EXPECT_EQ (outputs[1], outputs[0]) << getVoiceFacts (voice).displayName;
         EXPECT_EQ (outputs[2], outputs[0]) << getVoiceFacts (voice).displayName;
     }
+}
+
+TEST (VoiceChains, AnIdleChainStartsItsNextSoundAsIfRefreshedEveryBlock)
+{
+    // An idle voice refreshes its chain every block, and the chain skips a refresh while no
+    // parameter changed. The next sound must start from the same state as after refreshing every
+    // effect in full every block, also when a parameter changed in any of the ways the host, the
+    // editor and the humanizer write them.
+    const auto hit = mix (decayingSine (180.0, 48000.0, 2048, 0.3, 0.05), noiseBurst (2048, 0, 240, 7, 0.3));
+    struct Change
+    {
+        const char* what;
+        void (*write) (FloatParameterBase&);
+    };
+    const Change changes[] {
+        { "nothing", [] (FloatParameterBase&) {} },
+        { "host value", [] (FloatParameterBase& p) { static_cast<juce::AudioProcessorParameter&> (p).setValue (0.8f); } },
+        { "exact value", [] (FloatParameterBase& p) { p.setPlainValueExact (p.convertFrom0to1 (0.3f)); } },
+        { "modulation", [] (FloatParameterBase& p) { p.applyMonophonicModulation (0.2); } },
+        { "humanize offset", [] (FloatParameterBase& p) { p.humanizeOffset = -0.1f; } },
+    };
+    const auto render = [&]<Voice V> (const Change& change, bool refreshInFull) {
+        PlacedChains placed;
+        auto& chain = static_cast<dsp::VoiceChainOfSlot<V>&> (placed.of (V));
+        for (auto* amount : chain.getAmountParameters())
+            amount->setPlainValueExact (amount->convertFrom0to1 (0.5f));
+        EffectRig rig { chain };
+        chain.reset();
+        auto output = rig.process (hit, 256);
+        chain.reset(); // the voice went idle
+        for (int block = 0; block < 8; ++block)
+        {
+            if (block == 4)
+                for (auto* amount : chain.getAmountParameters())
+                    change.write (*amount);
+            if (refreshInFull)
+                [&]<std::size_t... I> (std::index_sequence<I...>) {
+                    (chain.template get<I>()->idleRefresh(), ...);
+                }(std::make_index_sequence<dsp::VoiceChainOfSlot<V>::numEffects> {});
+            else
+                chain.idleRefresh();
+        }
+        const auto next = rig.process (hit, 256);
+        output.insert (output.end(), next.begin(), next.end());
+        return output;
+    };
+    const auto check = [&]<Voice V> () {
+        const auto name = getVoiceFacts (V).displayName;
+        const auto unchanged = render.template operator()<V> (changes[0], true);
+        for (const auto& change : changes)
+        {
+            const auto refreshed = render.template operator()<V> (change, true);
+            EXPECT_EQ (render.template operator()<V> (change, false), refreshed) << name << ", " << change.what;
+            if (&change != &changes[0])
+            {
+                EXPECT_NE (refreshed, unchanged) << name << ", " << change.what << " is heard";
+            }
+        }
+    };
+    check.template operator()<Voice::Kick_A>();
+    check.template operator()<Voice::Snare_A>();
+    check.template operator()<Voice::Tom_Low>();
+    check.template operator()<Voice::High_Hat_Closed_A>();
+    check.template operator()<Voice::Crash>();
 }

@@ -239,13 +239,18 @@ TEST (VoiceSend, AtTheBottomASendKeepsNothingOfTheVoiceSoARiseStartsAsFromAReset
 
 TEST (VoiceSend, ALevelSnappedWhileTheVoiceIsIdleStartsTheNextHitWithoutAGlide)
 {
+    // Idle blocks snap the level every block: each new level, one hit after another, starts at once.
     SendRig rig;
     setPlain (rig.mixer.sendEffects.lowCut, 20.0f);
-    setPlain (rig.sendParams (0).level, -6.0f);
-    rig.sends[0].snapLevel();
     const auto tone = sine (1000.0, fs, 4800, 0.5);
-    const auto bus = rig.render (Stereo { tone, tone }).bus.left;
-    EXPECT_NEAR (quenz::test::gainToDb (rms (segment (bus, fs, 0.001, 0.002)) / (0.5 / std::numbers::sqrt2)), -6.0, 0.1);
+    for (const auto levelDb : { -6.0f, -20.0f, -3.0f })
+    {
+        setPlain (rig.sendParams (0).level, levelDb);
+        rig.sends[0].snapLevel();
+        rig.sends[0].snapLevel();
+        const auto bus = rig.render (Stereo { tone, tone }).bus.left;
+        EXPECT_NEAR (quenz::test::gainToDb (rms (segment (bus, fs, 0.001, 0.002)) / (0.5 / std::numbers::sqrt2)), levelDb, 0.1);
+    }
 }
 
 TEST (VoiceSend, SeveralVoicesSumOnTheBus)

@@ -3,6 +3,7 @@
 #include "support/VoiceRig.h"
 
 #include <dsp/voices/DrumVoices.h>
+#include <dsp/voices/SilentVoice.h>
 #include <dsp/voices/Trigger_Counters.h>
 
 #include <gtest/gtest.h>
@@ -120,7 +121,7 @@ TEST (DrumVoices, PreparingLogsEveryVoiceAndSizesTheArenaForTheLargest)
 
 // Every member of the kit: named by the voice table; a clone plays the same notes bit for bit
 // like the voice itself; the sound stays bounded and ends, the voice idle, once the hold time
-// has passed. (The slots render silence until their models land; the test holds them to it then.)
+// has passed.
 TEST (DrumVoices, EverySlotIsNamedClonesIntoTheSameSoundAndFallsIdle)
 {
     constexpr int blockSize = 512;
@@ -171,10 +172,10 @@ TEST (DrumVoices, EverySlotIsNamedClonesIntoTheSameSoundAndFallsIdle)
         auto peak = 0.0f;
         for (const auto x : copied)
             peak = std::isfinite (x) ? std::max (peak, std::abs (x)) : std::numeric_limits<float>::infinity();
-        // +24 dBFS, well below the frame's bad-block limit of 100. The chains' compressors make up
-        // to about +20 dB at their default amounts, so onsets of voices that stay within ±1 on
-        // their own reach 7 to 10.5 after their chains.
-        EXPECT_LT (peak, 16.0f);
+        // +18 dBFS, well below the frame's bad-block limit of 100. At their defaults the chains
+        // lift voices that stay within ±1 on their own to about 4 at most (the compressors'
+        // make-up); a hit from idle must not pass its attack at the compressor's full gain.
+        EXPECT_LT (peak, 8.0f);
     }
 }
 
@@ -211,10 +212,13 @@ TEST (DrumVoices, TheObjectArenaHoldsEverythingItsVoiceModelsPlace)
     using quenz::dsp::objectArenaBytesFor;
     using Silent = quenz::dsp::SilentVoice<quenz::Voice::Kick_A>;
 
-    // Today's slots place nothing: the arena keeps the size the kit was laid out for.
+    // The kit's eighteen chains fit the size it was laid out for, and every voice got its chain.
     quenz::test::VoiceParamsTree tree;
     quenz::dsp::DrumVoices drumVoices { tree.voices };
     EXPECT_EQ (drumVoices.objectArena.getTotalNumBytes(), 108000u);
+    EXPECT_LE (drumVoices.objectArena.getBytesUsed(), drumVoices.objectArena.getTotalNumBytes());
+    for (const auto* voice : drumVoices.voices)
+        EXPECT_NE (voice->effects, nullptr) << voice->getName();
     EXPECT_EQ ((objectArenaBytesFor<Silent, Silent>), 108000u);
 
     // Models that outgrow it get an arena sized from what they place, and every chain is placed.

@@ -104,6 +104,38 @@ TYPED_TEST (FilterSection, BlockSizesDoNotChangeTheOutput)
     }
 }
 
+TYPED_TEST (FilterSection, ARunInLocalsCarriesOnFromTheFilterAndBack)
+{
+    using Filter = typename TestFixture::Filter;
+    if constexpr (requires (Filter& f) { f.beginRun (1); })
+    {
+        // Runs and block calls take turns on channel 1; a run hands its states back exactly.
+        const auto input = noise (1200, 5);
+        auto reference = TestFixture::make();
+        std::vector<float> expected;
+        for (const float x : input)
+            expected.push_back (reference.processSample (x, 1));
+
+        auto filter = TestFixture::make();
+        auto y = input;
+        for (int start = 0; start < (int) y.size(); start += 100)
+        {
+            if (start % 200 == 0)
+            {
+                auto run = filter.beginRun (1);
+                for (int n = start; n < start + 100; ++n)
+                    y[(size_t) n] = run.processSample (y[(size_t) n]);
+                filter.endRun (run, 1);
+            }
+            else
+            {
+                filter.process (y.data() + start, 100, 1);
+            }
+        }
+        EXPECT_EQ (y, expected);
+    }
+}
+
 TYPED_TEST (FilterSection, EachChannelKeepsItsOwnState)
 {
     auto left = noise (600, 1);

@@ -91,10 +91,17 @@ TEST_F (ParameterValuesTest, ObjectFormSetsMembersAndDefaultsTheRest)
     EXPECT_EQ (params.choice->getIndex(), 1);
 }
 
-TEST_F (ParameterValuesTest, ObjectFormRejectsWrongTypes)
+TEST_F (ParameterValuesTest, ObjectFormRejectsWrongTypesBeforeSettingAnything)
 {
-    for (const char* bad : { R"({"linear": "0.5"})", R"({"choice": "b"})", R"({"toggle": 1})", R"([])", R"(3)" })
+    setPlainValue (*params.linear, 0.9f);
+    setChoiceIndex (*params.choice, 3);
+    for (const char* bad : { R"({"linear": "0.5"})", R"({"choice": "b"})", R"({"linear": 0.1, "choice": 0, "toggle": 1})", R"([])", R"(3)" })
+    {
         EXPECT_THROW (deserializeParameters (params, json::parse (bad)), std::invalid_argument) << bad;
+        EXPECT_EQ (params.linear->get(), 0.9f) << bad;
+        EXPECT_EQ (params.choice->getIndex(), 3) << bad;
+        EXPECT_EQ (params.skewed->get(), storedFor (*params.skewed, 500.0f)) << bad;
+    }
 }
 
 TEST_F (ParameterValuesTest, NullOrANonFiniteNumberGivesThatParameterItsDefault)

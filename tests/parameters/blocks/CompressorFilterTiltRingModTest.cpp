@@ -13,7 +13,6 @@ namespace
 using namespace quenz::test;
 using namespace quenz;
 using namespace quenz::dsp;
-using qlib::core::StringLiteral;
 using qlib::params::ParamHolder;
 
 struct VoiceText
@@ -51,8 +50,8 @@ TEST (BlockCompressor, EveryVoiceSeesAmountSpeedRatio)
         const std::string p = std::string (c.voice.idPrefix) + "compressor_";
         const std::string n = c.voice.displayPrefix;
 
-        // Speed before amount; the ratio takes no default.
-        CompressorParams compressor { literal (c.voice.idPrefix) + "compressor_", literal (c.voice.displayPrefix), c.speed, c.amount };
+        // The ratio takes no default.
+        CompressorParams compressor { { c.voice.idPrefix, c.voice.displayPrefix }, { .amount = c.amount, .speed = c.speed } };
         ParamHolder group;
         compressor.registerParameters (group);
 
@@ -67,7 +66,7 @@ TEST (BlockCompressor, EveryVoiceSeesAmountSpeedRatio)
 
 TEST (BlockCompressor, SkewsPutTheirCentresInTheMiddle)
 {
-    CompressorParams compressor { StringLiteral { "rim_compressor_" }, StringLiteral { "rim" }, 20.0f, 0.5f };
+    CompressorParams compressor { { "rim_", "rim" }, { .amount = 0.5f, .speed = 20.0f } };
     EXPECT_NEAR (compressor.speed->convertFrom0to1 (0.5f), 25.0f, 1.0e-3f);
     EXPECT_NEAR (compressor.ratio->convertFrom0to1 (0.5f), 4.0f, 1.0e-4f);
     EXPECT_FLOAT_EQ (CompressorParams::speedSkew, skewForCentre (1.0f, 100.0f, 25.0f));
@@ -90,7 +89,7 @@ TEST (BlockFilter, EveryVoiceSeesHiCutLoCutResonance)
         const std::string p = std::string (v.idPrefix) + "filter_";
         const std::string n = v.displayPrefix;
 
-        FilterParams filter { literal (v.idPrefix) + "filter_", literal (v.displayPrefix) };
+        FilterParams filter { ParamFactory { v.idPrefix, v.displayPrefix } };
         ParamHolder group;
         filter.registerParameters (group);
 
@@ -109,7 +108,7 @@ TEST (BlockFilter, EveryVoiceSeesHiCutLoCutResonance)
 
 TEST (BlockFilter, CutoffsAreCentredOnTheBlocksCentre)
 {
-    FilterParams filter { StringLiteral { "kick_a_filter_" }, StringLiteral { "kick a" } };
+    FilterParams filter { ParamFactory { "kick_a_", "kick a" } };
     EXPECT_NEAR (filter.lpfFreqHz->convertFrom0to1 (0.5f), 4000.0f, 0.05f);
     EXPECT_NEAR (filter.hpfFreqHz->convertFrom0to1 (0.5f), 4000.0f, 0.05f);
     EXPECT_EQ (filter.hpfFreqHz->getDefaultValue(), 0.0f); // lo-cut default at the bottom
@@ -118,7 +117,7 @@ TEST (BlockFilter, CutoffsAreCentredOnTheBlocksCentre)
 
 TEST (BlockFilter, ResonanceMapsToQThroughQRange)
 {
-    FilterParams filter { StringLiteral { "hat_a_filter_" }, StringLiteral { "hat a" } };
+    FilterParams filter { ParamFactory { "hat_a_", "hat a" } };
     const auto& q = filter.qRange;
     EXPECT_EQ (q.start, 0.5f);
     EXPECT_EQ (q.end, 2.5f);
@@ -135,7 +134,7 @@ TEST (BlockFilter, ResonanceMapsToQThroughQRange)
 
 TEST (BlockFilter, TypedCutoffsReadBackWhatTheyShow)
 {
-    FilterParams filter { StringLiteral { "kick_a_filter_" }, StringLiteral { "kick a" } };
+    FilterParams filter { ParamFactory { "kick_a_", "kick a" } };
     const auto& hiCut = *filter.lpfFreqHz;
 
     EXPECT_EQ (textFor (hiCut, 4000.0f), "4.00k");
@@ -150,11 +149,9 @@ TEST (BlockFilter, TypedCutoffsReadBackWhatTheyShow)
 
 TEST (BlockFilter, MasterVariantCentresOn1kHzWithItsOwnNames)
 {
-    FilterParams master { 1000.0f,
-                          StringLiteral { "master_filter_" },
-                          StringLiteral { "- master filter lpf cutoff" },
-                          StringLiteral { "- master filter hpf cutoff" },
-                          StringLiteral { "- master filter resonance" },
+    FilterParams master { ParamFactory { "master_", "" },
+                          1000.0f,
+                          { "- master filter lpf cutoff", "- master filter hpf cutoff", "- master filter resonance" },
                           &freqToText };
     ParamHolder group;
     master.registerParameters (group);
@@ -177,12 +174,7 @@ TEST (BlockFilter, CutoffSkewFollowsTheCentreGivenAtConstruction)
 {
     for (const float centre : { 250.0f, 1000.0f, 4000.0f, 9000.0f })
     {
-        FilterParams filter { centre,
-                              StringLiteral { "x_filter_" },
-                              StringLiteral { "x hi" },
-                              StringLiteral { "x lo" },
-                              StringLiteral { "x res" },
-                              &tweakFreqToText };
+        FilterParams filter { ParamFactory { "x_", "" }, centre, { "x hi", "x lo", "x res" }, &tweakFreqToText };
         const float expectedSkew = std::log (0.5f) / std::log ((centre - 20.0f) / 19980.0f);
         EXPECT_EQ (filter.lpfFreqHz->normalisableRange.skew, expectedSkew) << centre;
         EXPECT_EQ (filter.hpfFreqHz->normalisableRange.skew, expectedSkew) << centre;
@@ -218,7 +210,7 @@ TEST (BlockTilt, EveryVoiceSeesTiltGainTone)
         const std::string n = c.voice.displayPrefix;
 
         // Tone before tilt; the gain takes no default.
-        TiltEQParams tilt { literal (c.voice.idPrefix) + "tilt_", literal (c.voice.displayPrefix), c.tone, c.tilt };
+        TiltEQParams tilt { { c.voice.idPrefix, c.voice.displayPrefix }, { .tilt = c.tilt, .tone = c.tone } };
         ParamHolder group;
         tilt.registerParameters (group);
 
@@ -233,9 +225,9 @@ TEST (BlockTilt, EveryVoiceSeesTiltGainTone)
 
 TEST (BlockTilt, AmountIsBipolarAndToneReadsKilohertz)
 {
-    TiltEQParams crash { StringLiteral { "crash_tilt_" }, StringLiteral { "crash" }, 7000.0f, 0.2f };
+    TiltEQParams crash { { "crash_", "crash" }, { .tilt = 0.2f, .tone = 7000.0f } };
     EXPECT_FLOAT_EQ (crash.tilt->getDefaultValue(), 0.6f);
-    TiltEQParams kick { StringLiteral { "kick_a_tilt_" }, StringLiteral { "kick a" }, 500.01f, 0.0f };
+    TiltEQParams kick { { "kick_a_", "kick a" }, { .tilt = 0.0f, .tone = 500.01f } };
     EXPECT_FLOAT_EQ (kick.tilt->getDefaultValue(), 0.5f);
     EXPECT_EQ (kick.tilt->paramID, "kick_a_tilt_tilt");
 
@@ -270,7 +262,7 @@ TEST (BlockRingMod, EveryVoiceSeesDelayBeforeLowCut)
         const std::string p = std::string (c.voice.idPrefix) + "ring_mod_";
         const std::string n = c.voice.displayPrefix;
 
-        RingModParams ringMod { literal (c.voice.idPrefix) + "ring_mod_", literal (c.voice.displayPrefix), c.rate, c.delay, c.lowCut };
+        RingModParams ringMod { { c.voice.idPrefix, c.voice.displayPrefix }, { .rate = c.rate, .delay = c.delay, .lowCut = c.lowCut } };
         ParamHolder group;
         ringMod.registerParameters (group);
 
@@ -287,7 +279,7 @@ TEST (BlockRingMod, EveryVoiceSeesDelayBeforeLowCut)
 
 TEST (BlockRingMod, SkewsPutTheirCentresInTheMiddle)
 {
-    RingModParams ringMod { StringLiteral { "cowbell_ring_mod_" }, StringLiteral { "cowbell" }, 25.0f, 1.0f, 1000.01f };
+    RingModParams ringMod { { "cowbell_", "cowbell" }, { .rate = 25.0f, .delay = 1.0f, .lowCut = 1000.01f } };
     EXPECT_NEAR (ringMod.delay->convertFrom0to1 (0.5f), 1.0f, 1.0e-5f);
     EXPECT_NEAR (ringMod.lowCut->convertFrom0to1 (0.5f), 1000.0f, 0.01f);
     EXPECT_FLOAT_EQ (RingModParams::delaySkew, skewForCentre (0.1f, 10.0f, 1.0f));

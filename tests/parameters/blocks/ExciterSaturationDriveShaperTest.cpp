@@ -13,7 +13,6 @@ namespace
 using namespace quenz::test;
 using namespace quenz;
 using namespace quenz::dsp;
-using qlib::core::StringLiteral;
 using qlib::params::ParamHolder;
 
 struct VoiceText
@@ -55,8 +54,7 @@ TEST (BlockExciter, EveryVoiceSeesItsParametersInMemberOrder)
         const std::string p = std::string (c.voice.idPrefix) + "exciter_";
         const std::string n = c.voice.displayPrefix;
 
-        // The constructor takes tone, drive, depth, mix: not the member order.
-        ExciterParams exciter { literal (c.voice.idPrefix) + "exciter_", literal (c.voice.displayPrefix), c.tone, c.drive, c.depth, c.mix };
+        ExciterParams exciter { { c.voice.idPrefix, c.voice.displayPrefix }, { .mix = c.mix, .tone = c.tone, .drive = c.drive, .depth = c.depth } };
         ParamHolder group;
         exciter.registerParameters (group);
 
@@ -72,7 +70,7 @@ TEST (BlockExciter, EveryVoiceSeesItsParametersInMemberOrder)
 
 TEST (BlockExciter, ToneIsCentredOn2kHz)
 {
-    ExciterParams exciter { StringLiteral { "kick_a_exciter_" }, StringLiteral { "kick a" }, 550.01f, 0.5f, 0.33f, 0.4f };
+    ExciterParams exciter { { "kick_a_", "kick a" }, { .mix = 0.4f, .tone = 550.01f, .drive = 0.5f, .depth = 0.33f } };
     EXPECT_NEAR (exciter.tone->convertFrom0to1 (0.5f), 2000.0f, 0.05f);
     EXPECT_EQ (exciter.tone->convertFrom0to1 (0.0f), 20.0f);
     EXPECT_EQ (exciter.tone->convertFrom0to1 (1.0f), 20000.0f);
@@ -83,7 +81,7 @@ TEST (BlockExciter, ToneIsCentredOn2kHz)
 
 TEST (BlockExciter, MembersOwnTheirParametersUntilRegistered)
 {
-    ExciterParams exciter { StringLiteral { "clap_exciter_" }, StringLiteral { "clap" }, 1200.0f, 0.5f, 0.33f, 0.25f };
+    ExciterParams exciter { { "clap_", "clap" }, { .mix = 0.25f, .tone = 1200.0f, .drive = 0.5f, .depth = 0.33f } };
     EXPECT_TRUE (exciter.mix.isOwner());
     EXPECT_TRUE (exciter.depth.isOwner());
 
@@ -134,9 +132,9 @@ TEST (BlockSaturation, EveryVoiceSeesSaturationThenTransientShaper)
         const std::string tr = std::string (c.voice.idPrefix) + "transients_";
         const std::string n = c.voice.displayPrefix;
 
-        // Saturation takes bassboost, bias, saturation: not the member order.
-        SaturationParams saturation { literal (c.voice.idPrefix) + "sat_", literal (c.voice.displayPrefix), c.bassboost, c.bias, c.saturation };
-        TransientShaperParams shaper { literal (c.voice.idPrefix) + "transients_", literal (c.voice.displayPrefix), c.trans, c.pump, c.speed };
+        const ParamFactory voice { c.voice.idPrefix, c.voice.displayPrefix };
+        SaturationParams saturation { voice, { .saturation = c.saturation, .bassboost = c.bassboost, .bias = c.bias } };
+        TransientShaperParams shaper { voice, { .trans = c.trans, .pump = c.pump, .speed = c.speed } };
         ParamHolder group;
         saturation.registerParameters (group);
         shaper.registerParameters (group);
@@ -155,7 +153,7 @@ TEST (BlockSaturation, EveryVoiceSeesSaturationThenTransientShaper)
 
 TEST (BlockSaturation, BiasShowsAndReadsPercentages)
 {
-    SaturationParams saturation { StringLiteral { "kick_b_sat_" }, StringLiteral { "kick b" }, 7.00001f, 0.66f, 0.0f };
+    SaturationParams saturation { { "kick_b_", "kick b" }, { .saturation = 0.0f, .bassboost = 7.00001f, .bias = 0.66f } };
     const auto& bias = *saturation.bias;
     EXPECT_EQ (textFor (bias, 0.01f), "1%");
     EXPECT_EQ (textFor (bias, 0.66f), "66%");
@@ -186,7 +184,7 @@ TEST (BlockTransistorDrive, OnlyTheAmountIsAParameterAndItUsesTheSaturationWord)
     for (const auto& c : driveCases)
     {
         SCOPED_TRACE (c.voice.displayPrefix);
-        TransistorDriveParams drive { literal (c.voice.idPrefix), literal (c.voice.displayPrefix), c.amount };
+        TransistorDriveParams drive { { c.voice.idPrefix, c.voice.displayPrefix }, { .amount = c.amount } };
         ParamHolder group;
         drive.registerParameters (group);
 
@@ -203,7 +201,7 @@ TEST (BlockTransistorDrive, InputGainIsThe65PercentPointOfACentredRange)
     EXPECT_FLOAT_EQ (TransistorDriveParams::inputGainSkew, skewForCentre (0.4f, 2.0f, 1.0f));
     // 0.4 + 1.6 × 0.65^(1 / skew), worked in double precision.
     const double expected = 0.4 + 1.6 * std::pow (0.65, 1.0 / 0.7066951);
-    TransistorDriveParams drive { StringLiteral { "tonal_" }, StringLiteral { "tonal" }, 0.0f };
+    TransistorDriveParams drive { { "tonal_", "tonal" }, { .amount = 0.0f } };
     EXPECT_NEAR (drive.inputGain, expected, 1.0e-6);
 }
 } // namespace

@@ -12,7 +12,6 @@ namespace
 using namespace quenz::test;
 using namespace quenz;
 using namespace quenz::dsp;
-using qlib::core::StringLiteral;
 using qlib::params::ParamHolder;
 
 struct VoiceText
@@ -41,8 +40,8 @@ TEST (BlockSubharmonics, BothKicksSeeTheSevenParametersInMemberOrder)
         const std::string p = std::string (c.voice.idPrefix) + "sub_";
         const std::string n = c.voice.displayPrefix;
 
-        // Depth comes before amount in the constructor, after it in the members.
-        SubharmonicsParams sub { literal (c.voice.idPrefix) + "sub_", literal (c.voice.displayPrefix), c.depth, c.amount, c.inHpf, c.inLpf, c.outLpf, c.attack, c.release };
+        SubharmonicsParams sub { { c.voice.idPrefix, c.voice.displayPrefix },
+                                 { .amount = c.amount, .depth = c.depth, .inHpf = c.inHpf, .inLpf = c.inLpf, .outLpf = c.outLpf, .attack = c.attack, .release = c.release } };
         ParamHolder group;
         sub.registerParameters (group);
 
@@ -61,7 +60,7 @@ TEST (BlockSubharmonics, BothKicksSeeTheSevenParametersInMemberOrder)
 
 TEST (BlockSubharmonics, SkewsPutTheirCentresInTheMiddle)
 {
-    SubharmonicsParams sub { StringLiteral { "kick_a_sub_" }, StringLiteral { "kick a" }, 0.7f, 0.45f, 5.0f, 250.01f, 110.01f, 0.1000001f, 10.0f };
+    SubharmonicsParams sub { { "kick_a_", "kick a" }, { .amount = 0.45f, .depth = 0.7f, .inHpf = 5.0f, .inLpf = 250.01f, .outLpf = 110.01f, .attack = 0.1000001f, .release = 10.0f } };
     EXPECT_NEAR (sub.inHpf->convertFrom0to1 (0.5f), 22.5f, 1.0e-4f);
     EXPECT_NEAR (sub.inLpf->convertFrom0to1 (0.5f), 100.0f, 1.0e-3f);
     EXPECT_NEAR (sub.outLpf->convertFrom0to1 (0.5f), 100.0f, 1.0e-3f);
@@ -97,7 +96,7 @@ TEST (BlockDisperser, EveryVoiceStartsWithoutDispersion)
         const std::string p = std::string (c.voice.idPrefix) + "disperser_";
         const std::string n = c.voice.displayPrefix;
 
-        DisperserParams disperser { literal (c.voice.idPrefix) + "disperser_", literal (c.voice.displayPrefix), c.freq, c.q };
+        DisperserParams disperser { { c.voice.idPrefix, c.voice.displayPrefix }, { .freq = c.freq, .q = c.q } };
         ParamHolder group;
         disperser.registerParameters (group);
 
@@ -112,7 +111,7 @@ TEST (BlockDisperser, EveryVoiceStartsWithoutDispersion)
 
 TEST (BlockDisperser, CentresAndQText)
 {
-    DisperserParams disperser { StringLiteral { "block_disperser_" }, StringLiteral { "block" }, 500.01f, 0.50001f };
+    DisperserParams disperser { { "block_", "block" }, { .freq = 500.01f, .q = 0.50001f } };
     EXPECT_NEAR (disperser.freq->convertFrom0to1 (0.5f), 400.0f, 1.0e-3f);
     EXPECT_NEAR (disperser.q->convertFrom0to1 (0.5f), 0.2f, 1.0e-6f);
     EXPECT_FLOAT_EQ (DisperserParams::freqSkew, skewForCentre (100.0f, 1000.0f, 400.0f));
@@ -143,7 +142,7 @@ TEST (BlockRepitch, IsAnUnnamedGroupRegisteredWhereTheVoiceAddsIt)
     {
         SCOPED_TRACE (c.voice.displayPrefix);
         ParamHolder voice;
-        RepitchParams repitch { voice, literal (c.voice.idPrefix) + "repitch_", literal (c.voice.displayPrefix), c.repitch };
+        RepitchParams repitch { voice, ParamFactory { c.voice.idPrefix, c.voice.displayPrefix }, c.repitch };
         EXPECT_EQ (repitch.getName(), "");
         EXPECT_TRUE (repitch.isOwning());
         EXPECT_EQ (&repitch.getArena(), &voice.getArena());
@@ -160,7 +159,7 @@ TEST (BlockRepitch, IsAnUnnamedGroupRegisteredWhereTheVoiceAddsIt)
 TEST (BlockRepitch, BipolarWithTwoDecimals)
 {
     ParamHolder voice;
-    RepitchParams repitch { voice, StringLiteral { "snare_a_repitch_" }, StringLiteral { "snare a" }, 0.23f };
+    RepitchParams repitch { voice, ParamFactory { "snare_a_", "snare a" }, 0.23f };
     EXPECT_FLOAT_EQ (repitch.repitch->convertTo0to1 (0.0f), 0.5f);
     EXPECT_EQ (textFor (*repitch.repitch, -0.5f), "-0.50");
     EXPECT_NEAR (valueFor (*repitch.repitch, "-0.75"), -0.75f, 1.0e-6f);
@@ -187,7 +186,7 @@ TEST (BlockCymbalEQ, EveryVoiceSeesShapeBodyHardBright)
         const std::string p = std::string (c.voice.idPrefix) + "cymbal_eq_";
         const std::string n = c.voice.displayPrefix;
 
-        CymbalEQParams eq { literal (c.voice.idPrefix) + "cymbal_eq_", literal (c.voice.displayPrefix), c.amount, c.body, c.hard, c.bright };
+        CymbalEQParams eq { { c.voice.idPrefix, c.voice.displayPrefix }, { .amount = c.amount, .body = c.body, .hard = c.hard, .bright = c.bright } };
         ParamHolder group;
         eq.registerParameters (group);
 

@@ -139,6 +139,113 @@ private:
     }
 };
 
+/** The entries of the matched junction's scattering matrix that the resonator with an ideal
+    source at port 0 needs. Rfb and Rg are resistors, which reflect nothing, and the matched up
+    port's own wave never reaches its reflection, so only columns 0, 2 and 3 (the source's and the
+    capacitors' waves) meet a non-zero wave; of the incident waves only the capacitors' and Rg's
+    are read (the output is v(C2) + v(Rg)). */
+struct BridgedTLoopCoefficients
+{
+    float s02, s03; // the wave up to the source, from the capacitors
+    float s20, s22, s23; // C1's incident wave, from the source and the capacitors
+    float s30, s32, s33; // C2's
+    float s40, s42, s43; // Rg's
+
+    static BridgedTLoopCoefficients fromMatrix(const BridgedTScattering::Matrix& S) noexcept
+    {
+        return { S[0][2], S[0][3], S[2][0], S[2][2], S[2][3], S[3][0], S[3][2], S[3][3], S[4][0], S[4][2], S[4][3] };
+    }
+
+    /** The coefficients of the matched junction with these port resistances: computeMatched's
+        arithmetic for these entries alone, operation for operation (so the same bits), written
+        without branches or loops so that a voice retuning every sample can compute a run of
+        samples side by side. */
+    static BridgedTLoopCoefficients matched(float Ra, float Rb, float Rc, float Rd) noexcept
+    {
+        constexpr float Rin = BridgedTScattering::inputResistance;
+        constexpr float A = BridgedTScattering::gain;
+        constexpr float Ro = BridgedTScattering::outputResistance;
+
+        const float P = (Ra + Rb) * (Rc + Rd + Ro) + Rc * (Rd + Ro);
+        const float Q = Ra * Rb * (Rc + Rd + Ro) + Ra * Rd * (Rc + Ro) + Ro * (Rb * Rc + Rb * Rd + Rc * Rd);
+        const float W = A * (Ra * Rd + Rb * Rc + Rb * Rd + Rc * Rd) + P;
+        const float R0 = (Q + Rin * W) / P;
+
+        const float sAB = Ra + Rb;
+        const float sABC = sAB + Rc;
+        const float cdo = Rc + Rd + Ro;
+        const float dO = Rd + Ro;
+        const float twoOverD = 2.0f / (R0 * P + Q + Rin * W);
+
+        const float n02 = -(Ra * cdo + Rc * Ro);
+        const float n03 = Rb * Ro - Ra * Rd;
+        const float n04 = -(Ra * Rc + Ro * sABC);
+
+        const float scale0 = R0 * twoOverD;
+        const float scale2 = Rb * twoOverD;
+        const float scale3 = Rc * twoOverD;
+        const float scale4 = Rd * twoOverD;
+        return { 0.0f - scale0 * n02,
+                 0.0f - scale0 * n03,
+                 0.0f - scale2 * (n02 - A * Rc * Rin),
+                 1.0f - scale2 * (R0 * cdo - n02 + Rd * Ro + Rin * (A * (Rc + Rd) + cdo)),
+                 0.0f - scale2 * (R0 * dO + Rd * (Ra + Ro) + Rin * (A * Rd + dO)),
+                 0.0f - scale3 * (n03 + A * Rin * sAB),
+                 0.0f - scale3 * (R0 * dO + Rd * (Ra + Ro) + Rin * (A * (Rd - Ra) + dO)),
+                 1.0f - scale3 * (R0 * (sAB + dO) + (Ra + Ro) * (Rb + Rd) + Rin * (A * (Rb + Rd) + sAB + dO)),
+                 0.0f - scale4 * (n04 - A * Rin * sABC),
+                 0.0f - scale4 * (R0 * Rc + Ra * Rc + Ro * (Ra + Rc) + Rin * (A * (Ra + Rc) + Rc)),
+                 0.0f - scale4 * -(R0 * sAB + Rb * (Ra + Ro) + Rin * (A * Rb + sAB)) };
+    }
+};
+
+/** Loop coefficients for up to N samples, one array per entry, so that a run of them is computed
+    side by side. */
+template <int N>
+struct BridgedTLoopCoefficientRun
+{
+    void set(int i, const BridgedTLoopCoefficients& k) noexcept
+    {
+        s02[i] = k.s02, s03[i] = k.s03;
+        s20[i] = k.s20, s22[i] = k.s22, s23[i] = k.s23;
+        s30[i] = k.s30, s32[i] = k.s32, s33[i] = k.s33;
+        s40[i] = k.s40, s42[i] = k.s42, s43[i] = k.s43;
+    }
+
+    BridgedTLoopCoefficients get(int i) const noexcept
+    {
+        return { s02[i], s03[i], s20[i], s22[i], s23[i], s30[i], s32[i], s33[i], s40[i], s42[i], s43[i] };
+    }
+
+    alignas(16) float s02[N], s03[N], s20[N], s22[N], s23[N], s30[N], s32[N], s33[N], s40[N], s42[N], s43[N];
+};
+
+/** The resonator's samples with the capacitor states held in locals: the tree's own arithmetic,
+    operation for operation, without the products of the zero waves that the resistors reflect
+    (adding a zero changes no sum). A voice runs it over a block between the resonator's
+    beginLoop and endLoop. */
+struct BridgedTLoop
+{
+    float z1, z2; // the waves C1 and C2 reflect next: their last incident waves
+    float reflected1, reflected2; // the waves they reflected in the last sample
+
+    /** One sample with the given excitation; returns v(C2) + v(Rg). */
+    float processSample(const BridgedTLoopCoefficients& k, float excitation) noexcept
+    {
+        const float up = k.s02 * z1 + k.s03 * z2;
+        const float down = 2.0f * excitation - up;
+        const float c1 = (k.s20 * down + k.s22 * z1) + k.s23 * z2;
+        const float c2 = (k.s30 * down + k.s32 * z1) + k.s33 * z2;
+        const float rg = (k.s40 * down + k.s42 * z1) + k.s43 * z2;
+        const float out = (c2 + z2) / 2.0f + rg / 2.0f;
+        reflected1 = z1;
+        reflected2 = z2;
+        z1 = c1;
+        z2 = c2;
+        return out;
+    }
+};
+
 /** The R-type adaptor's impedance calculation: matched up port, children Rfb, C1, C2, Rg. */
 struct BridgedTImpedanceCalc
 {
@@ -247,6 +354,39 @@ public:
         source.setVoltage(excitation);
         source.compute();
         return this->outputVoltage();
+    }
+
+    /** The loop's coefficients for the current element values. */
+    BridgedTLoopCoefficients loopCoefficients() const noexcept
+    {
+        const auto& r = this->rtype;
+        return { r.getSMatrixEntry(0, 2), r.getSMatrixEntry(0, 3), r.getSMatrixEntry(2, 0), r.getSMatrixEntry(2, 2),
+                 r.getSMatrixEntry(2, 3), r.getSMatrixEntry(3, 0), r.getSMatrixEntry(3, 2), r.getSMatrixEntry(3, 3),
+                 r.getSMatrixEntry(4, 0), r.getSMatrixEntry(4, 2), r.getSMatrixEntry(4, 3) };
+    }
+
+    /** The capacitor states, for a run of samples through BridgedTLoop. */
+    BridgedTLoop beginLoop() const noexcept
+    {
+        return { this->C1.getIncidentWave(), this->C2.getIncidentWave(), this->C1.getReflectedWave(), this->C2.getReflectedWave() };
+    }
+
+    /** Takes the states back from a run. The resistors' and the source's waves are left as they
+        were: no later sample reads them. */
+    void endLoop(const BridgedTLoop& loop) noexcept
+    {
+        this->C1.setWaves(loop.z1, loop.reflected1);
+        this->C2.setWaves(loop.z2, loop.reflected2);
+    }
+
+    /** Replaces n samples of excitation with the output, at the current element values. */
+    void process(float* samples, int n) noexcept
+    {
+        const auto k = loopCoefficients();
+        auto loop = beginLoop();
+        for (int i = 0; i < n; ++i)
+            samples[i] = loop.processSample(k, samples[i]);
+        endLoop(loop);
     }
 
     Source source { this->rtype };

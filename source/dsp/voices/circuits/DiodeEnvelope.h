@@ -53,9 +53,39 @@ public:
     /** Replaces the n samples of one channel (the trigger pulses) with the envelope. */
     void process (float* samples, int n) noexcept
     {
+        auto loop = beginLoop();
         for (int i = 0; i < n; ++i)
-            samples[i] = processSample (samples[i]);
+            samples[i] = loop.processSample (*this, samples[i]);
+        endLoop (loop);
     }
+
+    /** A run of samples with the capacitor state held in locals: the tree's arithmetic,
+        operation for operation, without the zero waves of its resistors, so the samples are
+        the same as processSample's. */
+    struct Loop
+    {
+        float z; // the wave C reflects next
+        float reflected; // the wave it reflected in the last sample
+
+        float processSample (const DiodeEnvelopeWDF& c, float x) noexcept
+        {
+            const float p1Up = c.P1.getPort2Weight() * z;
+            const float s1Up = -p1Up;
+            const float down = -c.diode.reflect (s1Up + x);
+
+            const float s2Sum = (down + s1Up) + x;
+            const float s1Down = s1Up - c.S2.getPort1Reflect() * s2Sum;
+            const float p1Down = p1Up - c.S1.getPort2Reflect() * (s1Down + p1Up);
+            const float next = (p1Down + p1Up) - z;
+            const float out = (next + z) / 2.0f;
+            reflected = z;
+            z = next;
+            return out;
+        }
+    };
+
+    Loop beginLoop() const noexcept { return { C.getIncidentWave(), C.getReflectedWave() }; }
+    void endLoop (const Loop& loop) noexcept { C.setWaves (loop.z, loop.reflected); }
 
     using Resistor = qlib::wdf::ResistorT<float>;
     using Capacitor = qlib::wdf::CapacitorT<float>;

@@ -77,11 +77,54 @@ public:
         return C2.voltage() + Rg.voltage();
     }
 
+    /**
+     * A run of samples with the states held in locals: the root's arithmetic, operation for
+     * operation, without the products and sums of the zero waves its resistors reflect (adding a
+     * zero changes no sum), so the samples are the same as processSample's. Between samples the
+     * root holds the input port's wave, which is -(source + Cin's wave), and the capacitors'.
+     */
+    struct Loop
+    {
+        float source; // the wave the input source reflected at the last gathering: minus the last input
+        float zin, z1, z2; // the waves Cin, C1 and C2 reflect next
+
+        float processSample (const HatResonatorWDF& c, float x) noexcept
+        {
+            const auto& r = c.root;
+            const float input = -(source + zin);
+            const float toInput = (r.getSMatrixEntry (0, 0) * input + r.getSMatrixEntry (0, 2) * z1) + r.getSMatrixEntry (0, 3) * z2;
+            const float toC1 = (r.getSMatrixEntry (2, 0) * input + r.getSMatrixEntry (2, 2) * z1) + r.getSMatrixEntry (2, 3) * z2;
+            const float toC2 = (r.getSMatrixEntry (3, 0) * input + r.getSMatrixEntry (3, 2) * z1) + r.getSMatrixEntry (3, 3) * z2;
+            const float toRg = (r.getSMatrixEntry (4, 0) * input + r.getSMatrixEntry (4, 2) * z1) + r.getSMatrixEntry (4, 3) * z2;
+            zin = zin - c.inputPort.getPort2Reflect() * ((toInput + source) + zin);
+            z1 = toC1;
+            z2 = toC2;
+            source = -x;
+            // v(C2) is (a + b) / 2 with both waves the one just stored.
+            return (toC2 + toC2) / 2.0f + toRg / 2.0f;
+        }
+    };
+
+    Loop beginLoop() const noexcept { return { input.getReflectedWave(), Cin.getIncidentWave(), C1.getIncidentWave(), C2.getIncidentWave() }; }
+
+    /** Takes the states back from a run and gathers them into the root, with the last input on
+        the source, as after processSample. */
+    void endLoop (const Loop& loop) noexcept
+    {
+        input.setVoltage (loop.source);
+        Cin.setWaves (loop.zin, loop.zin);
+        C1.setWaves (loop.z1, loop.z1);
+        C2.setWaves (loop.z2, loop.z2);
+        root.gatherReflectedWaves();
+    }
+
     /** Replaces n samples by the resonator's output. */
     void process (float* samples, int n) noexcept
     {
+        auto loop = beginLoop();
         for (int i = 0; i < n; ++i)
-            samples[i] = processSample (samples[i]);
+            samples[i] = loop.processSample (*this, samples[i]);
+        endLoop (loop);
     }
 
     Source input { 22000.0f };

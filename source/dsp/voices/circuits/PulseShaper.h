@@ -107,6 +107,58 @@ public:
         return loadVoltage;
     }
 
+    /** A run of samples with the states held in locals: processSample's arithmetic, operation
+        for operation, without the zero waves of the resistors (adding a zero changes no sum), and
+        with its shortcut at rest, so the samples are the same. */
+    struct Loop
+    {
+        float capacitorIncident, capacitorReflected; // Ccouple's waves after the last sample
+        float loadIncident; // the wave Rload received in the last sample: the next reading
+        bool atRest;
+        float restInput, restReading;
+
+        float processSample(const PulseShaperWDF& c, float x) noexcept
+        {
+            if (atRest && x == restInput)
+                return restReading;
+
+            const float capacitorUp = c.Ccouple.getReflectedCoefficient() * capacitorReflected + c.Ccouple.getIncidentCoefficient() * capacitorIncident;
+            const float p1Up = c.P1.getPort1Weight() * capacitorUp;
+            const float s1Up = -(x + p1Up);
+            const float diodeIncident = c.P2.getPort2Weight() * s1Up;
+            const float loadVoltage = loadIncident / 2.0f;
+
+            const float twiceVoltage = c.diode.reflect(diodeIncident) + diodeIncident;
+            const float s1Sum = ((twiceVoltage - s1Up) + x) + p1Up;
+            const float p1Down = p1Up - c.S1.getPort2Reflect() * s1Sum;
+            const float nextIncident = (p1Down + p1Up) - capacitorUp;
+            const float nextLoad = -twiceVoltage;
+
+            atRest = nextIncident == capacitorIncident && capacitorUp == capacitorReflected && nextLoad == loadIncident;
+            capacitorIncident = nextIncident;
+            capacitorReflected = capacitorUp;
+            loadIncident = nextLoad;
+            restInput = x;
+            restReading = loadVoltage;
+            return loadVoltage;
+        }
+    };
+
+    Loop beginLoop() const noexcept
+    {
+        return { Ccouple.getIncidentWave(), Ccouple.getReflectedWave(), Rload.getIncidentWave(), atRest, restInput, restReading };
+    }
+
+    /** Takes the states back from a run; no later sample reads the other elements' waves. */
+    void endLoop(const Loop& loop) noexcept
+    {
+        Ccouple.setWaves(loop.capacitorIncident, loop.capacitorReflected);
+        Rload.incident(loop.loadIncident);
+        atRest = loop.atRest;
+        restInput = loop.restInput;
+        restReading = loop.restReading;
+    }
+
     using Capacitor = qlib::wdf::CapacitorAlphaT<float>;
     using Resistor = qlib::wdf::ResistorT<float>;
     using Source = qlib::wdf::ResistiveVoltageSourceT<float>;
@@ -145,10 +197,17 @@ inline constexpr float pulseShaperRestOffset = 1.1312317e-5f;
 /** Input stage of a shaper whose voice filters the pulse itself, or not at all. */
 struct NoPulseInputFilter
 {
+    struct Run
+    {
+        float processSample(float x) noexcept { return x; }
+    };
+
     void prepare(float) noexcept {}
     void reset() noexcept {}
     void beginBlock() noexcept {}
     float processSample(float x) noexcept { return x; }
+    Run beginRun() const noexcept { return {}; }
+    void endRun(const Run&) noexcept {}
 };
 
 /** The kicks' input stage: a first-order low-pass (bilinear, pre-warped at its cutoff) whose
@@ -170,6 +229,10 @@ public:
 
     void beginBlock() noexcept { filter.setCoefficients(qlib::dsp::FirstOrderCoefficients<float>::lowpass(cutoff, sampleRate)); }
     float processSample(float x) noexcept { return filter.processSample(x); }
+
+    using Run = qlib::dsp::FirstOrderFilter<float>::Run;
+    Run beginRun() const noexcept { return filter.beginRun(); }
+    void endRun(const Run& run) noexcept { filter.endRun(run); }
 
 private:
     qlib::dsp::FirstOrderFilter<float> filter;
@@ -250,15 +313,39 @@ public:
         return inputFilter.getCutoff();
     }
 
+    /** The input stage's and the circuit's states in locals, for a voice that runs the shaper
+        side by side with its other circuits; begin and end it around one block. */
+    struct Run
+    {
+        typename InputFilter::Run input;
+        typename PulseShaperWDF<O>::Loop loop;
+
+        /** One sample of the shaper's output. */
+        float processSample(const PulseShaper& shaper, float x) noexcept
+        {
+            return OutputRule::apply(loop.processSample(shaper.circuit, input.processSample(x)));
+        }
+    };
+
+    Run beginRun() noexcept
+    {
+        inputFilter.beginBlock();
+        return { inputFilter.beginRun(), circuit.beginLoop() };
+    }
+
+    void endRun(const Run& run) noexcept
+    {
+        inputFilter.endRun(run.input);
+        circuit.endLoop(run.loop);
+    }
+
     /** Replaces the n samples of one channel with the shaper's output. */
     void process(float* samples, int numSamples) noexcept
     {
-        inputFilter.beginBlock();
+        auto run = beginRun();
         for (int i = 0; i < numSamples; ++i)
-            samples[i] = circuit.processSample(inputFilter.processSample(samples[i]));
-
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = OutputRule::apply(samples[i]);
+            samples[i] = run.processSample(*this, samples[i]);
+        endRun(run);
     }
 
     /** Replaces channel 0 of a block view (any type with getWritePointer and getNumSamples). */

@@ -55,6 +55,60 @@ public:
         return outputVoltage();
     }
 
+    /** A run of samples with the capacitor states held in locals: the tree's arithmetic,
+        operation for operation, without the products and sums of the zero waves its resistors
+        reflect (adding a zero changes no sum), so the samples are the same as processSample's. */
+    struct Loop
+    {
+        float z1, z2, z3; // the waves C1, C2 and C3 reflect next
+        float reflected1, reflected2, reflected3; // the waves they reflected in the last sample
+
+        float processSample(const RimshotResonatorWDF& c, float drive) noexcept
+        {
+            const auto& r = c.rtype;
+            // Reflected pass, from the junction and the drive up to the diode.
+            const float junctionUp = r.getSMatrixEntry(0, 2) * z1 + r.getSMatrixEntry(0, 3) * z2;
+            const float prUp = c.Pr.getPort2Weight() * junctionUp;
+            const float srUp = -prUp;
+            const float ssUp = -(drive + z3);
+            const float psUp = c.Ps.getPort1Weight() * ssUp;
+            const float diodeDown = c.diode.reflect(-(psUp + srUp));
+
+            // Incident pass, down both branches of S_top.
+            const float topSum = (diodeDown + psUp) + srUp;
+            const float psDown = psUp - c.Stop.getPort1Reflect() * topSum;
+            const float srDown = srUp - c.Stop.getPort2Reflect() * topSum;
+
+            const float ssSum = ((psDown + psUp) - ssUp + drive) + z3;
+            const float c3 = z3 - c.Ss.getPort2Reflect() * ssSum;
+
+            const float prDown = prUp - c.Sr.getPort1Reflect() * (srDown + prUp);
+            const float junctionDown = (prDown + prUp) - junctionUp;
+            const float c1 = (r.getSMatrixEntry(2, 0) * junctionDown + r.getSMatrixEntry(2, 2) * z1) + r.getSMatrixEntry(2, 3) * z2;
+            const float c2 = (r.getSMatrixEntry(3, 0) * junctionDown + r.getSMatrixEntry(3, 2) * z1) + r.getSMatrixEntry(3, 3) * z2;
+            const float rg = (r.getSMatrixEntry(4, 0) * junctionDown + r.getSMatrixEntry(4, 2) * z1) + r.getSMatrixEntry(4, 3) * z2;
+            const float out = (c2 + z2) / 2.0f + rg / 2.0f;
+
+            reflected1 = z1, reflected2 = z2, reflected3 = z3;
+            z1 = c1, z2 = c2, z3 = c3;
+            return out;
+        }
+    };
+
+    Loop beginLoop() const noexcept
+    {
+        return { C1.getIncidentWave(), C2.getIncidentWave(), C3.getIncidentWave(),
+                 C1.getReflectedWave(), C2.getReflectedWave(), C3.getReflectedWave() };
+    }
+
+    /** Takes the capacitor states back from a run; no later sample reads the other elements' waves. */
+    void endLoop(const Loop& loop) noexcept
+    {
+        C1.setWaves(loop.z1, loop.reflected1);
+        C2.setWaves(loop.z2, loop.reflected2);
+        C3.setWaves(loop.z3, loop.reflected3);
+    }
+
     // The junction's elements and R-type adaptor (Rfb, C1, C2, Rg, rtype) come from the network;
     // setComponentValues carries a changed up-port resistance on through P_r, S_r and S_top to
     // the diode, so every adaptor stays matched to the ports below it.

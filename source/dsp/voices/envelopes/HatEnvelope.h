@@ -26,6 +26,7 @@ class HatEnvelope
 {
 public:
     static_assert (Exponent >= 1);
+    using Follower = qlib::dsp::LevelDetector<float, 1, qlib::dsp::LevelDetectorBallistics::trend>;
 
     /** Stores the sample rate and restarts from 0. */
     void prepare (float sampleRate) noexcept { follower.prepare (sampleRate); }
@@ -41,25 +42,37 @@ public:
             follower.setReleaseTime (releaseMs);
     }
 
-    /** Replaces the pulses of n samples by the envelope. */
-    void process (float* samples, int n) noexcept
+    /** The follower's state in locals, for a voice that runs the envelope beside its circuits. */
+    struct Run
     {
-        for (int i = 0; i < n; ++i)
-            samples[i] = std::min (samples[i], 1.0f);
-        follower.process (samples, n);
-        for (int i = 0; i < n; ++i)
+        typename Follower::Run follower;
+
+        /** The envelope for one pulse sample. */
+        float processSample (float pulse) noexcept
         {
-            const float y = samples[i];
+            const float y = follower.processSample (std::min (pulse, 1.0f));
             float e = y;
             for (int k = 1; k < Exponent; ++k)
                 e *= y;
-            samples[i] = e;
+            return e;
         }
+    };
+
+    [[nodiscard]] Run beginRun() const noexcept { return { follower.beginRun() }; }
+    void endRun (const Run& run) noexcept { follower.endRun (run.follower); }
+
+    /** Replaces the pulses of n samples by the envelope. */
+    void process (float* samples, int n) noexcept
+    {
+        auto run = beginRun();
+        for (int i = 0; i < n; ++i)
+            samples[i] = run.processSample (samples[i]);
+        endRun (run);
     }
 
     [[nodiscard]] float getLevel() const noexcept { return follower.getLevel(); }
 
 private:
-    qlib::dsp::LevelDetector<float, 1, qlib::dsp::LevelDetectorBallistics::trend> follower;
+    Follower follower;
 };
 } // namespace quenz::dsp

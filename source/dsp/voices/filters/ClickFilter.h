@@ -64,6 +64,27 @@ public:
         filter.process (samples, numSamples);
     }
 
+    /** Aims the cutoff at the stored target, as process does first; true when it glides, and
+        process then makes coefficients for every sample. */
+    bool aim() noexcept
+    {
+        cutoff.setTargetValue (target);
+        return cutoff.isSmoothing();
+    }
+
+    /** For a block in which the cutoff stands (aim returned false): the filter at the cutoff, its
+        state in locals, to run beside other recursions; endRun hands the state back. The samples
+        are process's. */
+    using Run = qlib::dsp::FirstOrderFilter<float>::Run;
+
+    [[nodiscard]] Run beginRun() noexcept
+    {
+        updateCoefficients (cutoff.getCurrentValue());
+        return filter.beginRun();
+    }
+
+    void endRun (const Run& run) noexcept { filter.endRun (run); }
+
     /** What an idle voice does instead of filtering: the cutoff glides on towards the stored
         target for n samples, with the state left alone. */
     void advance (int numSamples) noexcept

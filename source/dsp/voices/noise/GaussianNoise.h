@@ -37,10 +37,40 @@ public:
     Pair nextPair() noexcept
     {
         const auto x1 = random.next();
-        const auto x2 = random.next();
+        return pairOf (x1, random.next());
+    }
+
+    /** The pair two draws give. */
+    static Pair pairOf (std::uint32_t x1, std::uint32_t x2) noexcept
+    {
+        // Both shifted draws are below 2^24, so the signed conversions give the same floats as
+        // unsigned ones would, and they vectorise.
         const float r = radius (x1 >> 8);
-        const float theta = VoiceRandom::toUnit (x2) * 6.2831855f - 3.1415927f;
+        const float theta = (float) (std::int32_t) (x2 >> 8) * 5.9604645e-8f * 6.2831855f - 3.1415927f;
         return { r * sinApprox (1.5707964f - std::abs (theta)), r * sinApprox (theta) };
+    }
+
+    /**
+     * Writes numPairs pairs, 2 numPairs samples. The draws come first, one after the other, and
+     * then the pairs are made from them side by side.
+     */
+    void processPairs (float* out, int numPairs) noexcept
+    {
+        constexpr int chunk = 64;
+        std::uint32_t draws[2 * chunk];
+        for (int done = 0; done < numPairs; done += chunk)
+        {
+            const int pairs = std::min (chunk, numPairs - done);
+            for (int k = 0; k < 2 * pairs; ++k)
+                draws[k] = random.next();
+            float* o = out + 2 * done;
+            for (int k = 0; k < pairs; ++k)
+            {
+                const auto pair = pairOf (draws[2 * k], draws[2 * k + 1]);
+                o[2 * k] = pair.first;
+                o[2 * k + 1] = pair.second;
+            }
+        }
     }
 
     /**
@@ -50,21 +80,15 @@ public:
      */
     void process (float* out, int n) noexcept
     {
-        int i = 0;
-        for (; i + 1 < n; i += 2)
-        {
-            const auto pair = nextPair();
-            out[i] = pair.first;
-            out[i + 1] = pair.second;
-        }
-        if (i < n)
-            out[i] = nextPair().first;
+        processPairs (out, n / 2);
+        if (n % 2 != 0)
+            out[n - 1] = nextPair().first;
     }
 
     /** The radius sqrt(-2 min(0, ln(1 - u1))) for u1 = top24 2^-24 (top24 < 2^24). */
     static float radius (std::uint32_t top24) noexcept
     {
-        const float u1 = (float) top24 * 5.9604645e-8f;
+        const float u1 = (float) (std::int32_t) top24 * 5.9604645e-8f;
         return std::sqrt (-2.0f * std::min (0.0f, logApprox (1.0f - u1)));
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <dsp/common/BlockMath.h>
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
@@ -37,17 +38,29 @@ public:
         return fromUniforms (u1, u2);
     }
 
-    /** Writes n samples. */
+    /** Writes n samples: the draws first, one after the other, then the samples side by side. */
     void process (float* out, int n) noexcept
     {
-        for (int i = 0; i < n; ++i)
-            out[i] = nextSample();
+        constexpr int chunk = 64;
+        float u1[chunk], u2[chunk];
+        for (int done = 0; done < n; done += chunk)
+        {
+            const int m = std::min (chunk, n - done);
+            for (int k = 0; k < m; ++k)
+            {
+                u1[k] = nextUniform();
+                u2[k] = nextUniform();
+            }
+            for (int k = 0; k < m; ++k)
+                out[done + k] = fromUniforms (u1[k], u2[k]);
+        }
     }
 
-    /** The sample for two uniform draws in [0, 1). */
+    /** The sample for two uniform draws in [0, 1): the logarithm and the sine within a unit or
+        two in the last place, in a form that vectorises. */
     static float fromUniforms (float u1, float u2) noexcept
     {
-        return std::sqrt (-2.0f * std::log (1.0f - u1)) * std::sin (6.2831855f * u2) / 1.41421354f;
+        return std::sqrt (-2.0f * logPrecise (1.0f - u1)) * sinPrecise (6.2831855f * u2) / 1.41421354f;
     }
 
     /** The largest uniform draw, 1 - 2^-23. */

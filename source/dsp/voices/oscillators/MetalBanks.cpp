@@ -38,18 +38,4 @@ void FmMetalBank::setControls (const std::array<float, 4>& baseFrequencies, floa
         deviation[k] = centre[k] * halfIndex;
     }
 }
-
-void FmMetalBank::process (float* out, int n) noexcept
-{
-    for (int i = 0; i < n; ++i)
-    {
-        SquareLanes<1>::Values m;
-        modulator.step (m);
-        SquareLanes<4>::Values f;
-        for (std::size_t k = 0; k < 4; ++k)
-            f[k] = centre[k] + deviation[k] * m[0];
-        carriers.setFrequencies (f);
-        out[i] = carriers.stepSum();
-    }
-}
 } // namespace quenz::dsp

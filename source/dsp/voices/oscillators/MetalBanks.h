@@ -43,16 +43,20 @@ public:
     /** Tunes the eight lanes (lanes 1-4 in the first group, 5-8 in the second). */
     void setTone (float tone, float pitch) noexcept;
 
+    /** One sample of the sum of the eight squares. */
+    float nextSample() noexcept
+    {
+        SquareLanes<4>::Values a, b;
+        low.step (a);
+        high.step (b);
+        return (a[0] + b[0]) + (a[1] + b[1]) + (a[2] + b[2]) + (a[3] + b[3]);
+    }
+
     /** Writes n samples of the sum of the eight squares. */
     void process (float* out, int n) noexcept
     {
         for (int i = 0; i < n; ++i)
-        {
-            SquareLanes<4>::Values a, b;
-            low.step (a);
-            high.step (b);
-            out[i] = (a[0] + b[0]) + (a[1] + b[1]) + (a[2] + b[2]) + (a[3] + b[3]);
-        }
+            out[i] = nextSample();
     }
 
     [[nodiscard]] const SquareLanes<4>& group (int index) const noexcept { return index == 0 ? low : high; }
@@ -90,8 +94,24 @@ public:
     /** Base frequencies (Hz), pitch (0..1) and depth (0..1) for the next blocks. */
     void setControls (const std::array<float, 4>& baseFrequencies, float pitch, float depth) noexcept;
 
+    /** One sample of the sum of the four carriers. */
+    float nextSample() noexcept
+    {
+        SquareLanes<1>::Values m;
+        modulator.step (m);
+        SquareLanes<4>::Values f;
+        for (std::size_t k = 0; k < 4; ++k)
+            f[k] = centre[k] + deviation[k] * m[0];
+        carriers.setFrequencies (f);
+        return carriers.stepSum();
+    }
+
     /** Writes n samples of the sum of the four carriers. */
-    void process (float* out, int n) noexcept;
+    void process (float* out, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            out[i] = nextSample();
+    }
 
     [[nodiscard]] const SquareLanes<4>& carrierLanes() const noexcept { return carriers; }
     [[nodiscard]] const SquareLanes<1>& modulatorLane() const noexcept { return modulator; }

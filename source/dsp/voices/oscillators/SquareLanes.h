@@ -24,6 +24,11 @@ namespace quenz::dsp
  * single subtraction would then let the phase run away (and lose its precision as it grows).
  * For increments below 2 this is the usual single wrap.
  *
+ * While every increment lies in [0, 2) (frequencies from 0 up to, not including, the sample
+ * rate) the step takes a shorter form of the same wrap, φ + Δ + 1 ≥ 2 ? φ + Δ − 2 : φ + Δ, which
+ * gives the same value for every phase in [−1, 3): the phase is one long chain through the
+ * samples, and the short form shortens it.
+ *
  * A lane's output uses the phase before its step; a phase reset sets z = φ², so the first sample
  * after a reset is 0.
  */
@@ -60,16 +65,21 @@ public:
             // The same arithmetic four lanes at a time: the frequency-modulated carriers set it
             // every sample.
             const __m128 f = _mm_load_ps (frequency.data());
-            _mm_store_ps (increment.data(), _mm_mul_ps (f, _mm_set1_ps (twoOverRate)));
+            const __m128 inc = _mm_mul_ps (f, _mm_set1_ps (twoOverRate));
+            _mm_store_ps (increment.data(), inc);
             const __m128 zero = _mm_cmpeq_ps (f, _mm_setzero_ps());
             _mm_store_ps (scale.data(), _mm_andnot_ps (zero, _mm_div_ps (_mm_set1_ps (quarterRate), f)));
+            const __m128 inRange = _mm_and_ps (_mm_cmpge_ps (inc, _mm_setzero_ps()), _mm_cmplt_ps (inc, _mm_set1_ps (2.0f)));
+            singleWraps = _mm_movemask_ps (inRange) == 0xf;
             return;
         }
 #endif
+        singleWraps = true;
         for (std::size_t i = 0; i < Lanes; ++i)
         {
             increment[i] = frequency[i] * twoOverRate;
             scale[i] = frequency[i] == 0.0f ? 0.0f : quarterRate / frequency[i];
+            singleWraps = singleWraps && increment[i] >= 0.0f && increment[i] < 2.0f;
         }
     }
 
@@ -83,7 +93,8 @@ public:
             const __m128 p2 = _mm_mul_ps (p, p);
             _mm_storeu_ps (out.data(), _mm_mul_ps (_mm_sub_ps (p2, _mm_load_ps (squared.data())), _mm_load_ps (scale.data())));
             _mm_store_ps (squared.data(), p2);
-            _mm_store_ps (phase.data(), wrap4 (_mm_add_ps (p, _mm_load_ps (increment.data()))));
+            const __m128 advanced = _mm_add_ps (p, _mm_load_ps (increment.data()));
+            _mm_store_ps (phase.data(), singleWraps ? wrapOnce4 (advanced) : wrap4 (advanced));
             return;
         }
 #endif
@@ -93,7 +104,7 @@ public:
             const float p2 = p * p;
             out[i] = (p2 - squared[i]) * scale[i];
             squared[i] = p2;
-            phase[i] = wrap (p + increment[i]);
+            phase[i] = singleWraps ? wrapOnce (p + increment[i]) : wrap (p + increment[i]);
         }
     }
 
@@ -112,8 +123,20 @@ public:
         return p >= 1.0f ? p - 2.0f : p;
     }
 
+    /** wrap for a phase in [−1, 3), as a phase in [−1, 1) advanced by an increment in [0, 2)
+        arrives: the same value in four operations. */
+    static float wrapOnce (float p) noexcept { return p + 1.0f >= 2.0f ? p - 2.0f : p; }
+
 private:
 #if QUENZ_SQUARE_LANES_SSE2
+    /** wrapOnce on four lanes. */
+    static __m128 wrapOnce4 (__m128 p) noexcept
+    {
+        const __m128 two = _mm_set1_ps (2.0f);
+        const __m128 over = _mm_cmpge_ps (_mm_add_ps (p, _mm_set1_ps (1.0f)), two);
+        return _mm_sub_ps (p, _mm_and_ps (over, two));
+    }
+
     /** wrap on four lanes, step for step the same operations. */
     static __m128 wrap4 (__m128 p) noexcept
     {
@@ -134,6 +157,7 @@ private:
     alignas (16) Values scale {}; // σ = fs / (4 f), 0 at f = 0
     alignas (16) Values frequency {}; // Hz
     float sampleRate = 44100.0f;
+    bool singleWraps = true; // every increment in [0, 2): the short wrap serves
 };
 
 /**

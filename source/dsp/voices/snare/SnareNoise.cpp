@@ -13,7 +13,9 @@ float SnareNoise::sigmoid (float x) noexcept
     // exp (-x) = 2^(-x log2 e). Both ends of the exponent are limited: a loud enough input
     // would otherwise carry the exponent out of its field and return garbage of either sign.
     const auto y = std::clamp (-1.442695f * x, -126.0f, 126.0f);
-    const auto whole = std::floor (y);
+    // floor by truncation, exact in this range: std::floor is a library call on plain x86-64.
+    const auto truncated = (float) (std::int32_t) y;
+    const auto whole = truncated > y ? truncated - 1.0f : truncated;
     const auto f = y - whole;
     const auto fraction = 1.0f + f * (0.6931472f + f * (0.24106817f + f * (0.05212775f + 0.013656897f * f)));
     const auto power = std::bit_cast<float> ((std::uint32_t) ((std::int32_t) whole + 127) << 23);
@@ -59,6 +61,19 @@ void SnareNoise::idleRefresh (int numSamples) noexcept
 
 float* SnareNoise::process (const float* trigger, int numSamples, qlib::core::ArenaAllocatorView arena) noexcept
 {
+    auto* out = beginBlock (numSamples, arena);
+    if (out == nullptr)
+        return nullptr;
+    auto run = beginRun();
+    for (int i = 0; i < numSamples; ++i)
+        out[i] = run.processSample (out[i], trigger[i]);
+    endRun (run);
+    finishBlock (out, numSamples, arena);
+    return out;
+}
+
+float* SnareNoise::beginBlock (int numSamples, qlib::core::ArenaAllocatorView arena) noexcept
+{
     filter.setParameters (std::min (cutoff, 0.49f * sampleRate), q);
 
     auto* out = arena.allocate<float> ((std::size_t) roundUpToFour (numSamples), qlib::core::scratchAlignment);
@@ -66,21 +81,23 @@ float* SnareNoise::process (const float* trigger, int numSamples, qlib::core::Ar
         return nullptr;
 
     // An odd block's last pair puts its second value into the block's spare tail.
-    for (int i = 0; i < numSamples; i += 2)
-    {
-        const auto pair = noise.nextPair();
-        out[i] = pair.first;
-        out[i + 1] = pair.second;
-    }
+    noise.processPairs (out, (numSamples + 1) / 2);
+    return out;
+}
 
-    const auto follower = EnvelopeFollower::of (attack, release, sampleRate);
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto x = filter.processSample (out[i] * 0.70710677f);
-        const auto e = follower.step (envelope, trigger[i]);
-        out[i] = x * (e * e);
-    }
+SnareNoise::Run SnareNoise::beginRun() const noexcept
+{
+    return { filter.beginRun(), EnvelopeFollower::of (attack, release, sampleRate), envelope };
+}
 
+void SnareNoise::endRun (const Run& run) noexcept
+{
+    filter.endRun (run.filter);
+    envelope = run.envelope;
+}
+
+void SnareNoise::finishBlock (float* out, int numSamples, qlib::core::ArenaAllocatorView arena) noexcept
+{
     driveSmoother.process (1.0f + 8.0f * drive, numSamples);
     if (driveSmoother.isSmoothing())
     {
@@ -107,6 +124,5 @@ float* SnareNoise::process (const float* trigger, int numSamples, qlib::core::Ar
         for (int i = 0; i < numSamples; ++i)
             out[i] *= steady;
     }
-    return out;
 }
 } // namespace quenz::dsp

@@ -46,6 +46,34 @@ struct SnareNoise
      */
     [[nodiscard]] float* process (const float* trigger, int numSamples, qlib::core::ArenaAllocatorView arena) noexcept;
 
+    /**
+     * process in three steps, for a voice that runs the filter and the envelope beside its own
+     * circuits: beginBlock takes the block from arena (nullptr when it has no room) and fills it
+     * with the raw noise; a Run filters each sample and shapes it by the trigger's envelope;
+     * finishBlock drives the block into the sigmoid and sets its level.
+     */
+    [[nodiscard]] float* beginBlock (int numSamples, qlib::core::ArenaAllocatorView arena) noexcept;
+
+    struct Run
+    {
+        qlib::dsp::StateVariableFilter<float, qlib::dsp::StateVariableFilterType::lowpass>::Run filter;
+        EnvelopeFollower follower;
+        float envelope;
+
+        /** One raw noise sample, filtered and shaped by the envelope of the trigger sample. */
+        float processSample (float noise, float trigger) noexcept
+        {
+            const auto x = filter.processSample (noise * 0.70710677f);
+            follower.step (envelope, trigger);
+            return x * (envelope * envelope);
+        }
+    };
+
+    [[nodiscard]] Run beginRun() const noexcept;
+    void endRun (const Run& run) noexcept;
+
+    void finishBlock (float* block, int numSamples, qlib::core::ArenaAllocatorView arena) noexcept;
+
     /** The logistic sigmoid with its exp2 exponent limited to [-126, 126]. */
     [[nodiscard]] static float sigmoid (float x) noexcept;
 

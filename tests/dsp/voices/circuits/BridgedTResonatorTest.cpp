@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <numbers>
 #include <random>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -195,6 +196,98 @@ TEST(BridgedTScattering, AgreesWithNodalAnalysis)
                     << "S[" << k << "][" << j << "] for R = " << R0 << ", " << Ra << ", " << Rb << ", " << Rc << ", " << Rd;
     }
 }
+
+TEST(BridgedTScattering, LoopCoefficientsAreTheMatrixEntries)
+{
+    std::mt19937 random { 20240612 };
+    auto logUniform = [&random](double low, double high) {
+        return static_cast<float>(std::exp(std::uniform_real_distribution<double> { std::log(low), std::log(high) }(random)));
+    };
+
+    for (int trial = 0; trial < 400; ++trial)
+    {
+        const float Ra = logUniform(5.0e4, 2.0e6);
+        const float Rb = logUniform(50.0, 5.0e4);
+        const float Rc = trial % 2 == 0 ? Rb : logUniform(50.0, 5.0e4);
+        const float Rd = logUniform(200.0, 5.0e6);
+        BridgedTScattering::Matrix S;
+        BridgedTScattering::computeMatched(Ra, Rb, Rc, Rd, S);
+        const auto k = BridgedTLoopCoefficients::matched(Ra, Rb, Rc, Rd);
+        const auto fromMatrix = BridgedTLoopCoefficients::fromMatrix(S);
+
+        const float got[] = { k.s02, k.s03, k.s20, k.s22, k.s23, k.s30, k.s32, k.s33, k.s40, k.s42, k.s43 };
+        const float expected[] = { fromMatrix.s02, fromMatrix.s03, fromMatrix.s20, fromMatrix.s22, fromMatrix.s23, fromMatrix.s30,
+                                   fromMatrix.s32, fromMatrix.s33, fromMatrix.s40, fromMatrix.s42, fromMatrix.s43 };
+        for (std::size_t e = 0; e < std::size(got); ++e)
+            ASSERT_EQ(got[e], expected[e]) << "entry " << e << " for R = " << Ra << ", " << Rb << ", " << Rc << ", " << Rd;
+    }
+}
+
+/** The tree evaluated sample by sample against the loop run over the same samples, with the
+    capacitance either held or changed every sample (as kick b retunes). */
+struct LoopCase
+{
+    const char* name;
+    float rfb, rg, capacitance;
+    float sweep; // relative change of the capacitance over the run, 0 to hold it
+};
+
+class ResonatorLoop : public ::testing::TestWithParam<LoopCase>
+{
+};
+
+TEST_P(ResonatorLoop, GivesTheTreesSamplesExactly)
+{
+    const auto c = GetParam();
+    constexpr float sampleRate = 48000.0f;
+    constexpr int length = 6000;
+    auto capacitanceAt = [&c](int n) { return c.capacitance * (1.0f + c.sweep * std::exp(-static_cast<float>(n) / 1500.0f)); };
+    auto excitationAt = [](int n) { return (n % 2000 < 24 ? 1.0f : 0.0f) + 0.1f * std::sin(0.003f * static_cast<float>(n)); };
+
+    KickResonatorWDF tree, looped;
+    for (auto* r : { &tree, &looped })
+    {
+        r->prepare(sampleRate);
+        r->setComponentValues(c.rfb, c.rg, capacitanceAt(0));
+    }
+
+    std::vector<float> expected, got;
+    for (int n = 0; n < length; ++n)
+    {
+        tree.setComponentValues(c.rfb, c.rg, capacitanceAt(n));
+        expected.push_back(tree.processSample(excitationAt(n)));
+    }
+
+    // Blocks of 100 through the loop, the coefficients computed per sample when the value moves.
+    for (int start = 0; start < length; start += 100)
+    {
+        auto loop = looped.beginLoop();
+        const auto held = looped.loopCoefficients();
+        for (int n = start; n < start + 100; ++n)
+        {
+            const float r = KickResonatorWDF::Capacitor::portResistanceOf(capacitanceAt(n), sampleRate);
+            const auto k = c.sweep == 0.0f ? held : BridgedTLoopCoefficients::matched(c.rfb, r, r, c.rg);
+            got.push_back(loop.processSample(k, excitationAt(n)));
+        }
+        looped.endLoop(loop);
+        looped.setComponentValues(c.rfb, c.rg, capacitanceAt(start + 99));
+    }
+
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t n = 0; n < got.size(); ++n)
+        ASSERT_EQ(got[n], expected[n]) << "sample " << n;
+    EXPECT_GT(*std::max_element(expected.begin(), expected.end()), 0.1f);
+
+    // The states handed back carry on exactly as the tree's.
+    for (int n = 0; n < 100; ++n)
+        ASSERT_EQ(looped.processSample(0.0f), tree.processSample(0.0f)) << "after the run, sample " << n;
+}
+
+INSTANTIATE_TEST_SUITE_P(BridgedT, ResonatorLoop,
+                         ::testing::Values(LoopCase { "held", 1.0e6f, 53800.0f, 1.0e-8f, 0.0f },
+                                           LoopCase { "kickSweep", 820.0e3f, 680.0f, 2.0e-7f, 1.5f },
+                                           LoopCase { "highSweep", 500.0e3f, 11490.0f, 3.0e-9f, 0.6f }),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 /** Counts the recalculations of the real calculation. */
 struct CountingImpedanceCalc

@@ -150,6 +150,32 @@ TEST (DiodeEnvelope, MatchesTheCircuitSolvedByNewton)
     EXPECT_LT (worst, 2e-3);
 }
 
+TEST (DiodeEnvelope, BlocksGiveTheSamplesOfTheTree)
+{
+    // process runs the tree's arithmetic in locals; processSample evaluates the tree itself. Hits
+    // of several levels (one the diode blocks) at the cowbell's and the rim's capacitances.
+    for (const float capacitance : { 2.5e-6f, 1.0e-6f, 8.9e-9f })
+    {
+        DiodeEnvelopeWDF tree, blocks;
+        for (auto* circuit : { &tree, &blocks })
+        {
+            circuit->prepare (48000.0f);
+            circuit->setCapacitance (capacitance);
+        }
+        auto x = pulse (4800, 10, 48);
+        for (int i = 2000; i < 2100; ++i)
+            x[(std::size_t) i] = i < 2050 ? -0.7f : 2.0f;
+
+        auto y = x;
+        for (std::size_t start = 0; start < y.size(); start += 100)
+            blocks.process (y.data() + start, 100);
+        for (std::size_t n = 0; n < x.size(); ++n)
+            ASSERT_EQ (y[n], tree.processSample (x[n])) << capacitance << " F, sample " << n;
+        EXPECT_GT (*std::max_element (y.begin(), y.end()), 0.1f);
+        ASSERT_EQ (blocks.processSample (0.0f), tree.processSample (0.0f)) << "after the blocks";
+    }
+}
+
 TEST (DiodeEnvelope, ResetDischargesTheCapacitor)
 {
     DiodeEnvelopeWDF circuit;

@@ -32,6 +32,35 @@ std::vector<float> impulseResponse (HatResonatorWDF& resonator, double sampleRat
     return out;
 }
 
+TEST (HatResonatorWDF, BlocksGiveTheRootsSamples)
+{
+    // process runs the root's arithmetic in locals; processSample evaluates the tree. A square
+    // drive at a dark and a bright setting, with new values between blocks.
+    HatResonatorWDF tree, blocks;
+    for (auto* r : { &tree, &blocks })
+        r->prepare (48000.0f);
+
+    int n = 0;
+    for (const float brightness : { 600.0f, 9000.0f })
+    {
+        const float ground = groundResistance (0.4f);
+        for (auto* r : { &tree, &blocks })
+            r->setComponentValues (82000.0f, ground, capacitance (brightness, 82000.0f, ground));
+        for (int block = 0; block < 20; ++block, n += 128)
+        {
+            std::vector<float> x (128);
+            for (int i = 0; i < 128; ++i)
+                x[(std::size_t) i] = ((n + i) / 17) % 2 == 0 ? 1.0f : -1.0f;
+            auto y = x;
+            blocks.process (y.data(), (int) y.size());
+            for (std::size_t i = 0; i < x.size(); ++i)
+                ASSERT_EQ (y[i], tree.processSample (x[i])) << "sample " << n + (int) i;
+        }
+    }
+    for (int i = 0; i < 50; ++i)
+        ASSERT_EQ (blocks.processSample (0.0f), tree.processSample (0.0f)) << "after the blocks, sample " << i;
+}
+
 TEST (HatResonatorWDF, ItsPeakRisesWithTheBrightness)
 {
     constexpr double sampleRate = 48000.0;

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <dsp/voices/circuits/PulseShaper.h>
 #include <gtest/gtest.h>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -181,6 +182,50 @@ TEST(TomsShaper, NeverGoesNegative)
 
     EXPECT_GE(*std::min_element(block.begin(), block.end()), 0.0f);
     EXPECT_GT(*std::max_element(block.begin(), block.end()), 1.0f);
+}
+
+template <typename Circuit>
+void expectLoopsGiveTheTreesSamples(Circuit& tree, Circuit& looped)
+{
+    // Hits of several levels and widths with rests long enough for the shortcut at rest.
+    std::vector<float> x(12000, 0.0f);
+    for (const auto& [start, length, level] : { std::tuple { 10, 48, 1.0f }, std::tuple { 3000, 200, 4.0f },
+                                               std::tuple { 7000, 24, -2.0f }, std::tuple { 9000, 48, 0.3f } })
+        for (int n = start; n < start + length; ++n)
+            x[static_cast<std::size_t>(n)] = level;
+
+    for (std::size_t start = 0; start < x.size(); start += 256)
+    {
+        auto loop = looped.beginLoop();
+        for (std::size_t n = start; n < std::min(x.size(), start + 256); ++n)
+            ASSERT_EQ(loop.processSample(looped, x[n]), tree.processSample(x[n])) << "sample " << n;
+        looped.endLoop(loop);
+    }
+    for (int n = 0; n < 100; ++n)
+        ASSERT_EQ(looped.processSample(0.0f), tree.processSample(0.0f)) << "after the loops, sample " << n;
+}
+
+TEST(PulseShaperCircuit, LoopsGiveTheTreesSamples)
+{
+    // The kick values with the shapers' omega, and the block voice's load and bleed with the
+    // refined omega.
+    {
+        PulseShaperWDF<PulseShaperOmega> tree { kickPulseShaperValues }, looped { kickPulseShaperValues };
+        tree.prepare(sampleRate);
+        looped.prepare(sampleRate);
+        expectLoopsGiveTheTreesSamples(tree, looped);
+    }
+    {
+        constexpr PulseShaperValues values { 4700.0f, 100.0e3f, 15.0e-9f, 0.029f, 2.52e-9f, 0.0492701f };
+        PulseShaperWDF<qlib::wdf::Omega::Omega> tree { values }, looped { values };
+        for (auto* circuit : { &tree, &looped })
+        {
+            circuit->prepare(sampleRate);
+            circuit->setLoadResistance(6666667.0f);
+            circuit->setBleedResistance(1333333376.0f);
+        }
+        expectLoopsGiveTheTreesSamples(tree, looped);
+    }
 }
 
 TEST(PulseShaperCircuit, PrepareAtAnotherRateKeepsTheRestValue)

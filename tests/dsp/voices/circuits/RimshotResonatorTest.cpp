@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <dsp/voices/circuits/RimshotResonatorWDF.h>
 #include <gtest/gtest.h>
@@ -93,5 +94,38 @@ TEST(RimshotResonator, RespondsToTheDriveAndFadesOut)
 
     resonator.reset();
     EXPECT_LT(std::abs(resonator.processSample(0.0f)), 1e-3f * peak);
+}
+TEST(RimshotResonator, ALoopGivesTheSamplesOfTheTree)
+{
+    // The loop runs the tree's arithmetic in locals; processSample evaluates the tree. At the
+    // default values and at changed ones, driven hard enough for the diode to conduct.
+    for (const auto& values : { Values { 1.0e6f, 5600.0f, 4.7e-9f, 4.7e-9f }, changed })
+    {
+        RimshotResonatorWDF tree, looped;
+        for (auto* r : { &tree, &looped })
+        {
+            r->prepare(48000.0f);
+            r->setComponentValues(values.rfb, values.rg, values.c1, values.c2);
+        }
+        auto driveAt = [](int n) {
+            const float u = (n % 1200 < 48 ? 3.0f : 0.0f) - 0.4f * std::sin(0.002f * static_cast<float>(n));
+            return u / std::sqrt(u * u + 1.0f);
+        };
+
+        float peak = 0.0f;
+        for (int start = 0; start < 4800; start += 160)
+        {
+            auto loop = looped.beginLoop();
+            for (int n = start; n < start + 160; ++n)
+            {
+                const float y = loop.processSample(looped, driveAt(n));
+                ASSERT_EQ(y, tree.processSample(driveAt(n))) << "sample " << n;
+                peak = std::max(peak, std::abs(y));
+            }
+            looped.endLoop(loop);
+        }
+        EXPECT_GT(peak, 0.05f);
+        ASSERT_EQ(looped.processSample(0.0f), tree.processSample(0.0f)) << "after the loops";
+    }
 }
 } // namespace

@@ -65,4 +65,33 @@ TEST (ClickFilter, GlidesInOctavesAndMatchesTheNewCutoffFromFiftyMillisecondsOn)
             ASSERT_EQ (gliding[n], at300[n]) << blockSize << " at sample " << n;
     }
 }
+TEST (ClickFilter, ARunGivesTheBlocksOfAStandingCutoff)
+{
+    // A glide to a new target first (aim says so, and the run waits), then the standing cutoff
+    // through runs and through process alike.
+    ClickFilter blocks, runs;
+    for (auto* filter : { &blocks, &runs })
+    {
+        filter->prepare ((float) sampleRate, 800.0f);
+        filter->setTarget (3000.0f);
+    }
+    const auto signal = quenz::test::whiteNoise (9600, 3);
+    auto expected = signal;
+    auto got = signal;
+    for (std::size_t start = 0; start < signal.size(); start += 480)
+    {
+        blocks.process (expected.data() + start, 480);
+        if (runs.aim())
+        {
+            EXPECT_LT (start, (std::size_t) sampleRate / 20 + 480) << "still gliding";
+            runs.process (got.data() + start, 480);
+            continue;
+        }
+        auto run = runs.beginRun();
+        for (std::size_t i = start; i < start + 480; ++i)
+            got[i] = run.processSample (got[i]);
+        runs.endRun (run);
+    }
+    EXPECT_EQ (got, expected);
+}
 } // namespace

@@ -207,6 +207,25 @@ TEST (GaussianNoise, OddBlocksDropTheLastSecondValue)
     EXPECT_EQ (blocks.getState(), pairs.getState());
 }
 
+TEST (GaussianNoise, BlocksGiveThePairsOneByOne)
+{
+    // Blocks make their draws first and their pairs side by side; the pairs are nextPair's.
+    GaussianNoise blocks { snareSeed };
+    GaussianNoise pairs { snareSeed };
+    for (const int pairsInBlock : { 1, 63, 64, 65, 200 })
+    {
+        std::vector<float> block ((std::size_t) (2 * pairsInBlock));
+        blocks.processPairs (block.data(), pairsInBlock);
+        for (std::size_t k = 0; k < block.size(); k += 2)
+        {
+            const auto p = pairs.nextPair();
+            ASSERT_EQ (block[k], p.first) << pairsInBlock << " pairs, value " << k;
+            ASSERT_EQ (block[k + 1], p.second) << pairsInBlock << " pairs, value " << k + 1;
+        }
+    }
+    EXPECT_EQ (blocks.getState(), pairs.getState());
+}
+
 //==============================================================================
 TEST (WhiteNoise, IsUniformInMinusOneToOne)
 {

@@ -45,6 +45,57 @@ TEST (SquareLanes, PlayASquareOfAmplitudeOneFromZero)
     }
 }
 
+TEST (SquareLanes, TheShortWrapGivesTheFullWrapsPhases)
+{
+    // A phase in [-1, 1) advanced by an increment in [0, 2): every phase just below a wrap, at
+    // it and just above it, and a dense grid between.
+    using Saw = quenz::dsp::SawtoothLanes<4>;
+    std::vector<float> phases;
+    for (const float edge : { -1.0f, 0.0f, 1.0f, 2.0f })
+    {
+        float below = edge, above = edge;
+        for (int k = 0; k < 64; ++k)
+        {
+            below = std::nextafter (below, -2.0f);
+            above = std::nextafter (above, 4.0f);
+            phases.push_back (below);
+            phases.push_back (above);
+        }
+        phases.push_back (edge);
+    }
+    for (float p = -1.0f; p < 3.0f; p += 0.000731f)
+        phases.push_back (p);
+
+    for (const float p : phases)
+    {
+        if (p < -1.0f || p >= 3.0f)
+            continue;
+        ASSERT_EQ (Saw::wrapOnce (p), Saw::wrap (p)) << p;
+    }
+}
+
+TEST (SquareLanes, LanesBelowAndAboveTheSampleRatePlayTheSamePhases)
+{
+    // One bank whose increments all stay below 2 takes the short wrap; the same lanes beside a
+    // lane above the sample rate take the full one. The shared lanes must not notice.
+    SquareLanes<4> slow, mixed;
+    for (auto* lanes : { &slow, &mixed })
+    {
+        lanes->prepare ((float) sampleRate);
+        lanes->resetPhases();
+    }
+    slow.setFrequencies ({ 100.0f, 7919.0f, 23999.0f, 47999.0f });
+    mixed.setFrequencies ({ 100.0f, 7919.0f, 23999.0f, 70000.0f });
+    for (int n = 0; n < 20000; ++n)
+    {
+        SquareLanes<4>::Values a, b;
+        slow.step (a);
+        mixed.step (b);
+        for (std::size_t k = 0; k < 3; ++k)
+            ASSERT_EQ (a[k], b[k]) << "lane " << k << ", sample " << n;
+    }
+}
+
 TEST (MetalSquareBank, LinesLieWhereToneAndPitchPutThem)
 {
     const double base[] = { 244.399994, 304.600006, 364.5, 412.100006, 432.399994, 604.099976 };

@@ -1,0 +1,257 @@
+// Quenz.clap against the processor run directly and against the VST3 module.
+// - busyKitBlock: 256-frame blocks at 48 kHz with every voice on every 16th note, 120 bpm,
+//   through the CLAP module (events, transport, 17 stereo ports) and through the processor in
+//   this process; the counter real_time_factor is audio time per second of processing.
+// - load: a host's first instance, from loading the module to an instance ready to use: CLAP
+//   dlopen, entry init, create_plugin and init; VST3 dlopen, ModuleEntry, createInstance and
+//   initialize. Tearing down and unloading are not timed.
+#include <processor/PluginFactory.h>
+#include <benchmark/benchmark.h>
+
+#include <clap/AbiExtensions.h>
+
+#include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <dlfcn.h>
+
+#include <array>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+
+namespace
+{
+using namespace qlib::clap;
+
+constexpr double sampleRate = 48000.0;
+constexpr double bpm = 120.0;
+constexpr int blockSize = 256;
+constexpr int samplesPerSixteenth = (int) (sampleRate * 60.0 / bpm / 4.0);
+constexpr int numChannels = 34;
+
+/** The notes of one block: every voice on each 16th note that starts in it. */
+template <typename AddNote>
+void busyKitNotes (juce::int64 firstSample, AddNote&& add)
+{
+    const auto firstStep = (firstSample + samplesPerSixteenth - 1) / samplesPerSixteenth;
+    for (auto step = firstStep; step * samplesPerSixteenth < firstSample + blockSize; ++step)
+        for (int voice = 0; voice < 18; ++voice)
+            add (60 + voice, (int) (step * samplesPerSixteenth - firstSample));
+}
+
+//==============================================================================================
+// A minimal CLAP host.
+
+const clap_host host {
+    CLAP_VERSION, nullptr, "bench", "VESK Audio", "", "1.0.0",
+    [] (const clap_host*, const char*) -> const void* { return nullptr; },
+    [] (const clap_host*) {},
+    [] (const clap_host*) {},
+    [] (const clap_host*) {},
+};
+
+class ClapModule
+{
+public:
+    ClapModule()
+    {
+        handle = dlopen (QUENZ_CLAP_MODULE, RTLD_NOW | RTLD_LOCAL);
+        entry = handle != nullptr ? static_cast<const clap_plugin_entry*> (dlsym (handle, "clap_entry")) : nullptr;
+        if (entry == nullptr || ! entry->init (QUENZ_CLAP_MODULE))
+            throw std::runtime_error ("Quenz.clap did not load");
+        factory = static_cast<const clap_plugin_factory*> (entry->get_factory (CLAP_PLUGIN_FACTORY_ID));
+    }
+    ~ClapModule()
+    {
+        entry->deinit();
+        dlclose (handle);
+    }
+
+    const clap_plugin* create() const
+    {
+        const auto* plugin = factory->create_plugin (factory, &host, "com.veskaudio.quenz");
+        if (plugin == nullptr || ! plugin->init (plugin))
+            throw std::runtime_error ("no instance");
+        return plugin;
+    }
+
+    void* handle = nullptr;
+    const clap_plugin_entry* entry = nullptr;
+    const clap_plugin_factory* factory = nullptr;
+};
+
+/** A block's note events, in a fixed array. */
+struct NoteList
+{
+    NoteList()
+    {
+        list.ctx = this;
+        list.size = [] (const clap_input_events* l) { return static_cast<const NoteList*> (l->ctx)->count; };
+        list.get = [] (const clap_input_events* l, std::uint32_t i) {
+            return &static_cast<const NoteList*> (l->ctx)->notes[i].header;
+        };
+    }
+    void add (int key, int time)
+    {
+        auto& note = notes[count++];
+        note = {};
+        note.header = { sizeof (note), (std::uint32_t) time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_NOTE_ON, 0 };
+        note.note_id = -1;
+        note.key = (std::int16_t) key;
+        note.velocity = 100.0 / 127.0;
+    }
+
+    std::array<clap_event_note, 64> notes {};
+    std::uint32_t count = 0;
+    clap_input_events list {};
+};
+
+void clapBusyKitBlock (benchmark::State& state)
+{
+    const ClapModule module;
+    const auto* plugin = module.create();
+    plugin->activate (plugin, sampleRate, 1, blockSize);
+    plugin->start_processing (plugin);
+
+    std::vector<std::vector<float>> channels (numChannels, std::vector<float> (blockSize));
+    std::array<std::array<float*, 2>, 17> pointers {};
+    std::array<clap_audio_buffer, 17> outputs {};
+    for (std::size_t port = 0; port < 17; ++port)
+    {
+        pointers[port] = { channels[2 * port].data(), channels[2 * port + 1].data() };
+        outputs[port] = { pointers[port].data(), nullptr, 2, 0, 0 };
+    }
+    NoteList notes;
+    clap_output_events out { nullptr, [] (const clap_output_events*, const clap_event_header*) { return true; } };
+    clap_event_transport transport {};
+    transport.header = { sizeof (transport), 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_TRANSPORT, 0 };
+    transport.flags = CLAP_TRANSPORT_HAS_TEMPO | CLAP_TRANSPORT_HAS_BEATS_TIMELINE | CLAP_TRANSPORT_IS_PLAYING;
+    transport.tempo = bpm;
+    const clap_process process { -1, blockSize, &transport, nullptr, outputs.data(), 0, 17, &notes.list, &out };
+
+    juce::int64 sample = 0;
+    double processingSeconds = 0.0;
+    for (auto _ : state)
+    {
+        notes.count = 0;
+        busyKitNotes (sample, [&] (int key, int time) { notes.add (key, time); });
+        transport.song_pos_beats = (clap_beattime) ((double) sample / sampleRate * bpm / 60.0 * (double) CLAP_BEATTIME_FACTOR);
+
+        const auto start = std::chrono::steady_clock::now();
+        plugin->process (plugin, &process);
+        processingSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        benchmark::DoNotOptimize (channels[0].data());
+        sample += blockSize;
+    }
+    state.counters["real_time_factor"] = processingSeconds > 0.0 ? (double) state.iterations() * blockSize / sampleRate / processingSeconds : 0.0;
+
+    plugin->stop_processing (plugin);
+    plugin->deactivate (plugin);
+    plugin->destroy (plugin);
+}
+BENCHMARK (clapBusyKitBlock)->Name ("busyKitBlock/clap");
+
+class PlayingHost final : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (bpm);
+        info.setPpqPosition ((double) sample / sampleRate * bpm / 60.0);
+        info.setIsPlaying (true);
+        return info;
+    }
+
+    juce::int64 sample = 0;
+};
+
+void directBusyKitBlock (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    std::unique_ptr<juce::AudioProcessor> processor { quenz::createQuenzForHost() };
+    PlayingHost playHead;
+    processor->enableAllBuses();
+    processor->setPlayHead (&playHead);
+    processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor->prepareToPlay (sampleRate, blockSize);
+    juce::AudioBuffer<float> buffer (numChannels, blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+
+    double processingSeconds = 0.0;
+    for (auto _ : state)
+    {
+        midi.clear();
+        busyKitNotes (playHead.sample, [&] (int key, int time) {
+            midi.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) 100), time);
+        });
+        const auto start = std::chrono::steady_clock::now();
+        processor->processBlock (buffer, midi);
+        processingSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        playHead.sample += blockSize;
+    }
+    state.counters["real_time_factor"] = processingSeconds > 0.0 ? (double) state.iterations() * blockSize / sampleRate / processingSeconds : 0.0;
+    processor->releaseResources();
+}
+BENCHMARK (directBusyKitBlock)->Name ("busyKitBlock/direct");
+
+//==============================================================================================
+void clapLoad (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        const ClapModule module;
+        const auto* plugin = module.create();
+        state.PauseTiming();
+        plugin->destroy (plugin);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK (clapLoad)->Name ("load/clap")->Unit (benchmark::kMillisecond);
+
+void vst3Load (benchmark::State& state)
+{
+    using namespace Steinberg;
+    for (auto _ : state)
+    {
+        void* handle = dlopen (QUENZ_VST3_MODULE, RTLD_NOW | RTLD_LOCAL);
+        auto moduleEntry = handle != nullptr ? reinterpret_cast<bool (*) (void*)> (dlsym (handle, "ModuleEntry")) : nullptr;
+        auto getFactory = handle != nullptr ? reinterpret_cast<IPluginFactory* (*) ()> (dlsym (handle, "GetPluginFactory")) : nullptr;
+        if (moduleEntry == nullptr || getFactory == nullptr || ! moduleEntry (handle))
+        {
+            state.SkipWithError ("the VST3 module did not load");
+            return;
+        }
+        auto* factory = getFactory();
+        PClassInfo info {};
+        for (int i = 0; i < factory->countClasses(); ++i)
+        {
+            factory->getClassInfo (i, &info);
+            if (std::string (info.category) == kVstAudioEffectClass)
+                break;
+        }
+        Vst::IComponent* component = nullptr;
+        factory->createInstance (info.cid, Vst::IComponent_iid, (void**) &component);
+        component->initialize (nullptr);
+
+        state.PauseTiming();
+        component->terminate();
+        component->release();
+        factory->release();
+        reinterpret_cast<bool (*)()> (dlsym (handle, "ModuleExit")) ();
+        dlclose (handle);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK (vst3Load)->Name ("load/vst3")->Unit (benchmark::kMillisecond);
+} // namespace

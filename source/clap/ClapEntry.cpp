@@ -1,0 +1,67 @@
+// The module's CLAP entry and the plug-in's identity. The instance is our CLAP wrapper
+// (libs/clap) around the processor the plug-in factory makes.
+#include "ClapFactories.h"
+
+#include "processor/PluginVersion.h"
+
+#include <clap/wrapper/PluginEntry.h>
+
+#include <juce_audio_plugin_client/utility/juce_CreatePluginFilter.h>
+
+#include <string>
+
+namespace quenz
+{
+namespace
+{
+    namespace abi = qlib::clap;
+
+    // Fixed once released: hosts keep it in their projects.
+    constexpr char pluginId[] = "com.veskaudio.quenz";
+
+    constexpr const char* features[] {
+        abi::CLAP_PLUGIN_FEATURE_INSTRUMENT,
+        abi::CLAP_PLUGIN_FEATURE_DRUM_MACHINE,
+        abi::CLAP_PLUGIN_FEATURE_SYNTHESIZER,
+        abi::CLAP_PLUGIN_FEATURE_STEREO,
+        nullptr,
+    };
+
+    const std::string versionText = get_plugin_version_string().toStdString();
+
+    const abi::clap_plugin_descriptor descriptor {
+        abi::CLAP_VERSION,
+        pluginId,
+        "Quenz",
+        "VESK Audio",
+        "",
+        "",
+        "",
+        versionText.c_str(),
+        "Drum synthesizer",
+        features,
+    };
+
+    abi::SinglePluginModule module {
+        abi::PluginDefinition {
+            &descriptor,
+            [] { return juce::createPluginFilterOfType (juce::AudioProcessor::wrapperType_Undefined); },
+            true,
+        },
+        [] (const char* factoryId) { return getCustomClapFactory (factoryId); },
+    };
+} // namespace
+} // namespace quenz
+
+extern "C"
+{
+    // The module's only exported symbol (see clap_entry.map).
+    extern __attribute__ ((visibility ("default"))) const qlib::clap::clap_plugin_entry clap_entry;
+
+    const qlib::clap::clap_plugin_entry clap_entry {
+        qlib::clap::CLAP_VERSION,
+        [] (const char* path) { return quenz::module.init (path); },
+        [] { quenz::module.deinit(); },
+        [] (const char* factoryId) { return quenz::module.getFactory (factoryId); },
+    };
+}

@@ -1,0 +1,176 @@
+#include "ClapTestHost.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace quenz::test::clap
+{
+namespace
+{
+    TestHost& hostOf (const clap_host* host) { return *static_cast<TestHost*> (host->host_data); }
+} // namespace
+
+TestHost::TestHost()
+{
+    params.rescan = [] (const clap_host* h, std::uint32_t flags) { hostOf (h).rescans.push_back (flags); };
+    params.clear = [] (const clap_host*, clap_id, std::uint32_t) {};
+    params.request_flush = [] (const clap_host* h) { hostOf (h).flushRequested = true; };
+    log.log = [] (const clap_host* h, clap_log_severity, const char* message) { hostOf (h).logLines.emplace_back (message); };
+    threadCheck.is_main_thread = [] (const clap_host* h) { return std::this_thread::get_id() == hostOf (h).mainThread; };
+    threadCheck.is_audio_thread = [] (const clap_host* h) { return hostOf (h).audioThread == std::this_thread::get_id(); };
+    presetLoad.on_error = [] (const clap_host* h, std::uint32_t kind, const char* location, const char*, std::int32_t, const char*) {
+        hostOf (h).presetReports.push_back ({ false, kind, location != nullptr ? location : "" });
+    };
+    presetLoad.loaded = [] (const clap_host* h, std::uint32_t kind, const char* location, const char*) {
+        hostOf (h).presetReports.push_back ({ true, kind, location != nullptr ? location : "" });
+    };
+
+    host.clap_version = CLAP_VERSION;
+    host.host_data = this;
+    host.name = "Quenz test host";
+    host.vendor = "VESK Audio";
+    host.url = "";
+    host.version = "1.0.0";
+    host.get_extension = [] (const clap_host* h, const char* id) -> const void* {
+        auto& self = hostOf (h);
+        const std::string_view name { id };
+        if (name == CLAP_EXT_PARAMS)
+            return &self.params;
+        if (name == CLAP_EXT_LOG)
+            return &self.log;
+        if (name == CLAP_EXT_THREAD_CHECK)
+            return &self.threadCheck;
+        if (self.presetLoadId != nullptr && name == self.presetLoadId)
+            return &self.presetLoad;
+        return nullptr;
+    };
+    host.request_restart = [] (const clap_host*) {};
+    host.request_process = [] (const clap_host*) {};
+    host.request_callback = [] (const clap_host* h) { hostOf (h).callbackRequested = true; };
+}
+
+EventList::EventList()
+{
+    list.ctx = this;
+    list.size = [] (const clap_input_events* l) { return (std::uint32_t) static_cast<const EventList*> (l->ctx)->events.size(); };
+    list.get = [] (const clap_input_events* l, std::uint32_t index) -> const clap_event_header* {
+        const auto& events = static_cast<const EventList*> (l->ctx)->events;
+        return index < events.size() ? reinterpret_cast<const clap_event_header*> (events[index].data()) : nullptr;
+    };
+}
+
+OutputList::OutputList()
+{
+    list.ctx = this;
+    list.try_push = [] (const clap_output_events* l, const clap_event_header* header) {
+        auto& self = *static_cast<OutputList*> (l->ctx);
+        if (self.count == self.received.size())
+            return false;
+        Event event { header->type, CLAP_INVALID_ID, 0.0 };
+        if (header->type == CLAP_EVENT_PARAM_VALUE)
+        {
+            const auto& value = *reinterpret_cast<const clap_event_param_value*> (header);
+            event.param = value.param_id;
+            event.value = value.value;
+        }
+        else if (header->type == CLAP_EVENT_PARAM_GESTURE_BEGIN || header->type == CLAP_EVENT_PARAM_GESTURE_END)
+            event.param = reinterpret_cast<const clap_event_param_gesture*> (header)->param_id;
+        self.received[self.count++] = event;
+        return true;
+    };
+}
+
+OutputStream::OutputStream (std::size_t maxPerCallToUse) : maxPerCall (maxPerCallToUse)
+{
+    stream.ctx = this;
+    stream.write = [] (const clap_ostream* s, const void* buffer, std::uint64_t size) -> std::int64_t {
+        auto& self = *static_cast<OutputStream*> (s->ctx);
+        if (self.fail)
+            return -1;
+        const auto n = (std::size_t) std::min<std::uint64_t> (size, self.maxPerCall);
+        const auto* bytes = static_cast<const char*> (buffer);
+        self.bytes.insert (self.bytes.end(), bytes, bytes + n);
+        return (std::int64_t) n;
+    };
+}
+
+InputStream::InputStream (std::vector<char> content, std::size_t maxPerCallToUse)
+    : bytes (std::move (content)), maxPerCall (maxPerCallToUse)
+{
+    stream.ctx = this;
+    stream.read = [] (const clap_istream* s, void* buffer, std::uint64_t size) -> std::int64_t {
+        auto& self = *static_cast<InputStream*> (s->ctx);
+        const auto n = (std::size_t) std::min<std::uint64_t> ({ size, self.maxPerCall, self.bytes.size() - self.position });
+        if (n == 0 && self.failAtEnd)
+            return -1;
+        if (n > 0)
+            std::memcpy (buffer, self.bytes.data() + self.position, n);
+        self.position += n;
+        return (std::int64_t) n;
+    };
+}
+
+clap_event_note noteEvent (std::uint16_t type, std::uint32_t time, std::int16_t key, double velocity, std::int16_t channel)
+{
+    clap_event_note event {};
+    event.header = { sizeof (event), time, CLAP_CORE_EVENT_SPACE_ID, type, 0 };
+    event.note_id = -1;
+    event.port_index = 0;
+    event.channel = channel;
+    event.key = key;
+    event.velocity = velocity;
+    return event;
+}
+
+clap_event_midi midiEvent (std::uint32_t time, std::uint8_t status, std::uint8_t data1, std::uint8_t data2)
+{
+    clap_event_midi event {};
+    event.header = { sizeof (event), time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_MIDI, 0 };
+    event.port_index = 0;
+    event.data[0] = status;
+    event.data[1] = data1;
+    event.data[2] = data2;
+    return event;
+}
+
+clap_event_param_value valueEvent (clap_id id, double value, std::uint32_t time)
+{
+    clap_event_param_value event {};
+    event.header = { sizeof (event), time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0 };
+    event.param_id = id;
+    event.note_id = -1;
+    event.port_index = -1;
+    event.channel = -1;
+    event.key = -1;
+    event.value = value;
+    return event;
+}
+
+clap_event_param_mod modulationEvent (clap_id id, double amount, std::uint32_t time)
+{
+    clap_event_param_mod event {};
+    event.header = { sizeof (event), time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_MOD, 0 };
+    event.param_id = id;
+    event.note_id = -1;
+    event.port_index = -1;
+    event.channel = -1;
+    event.key = -1;
+    event.amount = amount;
+    return event;
+}
+
+clap_event_transport transportAt (double bpm, double beats, double barStartBeats, bool playing)
+{
+    clap_event_transport transport {};
+    transport.header = { sizeof (transport), 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_TRANSPORT, 0 };
+    transport.flags = CLAP_TRANSPORT_HAS_TEMPO | CLAP_TRANSPORT_HAS_BEATS_TIMELINE | CLAP_TRANSPORT_HAS_TIME_SIGNATURE
+                      | (playing ? CLAP_TRANSPORT_IS_PLAYING : 0u);
+    transport.tempo = bpm;
+    transport.song_pos_beats = (clap_beattime) (beats * (double) CLAP_BEATTIME_FACTOR);
+    transport.bar_start = (clap_beattime) (barStartBeats * (double) CLAP_BEATTIME_FACTOR);
+    transport.bar_number = (std::int32_t) (barStartBeats / 4.0);
+    transport.tsig_num = 4;
+    transport.tsig_denom = 4;
+    return transport;
+}
+} // namespace quenz::test::clap
