@@ -152,6 +152,23 @@ public:
         process (value, numSamples);
     }
 
+    /**
+     * One block from the attached parameter (or the target), moving the value exactly as process
+     * (numSamples, arena) does with room in its arena, but writing no buffer: for a block whose
+     * values nobody reads. getSmoothedBuffer() is nullptr until the next process call.
+     */
+    void advance (int numSamples) noexcept
+    {
+        smoother.setTargetValue (readHandle != nullptr ? map (readHandle (handle)) : smoother.getTargetValue());
+        bufferData = nullptr;
+        bufferSize = 0;
+        usingArenaBuffer = false;
+        isCurrentlySmoothing = smoother.isSmoothing();
+        if (isCurrentlySmoothing)
+            for (int n = 0; n < numSamples; ++n)
+                (void) smoother.getNextValue();
+    }
+
     /** The last block's values; nullptr when there was no buffer to fill. */
     [[nodiscard]] const FloatType* getSmoothedBuffer() const noexcept { return bufferData; }
 

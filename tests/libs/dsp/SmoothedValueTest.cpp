@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -163,4 +164,43 @@ TEST (SmoothedBufferValue, ArenaBuffersAreAlignedAndWithoutRoomTheValueStillMove
     smoother.process (1000, arena); // does not fit
     EXPECT_EQ (smoother.getSmoothedBuffer(), nullptr);
     EXPECT_EQ (smoother.getCurrentValue(), 1.0f);
+}
+
+TEST (SmoothedBufferValue, AdvancingMovesTheValueExactlyAsProcessingDoes)
+{
+    // Blocks whose values nobody reads may advance instead of process. Side by side with a copy
+    // that processes every block, through ramps started before, during and after such blocks, the
+    // value must be the same to the bit after every block and in every block both process.
+    const auto check = [] (auto advancing, auto processing, const char* what) {
+        FakeParameter parameter { 0.2f };
+        qlib::core::ArenaAllocator arena { 4096 };
+        for (auto* smoother : { &advancing, &processing })
+        {
+            smoother->setParameterHandle (&parameter);
+            smoother->mappingFunction = [] (float x) { return 3.0f * x + 0.1f; };
+            smoother->prepare (1000.0, 64, false); // ramps of 50 samples
+        }
+        for (int block = 0; block < 12; ++block)
+        {
+            if (block == 1 || block == 6)
+                parameter.value += 0.37f;
+            arena.clear();
+            processing.process (17, arena);
+            if (block % 3 == 2)
+            {
+                advancing.process (17, arena);
+                EXPECT_TRUE (std::equal (advancing.getSmoothedBuffer(), advancing.getSmoothedBuffer() + 17, processing.getSmoothedBuffer())) << what << block;
+            }
+            else
+            {
+                advancing.advance (17);
+                EXPECT_EQ (advancing.getSmoothedBuffer(), nullptr);
+            }
+            EXPECT_EQ (advancing.getCurrentValue(), processing.getCurrentValue()) << what << block;
+            EXPECT_EQ (advancing.isSmoothing(), processing.isSmoothing()) << what << block;
+        }
+    };
+    check (SmoothedBufferValue<float> {}, SmoothedBufferValue<float> {}, "linear, block ");
+    using Multiplicative = SmoothedBufferValue<float, ValueSmoothingTypes::Multiplicative>;
+    check (Multiplicative {}, Multiplicative {}, "multiplicative, block ");
 }
