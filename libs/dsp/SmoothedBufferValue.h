@@ -153,21 +153,20 @@ public:
     }
 
     /**
-     * One block from the attached parameter (or the target), moving the value exactly as process
-     * (numSamples, arena) does with room in its arena, but writing no buffer: for a block whose
-     * values nobody reads. getSmoothedBuffer() is nullptr until the next process call.
+     * One block from the attached parameter without a buffer: the value moves on exactly as
+     * process would move it, for owners that find they need none of the block's values (an
+     * effect held at its off position). getSmoothedBuffer() is nullptr until the next process.
      */
     void advance (int numSamples) noexcept
     {
-        smoother.setTargetValue (readHandle != nullptr ? map (readHandle (handle)) : smoother.getTargetValue());
-        bufferData = nullptr;
-        bufferSize = 0;
-        usingArenaBuffer = false;
-        isCurrentlySmoothing = smoother.isSmoothing();
-        if (isCurrentlySmoothing)
-            for (int n = 0; n < numSamples; ++n)
-                (void) smoother.getNextValue();
+        if (readHandle != nullptr)
+            advance (readHandle (handle), numSamples);
+        else
+            advanceTo (smoother.getTargetValue(), numSamples);
     }
+
+    /** The same from value (mapped, as process (value, numSamples) maps it). */
+    void advance (FloatType value, int numSamples) noexcept { advanceTo (map (value), numSamples); }
 
     /** The last block's values; nullptr when there was no buffer to fill. */
     [[nodiscard]] const FloatType* getSmoothedBuffer() const noexcept { return bufferData; }
@@ -183,6 +182,16 @@ public:
 
 private:
     FloatType map (FloatType value) const { return mappingFunction ? mappingFunction (value) : value; }
+
+    void advanceTo (FloatType target, int numSamples) noexcept
+    {
+        smoother.setTargetValue (target);
+        bufferData = nullptr;
+        usingArenaBuffer = false;
+        isCurrentlySmoothing = smoother.isSmoothing();
+        for (int n = 0; n < numSamples && smoother.isSmoothing(); ++n)
+            (void) smoother.getNextValue();
+    }
 
     void takeArenaBuffer (int numSamples, core::ArenaAllocatorView arena) noexcept
     {

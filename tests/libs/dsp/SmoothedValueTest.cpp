@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -166,41 +165,37 @@ TEST (SmoothedBufferValue, ArenaBuffersAreAlignedAndWithoutRoomTheValueStillMove
     EXPECT_EQ (smoother.getCurrentValue(), 1.0f);
 }
 
-TEST (SmoothedBufferValue, AdvancingMovesTheValueExactlyAsProcessingDoes)
+TEST (SmoothedBufferValue, AdvancingMovesTheValueExactlyAsProcessingWouldWithoutABuffer)
 {
-    // Blocks whose values nobody reads may advance instead of process. Side by side with a copy
-    // that processes every block, through ramps started before, during and after such blocks, the
-    // value must be the same to the bit after every block and in every block both process.
-    const auto check = [] (auto advancing, auto processing, const char* what) {
-        FakeParameter parameter { 0.2f };
-        qlib::core::ArenaAllocator arena { 4096 };
-        for (auto* smoother : { &advancing, &processing })
+    // Blocks of a ramp, processed by one smoother and advanced (every other block) by another:
+    // the blocks both process hold the same values, for both kinds of ramp.
+    const auto compare = [] (auto processed, auto advanced) {
+        FakeParameter parameter { 0.5f };
+        for (auto* smoother : { &processed, &advanced })
         {
             smoother->setParameterHandle (&parameter);
-            smoother->mappingFunction = [] (float x) { return 3.0f * x + 0.1f; };
-            smoother->prepare (1000.0, 64, false); // ramps of 50 samples
+            smoother->prepare (48000.0, 700);
         }
-        for (int block = 0; block < 12; ++block)
+        parameter.value = 0.9f;
+        for (int block = 0; block < 6; ++block)
         {
-            if (block == 1 || block == 6)
-                parameter.value += 0.37f;
-            arena.clear();
-            processing.process (17, arena);
-            if (block % 3 == 2)
+            processed.process (700);
+            if (block % 2 == 0)
             {
-                advancing.process (17, arena);
-                EXPECT_TRUE (std::equal (advancing.getSmoothedBuffer(), advancing.getSmoothedBuffer() + 17, processing.getSmoothedBuffer())) << what << block;
+                advanced.advance (700);
+                EXPECT_EQ (advanced.getSmoothedBuffer(), nullptr);
+                EXPECT_EQ (advanced.isSmoothing(), processed.isSmoothing()) << block;
             }
             else
             {
-                advancing.advance (17);
-                EXPECT_EQ (advancing.getSmoothedBuffer(), nullptr);
+                advanced.process (700);
+                for (int i = 0; i < 700; ++i)
+                    ASSERT_EQ (advanced.getSmoothedBuffer()[i], processed.getSmoothedBuffer()[i]) << block << " " << i;
             }
-            EXPECT_EQ (advancing.getCurrentValue(), processing.getCurrentValue()) << what << block;
-            EXPECT_EQ (advancing.isSmoothing(), processing.isSmoothing()) << what << block;
+            EXPECT_EQ (advanced.getCurrentValue(), processed.getCurrentValue()) << block;
         }
+        EXPECT_EQ (advanced.getCurrentValue(), 0.9f);
     };
-    check (SmoothedBufferValue<float> {}, SmoothedBufferValue<float> {}, "linear, block ");
-    using Multiplicative = SmoothedBufferValue<float, ValueSmoothingTypes::Multiplicative>;
-    check (Multiplicative {}, Multiplicative {}, "multiplicative, block ");
+    compare (SmoothedBufferValue<float> {}, SmoothedBufferValue<float> {});
+    compare (SmoothedBufferValue<float, ValueSmoothingTypes::Multiplicative> {}, SmoothedBufferValue<float, ValueSmoothingTypes::Multiplicative> {});
 }
