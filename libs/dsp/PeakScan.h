@@ -75,17 +75,29 @@ struct PeakScan
     return scanPeak (BufferView<const float> { view });
 }
 
-/** Whether every sample of every channel is +0 or -0: an OR over the magnitudes' bits, which vectorises. */
+/**
+ * Whether every sample of every channel is +0 or -0: an OR over the magnitudes' bits in sixteen
+ * independent lanes, which vectorises into four vector ORs at a time.
+ */
 [[nodiscard]] inline bool isSilent (const BufferView<const float>& view) noexcept
 {
-    std::int32_t any = 0;
+    constexpr int lanes = 16;
+    std::uint32_t any[lanes] {};
     for (int ch = 0; ch < view.getNumChannels(); ++ch)
     {
         const auto* samples = view.getReadPointer (ch);
-        for (int n = 0; n < view.getNumSamples(); ++n)
-            any |= std::bit_cast<std::int32_t> (samples[n]) & 0x7FFFFFFF;
+        const auto numSamples = view.getNumSamples();
+        int n = 0;
+        for (; n + lanes <= numSamples; n += lanes)
+            for (int lane = 0; lane < lanes; ++lane)
+                any[lane] |= std::bit_cast<std::uint32_t> (samples[n + lane]);
+        for (; n < numSamples; ++n)
+            any[0] |= std::bit_cast<std::uint32_t> (samples[n]);
     }
-    return any == 0;
+    std::uint32_t all = 0;
+    for (const auto lane : any)
+        all |= lane;
+    return (all & 0x7FFFFFFFu) == 0;
 }
 
 [[nodiscard]] inline bool isSilent (const BufferView<float>& view) noexcept

@@ -134,7 +134,7 @@ public:
     /** Stores the host's modulation offset, limited to [-1, 1]; a non-finite offset counts as none. */
     void applyMonophonicModulation (double modulationValue) override;
 
-    /** The range the plain value lives in. */
+    /** The range the plain value lives in; fixed once built (readings remember conversions through it). */
     juce::NormalisableRange<float> range;
 
     /** The parameter's own copy of its range. */

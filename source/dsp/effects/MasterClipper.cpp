@@ -122,12 +122,9 @@ void MasterClipper::processPiece (const qlib::dsp::BufferView<float>& block, qli
     });
     if (atRest && qlib::dsp::isSilent (block))
     {
-        {
-            const auto frame = arena.createFrame();
-            gain.process (n, arena);
-        }
-        curve.process (n, arena);
-        ceiling.process (n, arena);
+        gain.advance (n);
+        curve.advance (n);
+        ceiling.advance (n);
         return;
     }
 

@@ -160,10 +160,7 @@ void MasterLimiterEffect::processPiece (const qlib::dsp::BufferView<float>& bloc
     // finite, and ±0 times such a gain is the same ±0. Only the state moves on, as the zeros drive it.
     if (qlib::dsp::isSilent (block) && std::isfinite (envelope) && std::isfinite (sideChainFilter.s1) && std::isfinite (sideChainFilter.s2))
     {
-        {
-            const auto frame = arena.createFrame();
-            drive.process (n, arena);
-        }
+        drive.advance (n);
         followSideChain (nullptr, n, arena);
         return;
     }
