@@ -26,7 +26,6 @@
 #include <string>
 #include <vector>
 
-
 namespace
 {
 using namespace qlib::clap;
@@ -51,7 +50,12 @@ void busyKitNotes (juce::int64 firstSample, AddNote&& add)
 // A minimal CLAP host.
 
 const clap_host host {
-    CLAP_VERSION, nullptr, "bench", "VESK Audio", "", "1.0.0",
+    CLAP_VERSION,
+    nullptr,
+    "bench",
+    "VESK Audio",
+    "",
+    "1.0.0",
     [] (const clap_host*, const char*) -> const void* { return nullptr; },
     [] (const clap_host*) {},
     [] (const clap_host*) {},
@@ -248,7 +252,7 @@ void vst3Load (benchmark::State& state)
         component->terminate();
         component->release();
         factory->release();
-        reinterpret_cast<bool (*)()> (dlsym (handle, "ModuleExit")) ();
+        reinterpret_cast<bool (*)()> (dlsym (handle, "ModuleExit"))();
         dlclose (handle);
         state.ResumeTiming();
     }

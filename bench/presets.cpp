@@ -31,7 +31,8 @@ constexpr int presetsPerPack = 40;
 class PresetLibrary
 {
 public:
-    PresetLibrary() : folder (juce::File::createTempFile ("quenz-bench-presets"))
+    PresetLibrary()
+        : folder (juce::File::createTempFile ("quenz-bench-presets"))
     {
         folder.createDirectory();
         qlib::plugin::paths::setCommonApplicationDataDirectoryOverride (folder);
@@ -98,9 +99,42 @@ public:
     SearchLibrary()
     {
         static constexpr const char* drumWords[] = {
-            "Kick", "Snare", "Hat", "Open", "Closed", "Crash", "Ride", "Tom", "Clap", "Rim", "Perc", "Shaker",
-            "Deep", "Punchy", "Dry", "Room", "Tape", "Vintage", "808", "909", "Low", "High", "Dark", "Bright",
-            "Warm", "Dusty", "Lo-Fi", "Hard", "Soft", "Boom", "Trap", "House", "Techno", "Acid", "Break", "Dub",
+            "Kick",
+            "Snare",
+            "Hat",
+            "Open",
+            "Closed",
+            "Crash",
+            "Ride",
+            "Tom",
+            "Clap",
+            "Rim",
+            "Perc",
+            "Shaker",
+            "Deep",
+            "Punchy",
+            "Dry",
+            "Room",
+            "Tape",
+            "Vintage",
+            "808",
+            "909",
+            "Low",
+            "High",
+            "Dark",
+            "Bright",
+            "Warm",
+            "Dusty",
+            "Lo-Fi",
+            "Hard",
+            "Soft",
+            "Boom",
+            "Trap",
+            "House",
+            "Techno",
+            "Acid",
+            "Break",
+            "Dub",
         };
         static constexpr const char* syllables[] = { "ka", "lo", "mi", "ru", "ze", "ta", "vo", "ni", "gra", "pel", "sun", "dro" };
 

@@ -19,7 +19,11 @@ constexpr int samplesPerSixteenth = (int) (sampleRate * 60.0 / bpm / 4.0);
 class OutputLayout final : public juce::AudioProcessor
 {
 public:
-    OutputLayout() : juce::AudioProcessor (makeLayout()) { enableAllBuses(); }
+    OutputLayout()
+        : juce::AudioProcessor (makeLayout())
+    {
+        enableAllBuses();
+    }
 
     static BusesProperties makeLayout()
     {

@@ -50,7 +50,10 @@ class SoundingVoice final : public quenz::dsp::VoiceModel<quenz::Voice::Kick_A, 
 {
 public:
     using VoiceModel::VoiceModel;
-    SoundingVoice() : VoiceModel (noParams) {}
+    SoundingVoice()
+        : VoiceModel (noParams)
+    {
+    }
 
     static quenz::MainParameters mainParametersOf (const NoParams&) { return {}; }
 

@@ -12,80 +12,80 @@ namespace
 {
 constexpr int blockSize = 512;
 
-void perSampleCounter(benchmark::State& state)
+void perSampleCounter (benchmark::State& state)
 {
-    state.SetItemsProcessed(state.iterations() * blockSize);
+    state.SetItemsProcessed (state.iterations() * blockSize);
     // Seconds per sample; the console shows it with its SI prefix (for example 21.5ns).
-    state.counters["per_sample"] = benchmark::Counter(static_cast<double>(state.iterations()) * blockSize,
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_sample"] = benchmark::Counter (static_cast<double> (state.iterations()) * blockSize,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_KickPulseShaper(benchmark::State& state)
+void BM_KickPulseShaper (benchmark::State& state)
 {
     quenz::dsp::KickPulseShaper shaper;
-    shaper.prepare(48000.0f);
-    shaper.setCutoff(1800.0f);
+    shaper.prepare (48000.0f);
+    shaper.setCutoff (1800.0f);
 
-    std::vector<float> trigger(blockSize, 0.0f);
-    std::vector<float> block(blockSize);
+    std::vector<float> trigger (blockSize, 0.0f);
+    std::vector<float> block (blockSize);
     for (int n = 0; n < 48; ++n)
-        trigger[static_cast<std::size_t>(n)] = 1.0f;
+        trigger[static_cast<std::size_t> (n)] = 1.0f;
 
     for (auto _ : state)
     {
         block = trigger;
-        shaper.process(block.data(), blockSize);
-        benchmark::DoNotOptimize(block.data());
+        shaper.process (block.data(), blockSize);
+        benchmark::DoNotOptimize (block.data());
         benchmark::ClobberMemory();
     }
-    perSampleCounter(state);
+    perSampleCounter (state);
 }
-BENCHMARK(BM_KickPulseShaper);
+BENCHMARK (BM_KickPulseShaper);
 
-void BM_BridgedTResonatorPerSampleRetune(benchmark::State& state)
+void BM_BridgedTResonatorPerSampleRetune (benchmark::State& state)
 {
     quenz::dsp::KickResonatorWDF resonator;
-    resonator.prepare(48000.0f);
+    resonator.prepare (48000.0f);
 
     constexpr float rfb = 1.0e6f, rg = 53800.0f;
     const float omega = 2.0f * 3.14159265f * 63.0f;
-    const float s = std::sqrt(rfb * rg);
-    std::vector<float> pitch(blockSize), excitation(blockSize, 0.0f), out(blockSize);
+    const float s = std::sqrt (rfb * rg);
+    std::vector<float> pitch (blockSize), excitation (blockSize, 0.0f), out (blockSize);
     for (int n = 0; n < blockSize; ++n)
-        pitch[static_cast<std::size_t>(n)] = 1.0f + 8.0f * std::exp(-static_cast<float>(n) / 400.0f);
+        pitch[static_cast<std::size_t> (n)] = 1.0f + 8.0f * std::exp (-static_cast<float> (n) / 400.0f);
     for (int n = 0; n < 48; ++n)
-        excitation[static_cast<std::size_t>(n)] = 0.5f;
+        excitation[static_cast<std::size_t> (n)] = 0.5f;
 
     for (auto _ : state)
     {
         for (int n = 0; n < blockSize; ++n)
         {
-            const auto i = static_cast<std::size_t>(n);
-            resonator.setComponentValues(rfb, rg, 1.0f / (pitch[i] * omega * s));
-            out[i] = resonator.processSample(excitation[i]);
+            const auto i = static_cast<std::size_t> (n);
+            resonator.setComponentValues (rfb, rg, 1.0f / (pitch[i] * omega * s));
+            out[i] = resonator.processSample (excitation[i]);
         }
-        benchmark::DoNotOptimize(out.data());
+        benchmark::DoNotOptimize (out.data());
         benchmark::ClobberMemory();
     }
-    perSampleCounter(state);
+    perSampleCounter (state);
 }
-BENCHMARK(BM_BridgedTResonatorPerSampleRetune);
+BENCHMARK (BM_BridgedTResonatorPerSampleRetune);
 
-void BM_BridgedTResonatorFixed(benchmark::State& state)
+void BM_BridgedTResonatorFixed (benchmark::State& state)
 {
     quenz::dsp::KickResonatorWDF resonator;
-    resonator.prepare(48000.0f);
-    resonator.setComponentValues(1.0e6f, 53800.0f, 1.0e-8f);
-    std::vector<float> out(blockSize);
+    resonator.prepare (48000.0f);
+    resonator.setComponentValues (1.0e6f, 53800.0f, 1.0e-8f);
+    std::vector<float> out (blockSize);
 
     for (auto _ : state)
     {
         for (int n = 0; n < blockSize; ++n)
-            out[static_cast<std::size_t>(n)] = resonator.processSample(n < 48 ? 0.5f : 0.0f);
-        benchmark::DoNotOptimize(out.data());
+            out[static_cast<std::size_t> (n)] = resonator.processSample (n < 48 ? 0.5f : 0.0f);
+        benchmark::DoNotOptimize (out.data());
         benchmark::ClobberMemory();
     }
-    perSampleCounter(state);
+    perSampleCounter (state);
 }
-BENCHMARK(BM_BridgedTResonatorFixed);
+BENCHMARK (BM_BridgedTResonatorFixed);
 } // namespace

@@ -104,7 +104,11 @@ public:
     class Frame
     {
     public:
-        explicit Frame (ArenaAllocator& a) noexcept : arena (a), savedBytesUsed (a.fill) {}
+        explicit Frame (ArenaAllocator& a) noexcept
+            : arena (a),
+              savedBytesUsed (a.fill)
+        {
+        }
         ~Frame() { arena.rewindTo (savedBytesUsed); }
 
         Frame (const Frame&) = delete;
@@ -127,7 +131,9 @@ public:
 
     /** Borrows the caller's buffer, which must outlive the arena (or its next reset()). */
     explicit ArenaAllocator (std::span<std::byte> borrowed) noexcept
-        : base (borrowed.data()), size (borrowed.size()), capacity (borrowed.size())
+        : base (borrowed.data()),
+          size (borrowed.size()),
+          capacity (borrowed.size())
     {
     }
 
@@ -268,7 +274,10 @@ class ArenaAllocatorView
 public:
     using Frame = ArenaAllocator::Frame;
 
-    ArenaAllocatorView (ArenaAllocator& a) noexcept : arena (&a) {} // NOLINT(google-explicit-constructor)
+    ArenaAllocatorView (ArenaAllocator& a) noexcept
+        : arena (&a)
+    {
+    } // NOLINT(google-explicit-constructor)
 
     [[nodiscard]] void* allocateBytes (std::size_t numBytes, std::size_t alignment = alignof (std::max_align_t)) const noexcept
     {

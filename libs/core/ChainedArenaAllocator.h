@@ -31,7 +31,9 @@ public:
     {
     public:
         explicit Frame (ChainedArenaAllocator& a) noexcept
-            : arena (a), savedBlock (a.currentBlock), savedBytesUsed (a.fill)
+            : arena (a),
+              savedBlock (a.currentBlock),
+              savedBytesUsed (a.fill)
         {
         }
         ~Frame() { arena.rewindTo (savedBlock, savedBytesUsed); }

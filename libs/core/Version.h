@@ -24,7 +24,9 @@ struct Version
 
     constexpr Version() noexcept = default;
     constexpr Version (std::int32_t majorNumber, std::int32_t minorNumber, std::int32_t patchNumber) noexcept
-        : major { majorNumber }, minor { minorNumber }, patch { patchNumber }
+        : major { majorNumber },
+          minor { minorNumber },
+          patch { patchNumber }
     {
     }
 

@@ -49,7 +49,8 @@ public:
     template <typename Other>
         requires (std::is_const_v<SampleType> && std::is_same_v<Other, Sample>)
     BufferView (const BufferView<Other>& other) noexcept // NOLINT(google-explicit-constructor)
-        : numChannels (other.getNumChannels()), numSamples (other.getNumSamples())
+        : numChannels (other.getNumChannels()),
+          numSamples (other.getNumSamples())
     {
         for (int ch = 0; ch < numChannels; ++ch)
             channelPointers[(size_t) ch] = other.getWritePointer (ch);

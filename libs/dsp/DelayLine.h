@@ -125,11 +125,11 @@ private:
         return (T (1) - fraction) * storage[newer] + fraction * storage[older];
     }
 
-    std::span<T> storage;        // the memory handed over in prepare
-    std::size_t writeIndex = 0;  // where the last sample was stored
-    int maxDelay = 0;            // storage size − 2
-    T delay = T (0);             // the set delay in samples
-    int delayInteger = 0;        // its whole samples
-    T delayFraction = T (0);     // and its fraction
+    std::span<T> storage; // the memory handed over in prepare
+    std::size_t writeIndex = 0; // where the last sample was stored
+    int maxDelay = 0; // storage size − 2
+    T delay = T (0); // the set delay in samples
+    int delayInteger = 0; // its whole samples
+    T delayFraction = T (0); // and its fraction
 };
 } // namespace qlib::dsp

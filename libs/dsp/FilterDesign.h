@@ -44,7 +44,7 @@ template <typename T>
  */
 inline constexpr double minQ = 1.0e-3;
 inline constexpr double minGain = 1.0e-5; // -100 dB
-inline constexpr double maxGain = 1.0e5;  // +100 dB
+inline constexpr double maxGain = 1.0e5; // +100 dB
 
 template <typename T>
 [[nodiscard]] T limitQ (T q) noexcept

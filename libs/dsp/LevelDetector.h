@@ -159,10 +159,10 @@ private:
         }
     }
 
-    std::array<T, (size_t) numChannels> level {};  // the detector's output per channel
+    std::array<T, (size_t) numChannels> level {}; // the detector's output per channel
     std::array<bool, (size_t) numChannels> rising {}; // trend ballistics: the level rose last sample
-    T attackGain = T (1);                             // 1 − attack coefficient
-    T releaseGain = T (1);                            // 1 − release coefficient
+    T attackGain = T (1); // 1 − attack coefficient
+    T releaseGain = T (1); // 1 − release coefficient
     T attackMs = T (0);
     T releaseMs = T (0);
     T sampleRate = T (44100);

@@ -4,10 +4,10 @@
 #include <limits>
 
 #if defined(__SSE__) || defined(_M_X64) || defined(_M_AMD64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 1)
-    #include <xmmintrin.h>
-    #define QLIB_DSP_SSE_RSQRT 1
+#include <xmmintrin.h>
+#define QLIB_DSP_SSE_RSQRT 1
 #else
-    #define QLIB_DSP_SSE_RSQRT 0
+#define QLIB_DSP_SSE_RSQRT 0
 #endif
 
 namespace qlib::dsp

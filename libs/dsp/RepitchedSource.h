@@ -69,7 +69,10 @@ class RepitchedSource
 {
 public:
     /** maxFactor: the largest speed factor process will be asked for (sizes the buffers). */
-    explicit RepitchedSource (float maxFactor) : maxRepitchFactor (std::max (1.0f, maxFactor)) {}
+    explicit RepitchedSource (float maxFactor)
+        : maxRepitchFactor (std::max (1.0f, maxFactor))
+    {
+    }
     virtual ~RepitchedSource() = default;
 
     RepitchedSource (const RepitchedSource&) = delete;

@@ -18,13 +18,17 @@ namespace qlib::dsp
  */
 template <typename T>
 concept HumanizedParameter = requires (const T& parameter) {
-    { parameter.getHumanizedValue() } -> std::convertible_to<float>;
+    {
+        parameter.getHumanizedValue()
+    } -> std::convertible_to<float>;
 };
 
 /** Anything a smoother can follow: it has a current (or humanized) value that converts to float. */
 template <typename T>
 concept SmoothableParameter = HumanizedParameter<T> || requires (const T& parameter) {
-    { parameter.getCurrentValue() } -> std::convertible_to<float>;
+    {
+        parameter.getCurrentValue()
+    } -> std::convertible_to<float>;
 };
 
 /** The value a smoother follows: the humanized value where the parameter has one, else its current value. */

@@ -37,7 +37,11 @@ class SmoothedValue
 {
 public:
     SmoothedValue() noexcept = default;
-    explicit SmoothedValue (FloatType initialValue) noexcept : currentValue (initialValue), target (initialValue) {}
+    explicit SmoothedValue (FloatType initialValue) noexcept
+        : currentValue (initialValue),
+          target (initialValue)
+    {
+    }
 
     /** Sets the ramp length to floor (rampLengthSeconds × sampleRate) steps and stops any ramp at its target. */
     void reset (double sampleRate, double rampLengthSeconds) noexcept

@@ -12,10 +12,10 @@ namespace qlib::dsp
 /** Which output of the state-variable section a filter delivers. */
 enum class StateVariableFilterType
 {
-    lowpass,  ///< 1 / (q² + k q + 1), q = s / ωc
+    lowpass, ///< 1 / (q² + k q + 1), q = s / ωc
     bandpass, ///< q / (q² + k q + 1): peak gain Q at the cutoff
     highpass, ///< q² / (q² + k q + 1)
-    allpass,  ///< (q² − k q + 1) / (q² + k q + 1)
+    allpass, ///< (q² − k q + 1) / (q² + k q + 1)
 };
 
 /**

@@ -22,7 +22,10 @@ public:
     static_assert (std::atomic<std::uint64_t>::is_always_lock_free, "read on the audio thread");
 
     /** Starts out holding argument and its result. */
-    LastResult (float argument, float result) noexcept : word (pack (argument, result)) {}
+    LastResult (float argument, float result) noexcept
+        : word (pack (argument, result))
+    {
+    }
 
     LastResult (const LastResult&) = delete;
     LastResult& operator= (const LastResult&) = delete;

@@ -10,12 +10,13 @@ MetricParameter::MetricParameter (const juce::ParameterID& parameterID,
                                   float defaultValue,
                                   const juce::String& unit,
                                   int numDecimals)
-    : FloatParameter (parameterID,
-                      parameterName,
-                      valueRange,
-                      defaultValue,
-                      [unit, numDecimals] (float value) { return metricToText (value, numDecimals) + unit; },
-                      [] (const juce::String& text) { return metricFromText (text); })
+    : FloatParameter (
+        parameterID,
+        parameterName,
+        valueRange,
+        defaultValue,
+        [unit, numDecimals] (float value) { return metricToText (value, numDecimals) + unit; },
+        [] (const juce::String& text) { return metricFromText (text); })
 {
 }
 } // namespace qlib::params

@@ -40,7 +40,10 @@ private:
 class CountedOffset
 {
 public:
-    constexpr CountedOffset (float initial = 0.0f) noexcept : value (initial) {} // NOLINT(google-explicit-constructor)
+    constexpr CountedOffset (float initial = 0.0f) noexcept
+        : value (initial)
+    {
+    } // NOLINT(google-explicit-constructor)
 
     CountedOffset (const CountedOffset&) = delete;
     CountedOffset& operator= (const CountedOffset&) = delete;

@@ -19,7 +19,10 @@ public:
     static_assert (std::atomic<T>::is_always_lock_free, "a relaxed value must be lock-free on the audio thread");
 
     constexpr RelaxedAtomic() noexcept = default;
-    constexpr RelaxedAtomic (T initial) noexcept : value (initial) {} // NOLINT(google-explicit-constructor)
+    constexpr RelaxedAtomic (T initial) noexcept
+        : value (initial)
+    {
+    } // NOLINT(google-explicit-constructor)
 
     RelaxedAtomic (const RelaxedAtomic&) = delete;
     RelaxedAtomic& operator= (const RelaxedAtomic&) = delete;

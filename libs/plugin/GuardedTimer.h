@@ -60,7 +60,10 @@ public:
 private:
     struct Core : juce::Timer
     {
-        explicit Core (std::function<void()> cb) : callback (std::move (cb)) {}
+        explicit Core (std::function<void()> cb)
+            : callback (std::move (cb))
+        {
+        }
         void timerCallback() override;
 
         std::function<void()> callback;

@@ -165,14 +165,20 @@ class signal<void (Args...)>
 public:
     using slot_type = std::function<void (Args...)>;
 
-    signal() : core (std::make_shared<Core>()) {}
+    signal()
+        : core (std::make_shared<Core>())
+    {
+    }
     ~signal() { core->disconnect_all(); }
 
     signal (const signal&) = delete;
     signal& operator= (const signal&) = delete;
 
     /** The moved-from signal is left empty but usable. The connections move along. */
-    signal (signal&& other) : core (std::exchange (other.core, std::make_shared<Core>())) {}
+    signal (signal&& other)
+        : core (std::exchange (other.core, std::make_shared<Core>()))
+    {
+    }
     signal& operator= (signal&& other)
     {
         if (this != &other)
@@ -220,7 +226,9 @@ private:
     struct Node final : detail::slot_base
     {
         Node (slot_type s, std::uint64_t slotId, Core* ownerCore)
-            : slot (std::move (s)), id (slotId), owner (ownerCore)
+            : slot (std::move (s)),
+              id (slotId),
+              owner (ownerCore)
         {
         }
 
@@ -244,7 +252,8 @@ private:
 
     struct Core
     {
-        Core() : head (std::make_shared<Node> (slot_type {}, 0, nullptr))
+        Core()
+            : head (std::make_shared<Node> (slot_type {}, 0, nullptr))
         {
             head->connected = false;
             tail = head.get();

@@ -50,7 +50,7 @@ namespace
         {
             const auto u = value.get<std::uint64_t>();
             return u > static_cast<std::uint64_t> (std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
-                                                                                     : static_cast<int> (u);
+                                                                                    : static_cast<int> (u);
         }
         if (value.is_number_integer())
         {

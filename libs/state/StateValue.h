@@ -31,7 +31,10 @@ namespace qlib::state
 class StateValueBase
 {
 public:
-    explicit StateValueBase (std::string_view valueKey) : key (valueKey) {}
+    explicit StateValueBase (std::string_view valueKey)
+        : key (valueKey)
+    {
+    }
     virtual ~StateValueBase() = default;
 
     StateValueBase (const StateValueBase&) = delete;

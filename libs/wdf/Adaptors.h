@@ -16,16 +16,18 @@ template <typename T, typename Port1, typename Port2>
 class WDFSeriesT final : public ParentNode<T, WDFSeriesT<T, Port1, Port2>>
 {
 public:
-    WDFSeriesT(Port1& p1, Port2& p2) noexcept : port1(p1), port2(p2)
+    WDFSeriesT (Port1& p1, Port2& p2) noexcept
+        : port1 (p1),
+          port2 (p2)
     {
-        this->adopt(port1);
-        this->adopt(port2);
+        this->adopt (port1);
+        this->adopt (port2);
         calcImpedance();
     }
 
     void calcImpedance() noexcept
     {
-        this->setPortResistance(port1.getPortResistance() + port2.getPortResistance());
+        this->setPortResistance (port1.getPortResistance() + port2.getPortResistance());
         port1Reflect = port1.getPortResistance() / this->R;
         port2Reflect = port2.getPortResistance() / this->R;
     }
@@ -34,7 +36,7 @@ public:
     T getPort1Reflect() const noexcept { return port1Reflect; }
     T getPort2Reflect() const noexcept { return port2Reflect; }
 
-    void incident(T x) noexcept
+    void incident (T x) noexcept
     {
         this->a = x;
         // b_k = a_k - (R_k / R) (x + a1 + a2). The two add up to -x, but each is computed on its
@@ -42,8 +44,8 @@ public:
         const T sum = x + port1.getReflectedWave() + port2.getReflectedWave();
         const T b1 = port1.getReflectedWave() - port1Reflect * sum;
         const T b2 = port2.getReflectedWave() - port2Reflect * sum;
-        port1.incident(b1);
-        port2.incident(b2);
+        port1.incident (b1);
+        port2.incident (b2);
     }
 
     T reflected() noexcept
@@ -55,8 +57,8 @@ public:
 private:
     Port1& port1;
     Port2& port2;
-    T port1Reflect = T(0);
-    T port2Reflect = T(0);
+    T port1Reflect = T (0);
+    T port2Reflect = T (0);
 };
 
 /** Parallel connection of two ports. The up port is adapted: G = G1 + G2. All three ports share
@@ -65,17 +67,19 @@ template <typename T, typename Port1, typename Port2>
 class WDFParallelT final : public ParentNode<T, WDFParallelT<T, Port1, Port2>>
 {
 public:
-    WDFParallelT(Port1& p1, Port2& p2) noexcept : port1(p1), port2(p2)
+    WDFParallelT (Port1& p1, Port2& p2) noexcept
+        : port1 (p1),
+          port2 (p2)
     {
-        this->adopt(port1);
-        this->adopt(port2);
+        this->adopt (port1);
+        this->adopt (port2);
         calcImpedance();
     }
 
     void calcImpedance() noexcept
     {
         const T g = port1.getPortConductance() + port2.getPortConductance();
-        this->setPortResistance(T(1) / g);
+        this->setPortResistance (T (1) / g);
         // Both weights are kept: when one conductance dwarfs the other, 1 - w1 would lose the
         // small weight entirely.
         port1Weight = port1.getPortConductance() / g;
@@ -86,12 +90,12 @@ public:
     T getPort1Weight() const noexcept { return port1Weight; }
     T getPort2Weight() const noexcept { return port2Weight; }
 
-    void incident(T x) noexcept
+    void incident (T x) noexcept
     {
         this->a = x;
         const T twiceVoltage = x + this->b;
-        port1.incident(twiceVoltage - port1.getReflectedWave());
-        port2.incident(twiceVoltage - port2.getReflectedWave());
+        port1.incident (twiceVoltage - port1.getReflectedWave());
+        port2.incident (twiceVoltage - port2.getReflectedWave());
     }
 
     T reflected() noexcept
@@ -103,8 +107,8 @@ public:
 private:
     Port1& port1;
     Port2& port2;
-    T port1Weight = T(0);
-    T port2Weight = T(0);
+    T port1Weight = T (0);
+    T port2Weight = T (0);
 };
 
 /** Swaps the polarity of the port below it: same resistance, negated waves. */
@@ -112,18 +116,19 @@ template <typename T, typename Port>
 class PolarityInverterT final : public ParentNode<T, PolarityInverterT<T, Port>>
 {
 public:
-    explicit PolarityInverterT(Port& p) noexcept : port(p)
+    explicit PolarityInverterT (Port& p) noexcept
+        : port (p)
     {
-        this->adopt(port);
+        this->adopt (port);
         calcImpedance();
     }
 
-    void calcImpedance() noexcept { this->setPortResistance(port.getPortResistance()); }
+    void calcImpedance() noexcept { this->setPortResistance (port.getPortResistance()); }
 
-    void incident(T x) noexcept
+    void incident (T x) noexcept
     {
         this->a = x;
-        port.incident(-x);
+        port.incident (-x);
     }
 
     T reflected() noexcept
@@ -137,11 +142,11 @@ private:
 };
 
 template <typename Port1, typename Port2>
-WDFSeriesT(Port1&, Port2&) -> WDFSeriesT<typename Port1::SampleType, Port1, Port2>;
+WDFSeriesT (Port1&, Port2&) -> WDFSeriesT<typename Port1::SampleType, Port1, Port2>;
 
 template <typename Port1, typename Port2>
-WDFParallelT(Port1&, Port2&) -> WDFParallelT<typename Port1::SampleType, Port1, Port2>;
+WDFParallelT (Port1&, Port2&) -> WDFParallelT<typename Port1::SampleType, Port1, Port2>;
 
 template <typename Port>
-PolarityInverterT(Port&) -> PolarityInverterT<typename Port::SampleType, Port>;
+PolarityInverterT (Port&) -> PolarityInverterT<typename Port::SampleType, Port>;
 } // namespace qlib::wdf

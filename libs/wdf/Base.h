@@ -22,9 +22,9 @@ namespace qlib::wdf
 class ImpedanceLink
 {
 public:
-    using Callback = void (*)(void*) noexcept;
+    using Callback = void (*) (void*) noexcept;
 
-    void connect(void* node, Callback callback) noexcept
+    void connect (void* node, Callback callback) noexcept
     {
         target = node;
         onChange = callback;
@@ -33,7 +33,7 @@ public:
     void notify() const noexcept
     {
         if (onChange != nullptr)
-            onChange(target);
+            onChange (target);
     }
 
 private:
@@ -49,10 +49,10 @@ public:
     using SampleType = T;
 
     BaseWDF() = default;
-    BaseWDF(const BaseWDF&) = delete;
-    BaseWDF& operator=(const BaseWDF&) = delete;
-    BaseWDF(BaseWDF&&) = delete;
-    BaseWDF& operator=(BaseWDF&&) = delete;
+    BaseWDF (const BaseWDF&) = delete;
+    BaseWDF& operator= (const BaseWDF&) = delete;
+    BaseWDF (BaseWDF&&) = delete;
+    BaseWDF& operator= (BaseWDF&&) = delete;
 
     T getPortResistance() const noexcept { return R; }
     T getPortConductance() const noexcept { return G; }
@@ -60,30 +60,30 @@ public:
     T getReflectedWave() const noexcept { return b; }
 
     /** Voltage across the port, positive terminal first. */
-    T voltage() const noexcept { return (a + b) / T(2); }
+    T voltage() const noexcept { return (a + b) / T (2); }
 
     /** Current into the port's positive terminal. */
-    T current() const noexcept { return (a - b) / (T(2) * R); }
+    T current() const noexcept { return (a - b) / (T (2) * R); }
 
     /** Called by the node above this port when it adopts it. */
-    void connectToParent(void* node, ImpedanceLink::Callback callback) noexcept { parent.connect(node, callback); }
+    void connectToParent (void* node, ImpedanceLink::Callback callback) noexcept { parent.connect (node, callback); }
 
 protected:
     ~BaseWDF() = default;
 
-    void setPortResistance(T resistance) noexcept
+    void setPortResistance (T resistance) noexcept
     {
         R = resistance;
-        G = T(1) / resistance;
+        G = T (1) / resistance;
     }
 
     /** Tells the node above that this port's resistance has changed. */
     void propagateImpedanceChange() const noexcept { parent.notify(); }
 
-    T R = T(1);
-    T G = T(1);
-    T a = T(0);
-    T b = T(0);
+    T R = T (1);
+    T G = T (1);
+    T a = T (0);
+    T b = T (0);
 
 private:
     ImpedanceLink parent;
@@ -118,22 +118,22 @@ protected:
     ~ParentNode() = default;
 
     template <typename Child>
-    void adopt(Child& child) noexcept
+    void adopt (Child& child) noexcept
     {
-        child.connectToParent(static_cast<Derived*>(this), &ParentNode::onChildImpedanceChange);
+        child.connectToParent (static_cast<Derived*> (this), &ParentNode::onChildImpedanceChange);
     }
 
     /** Recomputes this node from its children and tells the node above. */
     void recalculate() noexcept
     {
-        static_cast<Derived*>(this)->calcImpedance();
+        static_cast<Derived*> (this)->calcImpedance();
         this->propagateImpedanceChange();
     }
 
 private:
-    static void onChildImpedanceChange(void* node) noexcept
+    static void onChildImpedanceChange (void* node) noexcept
     {
-        auto& self = static_cast<ParentNode&>(*static_cast<Derived*>(node));
+        auto& self = static_cast<ParentNode&> (*static_cast<Derived*> (node));
         if (self.deferDepth > 0)
         {
             self.changePending = true;
@@ -151,15 +151,16 @@ template <typename Node>
 class ScopedDeferImpedancePropagation
 {
 public:
-    explicit ScopedDeferImpedancePropagation(Node& nodeToDefer) noexcept : node(nodeToDefer)
+    explicit ScopedDeferImpedancePropagation (Node& nodeToDefer) noexcept
+        : node (nodeToDefer)
     {
         node.deferImpedancePropagation();
     }
 
     ~ScopedDeferImpedancePropagation() { node.resumeImpedancePropagation(); }
 
-    ScopedDeferImpedancePropagation(const ScopedDeferImpedancePropagation&) = delete;
-    ScopedDeferImpedancePropagation& operator=(const ScopedDeferImpedancePropagation&) = delete;
+    ScopedDeferImpedancePropagation (const ScopedDeferImpedancePropagation&) = delete;
+    ScopedDeferImpedancePropagation& operator= (const ScopedDeferImpedancePropagation&) = delete;
 
 private:
     Node& node;
@@ -167,14 +168,14 @@ private:
 
 /** Voltage across a port, positive terminal first. */
 template <typename Element>
-auto voltage(const Element& element) noexcept
+auto voltage (const Element& element) noexcept
 {
     return element.voltage();
 }
 
 /** Current into a port's positive terminal. */
 template <typename Element>
-auto current(const Element& element) noexcept
+auto current (const Element& element) noexcept
 {
     return element.current();
 }

@@ -12,29 +12,29 @@ template <typename T = float>
 class ResistorT final : public BaseWDF<T>
 {
 public:
-    explicit ResistorT(T resistance) noexcept
+    explicit ResistorT (T resistance) noexcept
     {
-        this->setPortResistance(resistance);
+        this->setPortResistance (resistance);
     }
 
     /** A value equal to the current one changes nothing and propagates nothing. */
-    void setResistanceValue(T newResistance) noexcept
+    void setResistanceValue (T newResistance) noexcept
     {
         if (newResistance == this->R)
             return;
-        this->setPortResistance(newResistance);
+        this->setPortResistance (newResistance);
         this->propagateImpedanceChange();
     }
 
     T getResistanceValue() const noexcept { return this->R; }
 
-    void reset() noexcept { this->a = this->b = T(0); }
+    void reset() noexcept { this->a = this->b = T (0); }
 
-    void incident(T x) noexcept { this->a = x; }
+    void incident (T x) noexcept { this->a = x; }
 
     T reflected() noexcept
     {
-        this->b = T(0);
+        this->b = T (0);
         return this->b;
     }
 };
@@ -45,13 +45,15 @@ template <typename T = float>
 class CapacitorT final : public BaseWDF<T>
 {
 public:
-    explicit CapacitorT(T capacitance, T sampleRate = T(48000)) noexcept : C(capacitance), fs(sampleRate)
+    explicit CapacitorT (T capacitance, T sampleRate = T (48000)) noexcept
+        : C (capacitance),
+          fs (sampleRate)
     {
         updatePortResistance();
     }
 
     /** Takes a new sample rate: the port resistance is recomputed and propagated, the state cleared. */
-    void prepare(T sampleRate) noexcept
+    void prepare (T sampleRate) noexcept
     {
         fs = sampleRate;
         updatePortResistance();
@@ -59,10 +61,10 @@ public:
         reset();
     }
 
-    void reset() noexcept { this->a = this->b = z = T(0); }
+    void reset() noexcept { this->a = this->b = z = T (0); }
 
     /** A value equal to the current one changes nothing and propagates nothing. */
-    void setCapacitanceValue(T newCapacitance) noexcept
+    void setCapacitanceValue (T newCapacitance) noexcept
     {
         if (newCapacitance == C)
             return;
@@ -75,17 +77,17 @@ public:
     T getSampleRate() const noexcept { return fs; }
 
     /** The port resistance of a capacitance at a sample rate, 1 / (2 C fs). */
-    static T portResistanceOf(T capacitance, T sampleRate) noexcept { return T(1) / (T(2) * capacitance * sampleRate); }
+    static T portResistanceOf (T capacitance, T sampleRate) noexcept { return T (1) / (T (2) * capacitance * sampleRate); }
 
     /** The state a sample leaves: the wave it received (reflected in the next sample) and the one
         it reflected. For code that runs a tree's arithmetic in locals and hands the states back. */
-    void setWaves(T incidentWave, T reflectedWave) noexcept
+    void setWaves (T incidentWave, T reflectedWave) noexcept
     {
-        incident(incidentWave);
+        incident (incidentWave);
         this->b = reflectedWave;
     }
 
-    void incident(T x) noexcept
+    void incident (T x) noexcept
     {
         this->a = x;
         z = x;
@@ -98,11 +100,11 @@ public:
     }
 
 private:
-    void updatePortResistance() noexcept { this->setPortResistance(portResistanceOf(C, fs)); }
+    void updatePortResistance() noexcept { this->setPortResistance (portResistanceOf (C, fs)); }
 
     T C;
     T fs;
-    T z = T(0);
+    T z = T (0);
 };
 
 /** Capacitor discretised with the alpha transform, s = (1 + alpha) fs (1 - 1/z) / (1 + alpha/z).
@@ -114,15 +116,16 @@ template <typename T = float>
 class CapacitorAlphaT final : public BaseWDF<T>
 {
 public:
-    explicit CapacitorAlphaT(T capacitance, T sampleRate = T(48000), T alphaValue = T(1)) noexcept
-        : C(capacitance), fs(sampleRate)
+    explicit CapacitorAlphaT (T capacitance, T sampleRate = T (48000), T alphaValue = T (1)) noexcept
+        : C (capacitance),
+          fs (sampleRate)
     {
-        setAlphaCoefficients(alphaValue);
+        setAlphaCoefficients (alphaValue);
         updatePortResistance();
     }
 
     /** Takes a new sample rate: the port resistance is recomputed and propagated, the state cleared. */
-    void prepare(T sampleRate) noexcept
+    void prepare (T sampleRate) noexcept
     {
         fs = sampleRate;
         updatePortResistance();
@@ -130,9 +133,9 @@ public:
         reset();
     }
 
-    void reset() noexcept { this->a = this->b = previousIncident = previousReflected = T(0); }
+    void reset() noexcept { this->a = this->b = previousIncident = previousReflected = T (0); }
 
-    void setCapacitanceValue(T newCapacitance) noexcept
+    void setCapacitanceValue (T newCapacitance) noexcept
     {
         if (newCapacitance == C)
             return;
@@ -141,11 +144,11 @@ public:
         this->propagateImpedanceChange();
     }
 
-    void setAlpha(T newAlpha) noexcept
+    void setAlpha (T newAlpha) noexcept
     {
         if (newAlpha == alpha)
             return;
-        setAlphaCoefficients(newAlpha);
+        setAlphaCoefficients (newAlpha);
         updatePortResistance();
         this->propagateImpedanceChange();
     }
@@ -160,13 +163,13 @@ public:
 
     /** The state a sample leaves: the wave it received and the one it reflected. For code that
         runs a tree's arithmetic in locals and hands the states back. */
-    void setWaves(T incidentWave, T reflectedWave) noexcept
+    void setWaves (T incidentWave, T reflectedWave) noexcept
     {
         this->a = previousIncident = incidentWave;
         this->b = previousReflected = reflectedWave;
     }
 
-    void incident(T x) noexcept
+    void incident (T x) noexcept
     {
         this->a = x;
         previousIncident = x;
@@ -180,22 +183,22 @@ public:
     }
 
 private:
-    void setAlphaCoefficients(T newAlpha) noexcept
+    void setAlphaCoefficients (T newAlpha) noexcept
     {
         alpha = newAlpha;
-        reflectedCoefficient = (T(1) - alpha) / T(2);
-        incidentCoefficient = (T(1) + alpha) / T(2);
+        reflectedCoefficient = (T (1) - alpha) / T (2);
+        incidentCoefficient = (T (1) + alpha) / T (2);
     }
 
-    void updatePortResistance() noexcept { this->setPortResistance(T(1) / ((T(1) + alpha) * C * fs)); }
+    void updatePortResistance() noexcept { this->setPortResistance (T (1) / ((T (1) + alpha) * C * fs)); }
 
     T C;
     T fs;
-    T alpha = T(1);
-    T reflectedCoefficient = T(0);
-    T incidentCoefficient = T(1);
-    T previousIncident = T(0);
-    T previousReflected = T(0);
+    T alpha = T (1);
+    T reflectedCoefficient = T (0);
+    T incidentCoefficient = T (1);
+    T previousIncident = T (0);
+    T previousReflected = T (0);
 };
 
 /** Voltage source with a series resistance: reflects its source voltage.
@@ -204,27 +207,27 @@ template <typename T = float>
 class ResistiveVoltageSourceT final : public BaseWDF<T>
 {
 public:
-    explicit ResistiveVoltageSourceT(T resistance = T(1.0e-9)) noexcept
+    explicit ResistiveVoltageSourceT (T resistance = T (1.0e-9)) noexcept
     {
-        this->setPortResistance(resistance);
+        this->setPortResistance (resistance);
     }
 
-    void setResistanceValue(T newResistance) noexcept
+    void setResistanceValue (T newResistance) noexcept
     {
         if (newResistance == this->R)
             return;
-        this->setPortResistance(newResistance);
+        this->setPortResistance (newResistance);
         this->propagateImpedanceChange();
     }
 
     T getResistanceValue() const noexcept { return this->R; }
 
-    void setVoltage(T newVoltage) noexcept { sourceVoltage = newVoltage; }
+    void setVoltage (T newVoltage) noexcept { sourceVoltage = newVoltage; }
     T getVoltage() const noexcept { return sourceVoltage; }
 
-    void reset() noexcept { this->a = this->b = T(0); }
+    void reset() noexcept { this->a = this->b = T (0); }
 
-    void incident(T x) noexcept { this->a = x; }
+    void incident (T x) noexcept { this->a = x; }
 
     T reflected() noexcept
     {
@@ -233,6 +236,6 @@ public:
     }
 
 private:
-    T sourceVoltage = T(0);
+    T sourceVoltage = T (0);
 };
 } // namespace qlib::wdf

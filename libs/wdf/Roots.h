@@ -15,35 +15,36 @@ template <typename T, typename Next>
 class IdealVoltageSourceT final : public ParentNode<T, IdealVoltageSourceT<T, Next>>
 {
 public:
-    explicit IdealVoltageSourceT(Next& n) noexcept : next(n)
+    explicit IdealVoltageSourceT (Next& n) noexcept
+        : next (n)
     {
-        this->adopt(next);
+        this->adopt (next);
         calcImpedance();
     }
 
     /** Nothing depends on the tree's resistance. */
-    void calcImpedance() noexcept { this->setPortResistance(next.getPortResistance()); }
+    void calcImpedance() noexcept { this->setPortResistance (next.getPortResistance()); }
 
-    void setVoltage(T newVoltage) noexcept { sourceVoltage = newVoltage; }
+    void setVoltage (T newVoltage) noexcept { sourceVoltage = newVoltage; }
     T getVoltage() const noexcept { return sourceVoltage; }
 
-    void incident(T x) noexcept { this->a = x; }
+    void incident (T x) noexcept { this->a = x; }
 
     T reflected() noexcept
     {
-        this->b = T(2) * sourceVoltage - this->a;
+        this->b = T (2) * sourceVoltage - this->a;
         return this->b;
     }
 
     void compute() noexcept
     {
-        incident(next.reflected());
-        next.incident(reflected());
+        incident (next.reflected());
+        next.incident (reflected());
     }
 
 private:
     Next& next;
-    T sourceVoltage = T(0);
+    T sourceVoltage = T (0);
 };
 
 /** Shockley diode at the root, i = Is (exp(v / (n Vt)) - 1), solved in closed form with the
@@ -55,14 +56,16 @@ template <typename T, typename Next, typename OmegaProvider = Omega::Omega>
 class DiodeT final : public ParentNode<T, DiodeT<T, Next, OmegaProvider>>
 {
 public:
-    DiodeT(Next& n, T saturationCurrent, T thermalVoltage, T numDiodes = T(1)) noexcept
-        : next(n), Is(saturationCurrent), Vt(numDiodes * thermalVoltage)
+    DiodeT (Next& n, T saturationCurrent, T thermalVoltage, T numDiodes = T (1)) noexcept
+        : next (n),
+          Is (saturationCurrent),
+          Vt (numDiodes * thermalVoltage)
     {
-        this->adopt(next);
+        this->adopt (next);
         calcImpedance();
     }
 
-    void setDiodeParameters(T saturationCurrent, T thermalVoltage, T numDiodes = T(1)) noexcept
+    void setDiodeParameters (T saturationCurrent, T thermalVoltage, T numDiodes = T (1)) noexcept
     {
         Is = saturationCurrent;
         Vt = numDiodes * thermalVoltage;
@@ -71,43 +74,43 @@ public:
 
     void calcImpedance() noexcept
     {
-        this->setPortResistance(next.getPortResistance());
+        this->setPortResistance (next.getPortResistance());
         R_Is = this->R * Is;
         R_Is_overVt = R_Is / Vt;
-        logR_Is_overVt = std::log(R_Is_overVt);
+        logR_Is_overVt = std::log (R_Is_overVt);
     }
 
-    void incident(T x) noexcept { this->a = x; }
+    void incident (T x) noexcept { this->a = x; }
 
     T reflected() noexcept
     {
-        this->b = reflect(this->a);
+        this->b = reflect (this->a);
         return this->b;
     }
 
     /** The wave the diode reflects for an incident wave, without taking it in: for code that runs
         the tree's arithmetic in locals. */
-    T reflect(T incidentWave) const noexcept
+    T reflect (T incidentWave) const noexcept
     {
-        const T w = static_cast<T>(OmegaProvider::omega(static_cast<float>(logR_Is_overVt + incidentWave / Vt + R_Is_overVt)));
-        return incidentWave + T(2) * R_Is - T(2) * Vt * w;
+        const T w = static_cast<T> (OmegaProvider::omega (static_cast<float> (logR_Is_overVt + incidentWave / Vt + R_Is_overVt)));
+        return incidentWave + T (2) * R_Is - T (2) * Vt * w;
     }
 
     void compute() noexcept
     {
-        incident(next.reflected());
-        next.incident(reflected());
+        incident (next.reflected());
+        next.incident (reflected());
     }
 
 private:
     Next& next;
     T Is;
     T Vt;
-    T R_Is = T(0);
-    T R_Is_overVt = T(0);
-    T logR_Is_overVt = T(0);
+    T R_Is = T (0);
+    T R_Is_overVt = T (0);
+    T logR_Is_overVt = T (0);
 };
 
 template <typename Next>
-IdealVoltageSourceT(Next&) -> IdealVoltageSourceT<typename Next::SampleType, Next>;
+IdealVoltageSourceT (Next&) -> IdealVoltageSourceT<typename Next::SampleType, Next>;
 } // namespace qlib::wdf

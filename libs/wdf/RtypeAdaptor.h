@@ -24,9 +24,9 @@ namespace qlib::wdf
 namespace detail
 {
     template <typename T, std::size_t N>
-    inline T dot(const T (&row)[N], const T (&values)[N]) noexcept
+    inline T dot (const T (&row)[N], const T (&values)[N]) noexcept
     {
-        T sum = T(0);
+        T sum = T (0);
         for (std::size_t j = 0; j < N; ++j)
             sum += row[j] * values[j];
         return sum;
@@ -41,74 +41,75 @@ class RtypeAdaptor final : public ParentNode<T, RtypeAdaptor<T, UpPortIndex, Imp
 public:
     static constexpr std::size_t numChildren = sizeof...(PortTypes);
     static constexpr std::size_t numPorts = numChildren + 1;
-    static_assert(UpPortIndex >= 0 && static_cast<std::size_t>(UpPortIndex) < numPorts);
+    static_assert (UpPortIndex >= 0 && static_cast<std::size_t> (UpPortIndex) < numPorts);
 
-    explicit RtypeAdaptor(PortTypes&... children) noexcept : ports(children...)
+    explicit RtypeAdaptor (PortTypes&... children) noexcept
+        : ports (children...)
     {
-        forEachChild([this](auto& child, auto) { this->adopt(child); });
+        forEachChild ([this] (auto& child, auto) { this->adopt (child); });
         calcImpedance();
     }
 
-    void calcImpedance() noexcept { this->setPortResistance(ImpedanceCalc::calcImpedance(*this)); }
+    void calcImpedance() noexcept { this->setPortResistance (ImpedanceCalc::calcImpedance (*this)); }
 
     /** The children's port resistances, in child order. */
     std::array<T, numChildren> getPortImpedances() const noexcept
     {
         std::array<T, numChildren> impedances {};
-        forEachChild([&impedances](const auto& child, auto index) { impedances[index] = child.getPortResistance(); });
+        forEachChild ([&impedances] (const auto& child, auto index) { impedances[index] = child.getPortResistance(); });
         return impedances;
     }
 
-    void setSMatrixData(const T (&matrix)[numPorts][numPorts]) noexcept
+    void setSMatrixData (const T (&matrix)[numPorts][numPorts]) noexcept
     {
         for (std::size_t k = 0; k < numPorts; ++k)
             for (std::size_t j = 0; j < numPorts; ++j)
                 S[k][j] = matrix[k][j];
     }
 
-    T getSMatrixEntry(std::size_t row, std::size_t column) const noexcept { return S[row][column]; }
+    T getSMatrixEntry (std::size_t row, std::size_t column) const noexcept { return S[row][column]; }
 
-    void incident(T x) noexcept
+    void incident (T x) noexcept
     {
         this->a = x;
         portWaves[UpPortIndex] = x;
-        forEachChild([this](auto& child, auto index) { child.incident(detail::dot(S[matrixIndex(index)], portWaves)); });
+        forEachChild ([this] (auto& child, auto index) { child.incident (detail::dot (S[matrixIndex (index)], portWaves)); });
     }
 
     T reflected() noexcept
     {
-        forEachChild([this](auto& child, auto index) { portWaves[matrixIndex(index)] = child.reflected(); });
+        forEachChild ([this] (auto& child, auto index) { portWaves[matrixIndex (index)] = child.reflected(); });
         // The up port is adapted, so its own incident wave does not reach its reflection.
-        portWaves[UpPortIndex] = T(0);
-        this->b = detail::dot(S[UpPortIndex], portWaves);
+        portWaves[UpPortIndex] = T (0);
+        this->b = detail::dot (S[UpPortIndex], portWaves);
         return this->b;
     }
 
 private:
-    static constexpr std::size_t matrixIndex(std::size_t childIndex) noexcept
+    static constexpr std::size_t matrixIndex (std::size_t childIndex) noexcept
     {
-        return childIndex < static_cast<std::size_t>(UpPortIndex) ? childIndex : childIndex + 1;
+        return childIndex < static_cast<std::size_t> (UpPortIndex) ? childIndex : childIndex + 1;
     }
 
     template <typename Fn>
-    void forEachChild(Fn&& fn)
+    void forEachChild (Fn&& fn)
     {
-        [&]<std::size_t... I>(std::index_sequence<I...>) {
-            (fn(std::get<I>(ports), std::integral_constant<std::size_t, I> {}), ...);
+        [&]<std::size_t... I> (std::index_sequence<I...>) {
+            (fn (std::get<I> (ports), std::integral_constant<std::size_t, I> {}), ...);
         }(std::make_index_sequence<numChildren> {});
     }
 
     template <typename Fn>
-    void forEachChild(Fn&& fn) const
+    void forEachChild (Fn&& fn) const
     {
-        [&]<std::size_t... I>(std::index_sequence<I...>) {
-            (fn(std::as_const(std::get<I>(ports)), std::integral_constant<std::size_t, I> {}), ...);
+        [&]<std::size_t... I> (std::index_sequence<I...>) {
+            (fn (std::as_const (std::get<I> (ports)), std::integral_constant<std::size_t, I> {}), ...);
         }(std::make_index_sequence<numChildren> {});
     }
 
     std::tuple<PortTypes&...> ports;
-    alignas(16) T S[numPorts][numPorts] {};
-    alignas(16) T portWaves[numPorts] {};
+    alignas (16) T S[numPorts][numPorts] {};
+    alignas (16) T portWaves[numPorts] {};
 };
 
 /** When a root R-type adaptor reads its children's reflected waves. */
@@ -138,31 +139,32 @@ public:
     static constexpr std::size_t numPorts = sizeof...(PortTypes);
     static constexpr RootWaveOrder order = Order;
 
-    explicit RootRtypeAdaptorWithOrder(PortTypes&... children) noexcept : ports(children...)
+    explicit RootRtypeAdaptorWithOrder (PortTypes&... children) noexcept
+        : ports (children...)
     {
-        forEachChild([this](auto& child, auto) { this->adopt(child); });
+        forEachChild ([this] (auto& child, auto) { this->adopt (child); });
         calcImpedance();
         gatherReflectedWaves();
     }
 
-    void calcImpedance() noexcept { ImpedanceCalc::calcImpedance(*this); }
+    void calcImpedance() noexcept { ImpedanceCalc::calcImpedance (*this); }
 
     /** The children's port resistances, in child order. */
     std::array<T, numPorts> getPortImpedances() const noexcept
     {
         std::array<T, numPorts> impedances {};
-        forEachChild([&impedances](const auto& child, auto index) { impedances[index] = child.getPortResistance(); });
+        forEachChild ([&impedances] (const auto& child, auto index) { impedances[index] = child.getPortResistance(); });
         return impedances;
     }
 
-    void setSMatrixData(const T (&matrix)[numPorts][numPorts]) noexcept
+    void setSMatrixData (const T (&matrix)[numPorts][numPorts]) noexcept
     {
         for (std::size_t k = 0; k < numPorts; ++k)
             for (std::size_t j = 0; j < numPorts; ++j)
                 S[k][j] = matrix[k][j];
     }
 
-    T getSMatrixEntry(std::size_t row, std::size_t column) const noexcept { return S[row][column]; }
+    T getSMatrixEntry (std::size_t row, std::size_t column) const noexcept { return S[row][column]; }
 
     /** One sample: scatters the children's reflected waves and sends each child its incident
         wave; the reflected waves are read before (gatherFirst) or after (gatherAfterIncident). */
@@ -173,8 +175,8 @@ public:
 
         T outgoing[numPorts];
         for (std::size_t k = 0; k < numPorts; ++k)
-            outgoing[k] = detail::dot(S[k], portWaves);
-        forEachChild([&outgoing](auto& child, auto index) { child.incident(outgoing[index]); });
+            outgoing[k] = detail::dot (S[k], portWaves);
+        forEachChild ([&outgoing] (auto& child, auto index) { child.incident (outgoing[index]); });
 
         if constexpr (Order == RootWaveOrder::gatherAfterIncident)
             gatherReflectedWaves();
@@ -186,29 +188,29 @@ public:
         sample reads them anyway. */
     void gatherReflectedWaves() noexcept
     {
-        forEachChild([this](auto& child, auto index) { portWaves[index] = child.reflected(); });
+        forEachChild ([this] (auto& child, auto index) { portWaves[index] = child.reflected(); });
     }
 
 private:
     template <typename Fn>
-    void forEachChild(Fn&& fn)
+    void forEachChild (Fn&& fn)
     {
-        [&]<std::size_t... I>(std::index_sequence<I...>) {
-            (fn(std::get<I>(ports), std::integral_constant<std::size_t, I> {}), ...);
+        [&]<std::size_t... I> (std::index_sequence<I...>) {
+            (fn (std::get<I> (ports), std::integral_constant<std::size_t, I> {}), ...);
         }(std::make_index_sequence<numPorts> {});
     }
 
     template <typename Fn>
-    void forEachChild(Fn&& fn) const
+    void forEachChild (Fn&& fn) const
     {
-        [&]<std::size_t... I>(std::index_sequence<I...>) {
-            (fn(std::as_const(std::get<I>(ports)), std::integral_constant<std::size_t, I> {}), ...);
+        [&]<std::size_t... I> (std::index_sequence<I...>) {
+            (fn (std::as_const (std::get<I> (ports)), std::integral_constant<std::size_t, I> {}), ...);
         }(std::make_index_sequence<numPorts> {});
     }
 
     std::tuple<PortTypes&...> ports;
-    alignas(16) T S[numPorts][numPorts] {};
-    alignas(16) T portWaves[numPorts] {};
+    alignas (16) T S[numPorts][numPorts] {};
+    alignas (16) T portWaves[numPorts] {};
 };
 
 /** Root R-type adaptor that reads the reflected waves at the start of each sample. */

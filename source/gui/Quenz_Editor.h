@@ -5,7 +5,7 @@
 namespace quenz
 {
 class Quenz;
-}
+} // namespace quenz
 
 namespace quenz::gui
 {

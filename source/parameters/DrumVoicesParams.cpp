@@ -11,8 +11,7 @@ DrumVoicesParams::DrumVoicesParams (qlib::params::ParamHolder& parent)
     : ParamGroup (parent, "", "")
 {
     // Kick a is the one group that adjusts values stored by older versions.
-    kickA.versionStreamingCallback = [this] (const qlib::core::Version& version)
-    {
+    kickA.versionStreamingCallback = [this] (const qlib::core::Version& version) {
         if (legacyStateFixups)
             legacyStateFixups (kickA, version);
     };

@@ -52,18 +52,19 @@ MixerGainParameter::MixerGainParameter (const juce::ParameterID& parameterID,
                                         const juce::NormalisableRange<float>& valueRange,
                                         float defaultValue,
                                         float minusInfinityDbValue)
-    : FloatParameterBase (parameterID,
-                          parameterName,
-                          valueRange,
-                          defaultValue,
-                          [minusInfinityDbValue] (float x) { return mixerGainToText (x, minusInfinityDbValue); },
-                          [minusInfinityDbValue] (const juce::String& text) {
-                              // The control shows "-inf" at its floor: typing that text back must
-                              // select the floor, not read as no number (0 dB, full level).
-                              if (text.trim().startsWithIgnoreCase ("-inf"))
-                                  return minusInfinityDbValue;
-                              return parseNumber (text);
-                          }),
+    : FloatParameterBase (
+        parameterID,
+        parameterName,
+        valueRange,
+        defaultValue,
+        [minusInfinityDbValue] (float x) { return mixerGainToText (x, minusInfinityDbValue); },
+        [minusInfinityDbValue] (const juce::String& text) {
+            // The control shows "-inf" at its floor: typing that text back must
+            // select the floor, not read as no number (0 dB, full level).
+            if (text.trim().startsWithIgnoreCase ("-inf"))
+                return minusInfinityDbValue;
+            return parseNumber (text);
+        }),
       minusInfinityDb (minusInfinityDbValue)
 {
 }

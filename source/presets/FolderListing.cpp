@@ -44,12 +44,12 @@ namespace
 
     std::string nameOf (const std::filesystem::path& path)
     {
-       #if JUCE_WINDOWS
+#if JUCE_WINDOWS
         const auto utf8 = path.filename().u8string();
         return { reinterpret_cast<const char*> (utf8.data()), utf8.size() };
-       #else
+#else
         return path.filename().native();
-       #endif
+#endif
     }
 } // namespace
 
@@ -87,11 +87,11 @@ std::vector<FolderEntry> listFolder (const juce::File& folder)
 
 juce::File getChildByName (const juce::File& folder, std::string_view name)
 {
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     const auto isSeparator = [] (char c) { return c == '/' || c == '\\' || c == '\0'; };
-   #else
+#else
     const auto isSeparator = [] (char c) { return c == '/' || c == '\0'; };
-   #endif
+#endif
     if (name.empty() || name == "." || name == ".." || std::any_of (name.begin(), name.end(), isSeparator)
         || folder == juce::File {})
         return {};

@@ -25,11 +25,11 @@ namespace
     /** The name's length in the units the file system counts. */
     std::size_t fileNameLength (std::string_view utf8)
     {
-       #if JUCE_WINDOWS
+#if JUCE_WINDOWS
         return toJuceString (utf8).toUTF16().length();
-       #else
+#else
         return utf8.size();
-       #endif
+#endif
     }
 
     bool isControlCharacter (juce::juce_wchar c) noexcept
@@ -37,7 +37,7 @@ namespace
         return c < 0x20 || (c >= 0x7f && c <= 0x9f);
     }
 
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     /** What Windows forbids beyond the rules of every platform. */
     std::string windowsProblem (std::string_view name)
     {
@@ -53,7 +53,7 @@ namespace
             return "the name is reserved by Windows";
         return {};
     }
-   #endif
+#endif
 
     /** The rules every file and folder name of ours keeps; `reserve` is the room left for an extension. */
     std::string checkName (std::string_view name, std::size_t reserve)
@@ -79,10 +79,10 @@ namespace
             return "the name is blank";
         if (fileNameLength (name) + reserve > maxFileNameLength)
             return "the name is too long";
-       #if JUCE_WINDOWS
+#if JUCE_WINDOWS
         if (auto problem = windowsProblem (name); ! problem.empty())
             return problem;
-       #endif
+#endif
         return {};
     }
 

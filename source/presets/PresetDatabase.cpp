@@ -114,7 +114,8 @@ namespace
     class PackImages
     {
     public:
-        PackImages() : folder (getSettingsFolder().getChildFile ("thumbnails"))
+        PackImages()
+            : folder (getSettingsFolder().getChildFile ("thumbnails"))
         {
             for (const auto& entry : listFolder (folder))
                 if (! entry.isFolder && entry.validName)

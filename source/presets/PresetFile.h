@@ -10,7 +10,7 @@
 namespace quenz::state
 {
 class State;
-}
+} // namespace quenz::state
 
 namespace quenz::presets
 {

@@ -9,7 +9,7 @@
 namespace quenz::state
 {
 class State;
-}
+} // namespace quenz::state
 
 namespace quenz::presets
 {

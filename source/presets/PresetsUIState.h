@@ -13,7 +13,7 @@
 namespace quenz::state
 {
 class State;
-}
+} // namespace quenz::state
 
 namespace quenz::presets
 {

@@ -15,12 +15,12 @@
 namespace quenz::dsp
 {
 class DrumVoice;
-}
+} // namespace quenz::dsp
 
 namespace quenz::state
 {
 class ExtraState;
-}
+} // namespace quenz::state
 
 namespace quenz::presets
 {

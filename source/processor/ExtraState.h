@@ -90,7 +90,9 @@ public:
     class ScopedLoading
     {
     public:
-        explicit ScopedLoading (ExtraState& stateToMark) : state (stateToMark), previous (stateToMark.loading)
+        explicit ScopedLoading (ExtraState& stateToMark)
+            : state (stateToMark),
+              previous (stateToMark.loading)
         {
             state.loading = true;
         }

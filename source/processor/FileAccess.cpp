@@ -46,11 +46,11 @@ namespace
 
 std::filesystem::path toFilesystemPath (const juce::File& file)
 {
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     return { file.getFullPathName().toWideCharPointer() };
-   #else
+#else
     return { file.getFullPathName().toStdString() };
-   #endif
+#endif
 }
 
 void replaceFileAtomically (const juce::File& target, std::string_view bytes)

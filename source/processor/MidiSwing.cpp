@@ -39,7 +39,10 @@ namespace
     }
 } // namespace
 
-MidiSwing::MidiSwing (const SwingParams& swingParams) : params (swingParams) {}
+MidiSwing::MidiSwing (const SwingParams& swingParams)
+    : params (swingParams)
+{
+}
 
 void MidiSwing::prepare (double newSampleRate)
 {

@@ -85,9 +85,9 @@ std::array<Mixer::AuxChain, sizeof...(I)> Mixer::makeAuxChains (qlib::core::Aren
 
 template <std::size_t... I>
 std::array<VoiceSend, sizeof...(I)> Mixer::makeVoiceSends (const std::array<DrumVoice*, numVoices>& voiceList,
-                                                                   MixerParams& mixerParams,
-                                                                   SendEffectsRack& rack,
-                                                                   std::index_sequence<I...>)
+                                                           MixerParams& mixerParams,
+                                                           SendEffectsRack& rack,
+                                                           std::index_sequence<I...>)
 {
     const auto make = [&] (std::size_t i) {
         const auto* channel = voiceList[i]->mixerParams;

@@ -4,7 +4,8 @@
 
 namespace quenz::state
 {
-ParamsState::ParamsState() : qlib::params::ParamHolder (std::string_view {}, true)
+ParamsState::ParamsState()
+    : qlib::params::ParamHolder (std::string_view {}, true)
 {
     drumVoices.legacyStateFixups = [] (dsp::KickAParams& kickA, const qlib::core::Version& version) {
         apply_legacy_state_fixups (*kickA.length, version);

@@ -67,8 +67,15 @@ public:
 
     /** Identifiers of the parameters whose display follows a voice's pitch-snap bit. */
     static constexpr std::array<std::string_view, 9> pitch_param_ids {
-        "kick_a_frequency", "kick_b_frequency", "snare_b_snare_freq", "block_freq", "tonal_frequency",
-        "tom_low_pitch", "tom_high_pitch", "cowbell_pitch_osc1", "cowbell_pitch_osc2",
+        "kick_a_frequency",
+        "kick_b_frequency",
+        "snare_b_snare_freq",
+        "block_freq",
+        "tonal_frequency",
+        "tom_low_pitch",
+        "tom_high_pitch",
+        "cowbell_pitch_osc1",
+        "cowbell_pitch_osc2",
     };
 
     /** Shared with every live instance; loaded by the processor (load_global_state). */

@@ -67,7 +67,8 @@ TEST (RescaledEditor, AHostSizeBeyondTheLimitsStoresTheNearestSizeTheEditorCanOp
 {
     // JUCE 7's VST3 wrapper applies a host's size as it comes, past the constrainer.
     for (const auto& [w, h, expected] : std::initializer_list<std::tuple<int, int, double>> {
-             { 300, 181, quenz::state::EditorSizeConverter::smallest }, { 2000, 1205, 1.0 } })
+             { 300, 181, quenz::state::EditorSizeConverter::smallest },
+             { 2000, 1205, 1.0 } })
     {
         quenz::Quenz plugin { &quenz::gui::createEditor };
         {

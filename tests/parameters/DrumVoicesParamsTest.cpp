@@ -15,7 +15,6 @@ namespace
 using namespace quenz;
 using namespace quenz::test;
 
-
 /** The voice groups in host order: identifier prefix and registered parameters. */
 struct VoiceGroup
 {
@@ -114,8 +113,16 @@ TEST_F (DrumVoicesParamsTest, VoiceGroupsTakeTheirHostIndicesInTableOrder)
         EXPECT_EQ (firstIndexOf ("hat_open_bal_cutoff"), 467);
         // The first index of every other group (the first five are checked above).
         for (const auto& [prefix, first] : std::initializer_list<std::pair<const char*, long>> {
-                 { "ride_", 468 }, { "crash_", 523 }, { "tom_low_", 577 }, { "tom_high_", 633 }, { "cong_low_", 689 },
-                 { "cong_hi_", 741 }, { "rim_", 793 }, { "block_", 854 }, { "cowbell_", 904 }, { "tonal_", 957 } })
+                 { "ride_", 468 },
+                 { "crash_", 523 },
+                 { "tom_low_", 577 },
+                 { "tom_high_", 633 },
+                 { "cong_low_", 689 },
+                 { "cong_hi_", 741 },
+                 { "rim_", 793 },
+                 { "block_", 854 },
+                 { "cowbell_", 904 },
+                 { "tonal_", 957 } })
         {
             const auto at = std::find_if (ids.begin(), ids.end(), [p = prefix] (const auto& id) { return startsWith (id, p); }) - ids.begin();
             EXPECT_EQ (at, first) << prefix;
@@ -191,8 +198,7 @@ TEST_F (DrumVoicesParamsTest, OnlyTheKickAGroupForwardsTheLoadedVersion)
     int calls = 0;
     const dsp::KickAParams* migrated = nullptr;
     qlib::core::Version seen;
-    voices.legacyStateFixups = [&] (dsp::KickAParams& kickA, const qlib::core::Version& version)
-    {
+    voices.legacyStateFixups = [&] (dsp::KickAParams& kickA, const qlib::core::Version& version) {
         ++calls;
         migrated = &kickA;
         seen = version;

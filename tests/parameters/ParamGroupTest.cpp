@@ -16,14 +16,18 @@ using qlib::params::ParamHolder;
 
 struct Nested : ParamGroup
 {
-    explicit Nested (ParamGroup& parent) : ParamGroup (parent, "kick a Send") {}
+    explicit Nested (ParamGroup& parent)
+        : ParamGroup (parent, "kick a Send")
+    {
+    }
 
     Param<GainParameter> level = make.gain ("sends_level_1", " reverb level", createLinearRange (-45.0f, 0.0f), -45.0f);
 };
 
 struct VoiceLike : ParamGroup
 {
-    explicit VoiceLike (ParamHolder& parent) : ParamGroup (parent, Voice::Kick_A)
+    explicit VoiceLike (ParamHolder& parent)
+        : ParamGroup (parent, Voice::Kick_A)
     {
         add (late);
     }

@@ -160,8 +160,7 @@ INSTANTIATE_TEST_SUITE_P (
                    { "Gamma/", "alpha/", "Beta/", "factory/", "Factory/", ".hidden/", "voice presets/", "Voice Presets/kick a/" },
                    true,
                    nullptr,
-                   { { "", { "INIT" } }, { "Factory", {} }, { ".hidden", {} }, { "Beta", {} }, { "Gamma", {} },
-                     { "alpha", {} }, { "factory", {} }, { "voice presets", {} } },
+                   { { "", { "INIT" } }, { "Factory", {} }, { ".hidden", {} }, { "Beta", {} }, { "Gamma", {} }, { "alpha", {} }, { "factory", {} }, { "voice presets", {} } },
                    { { "Factory", false }, { "factory", true }, { ".hidden", true }, { "voice presets", true } } },
         TreeCase { "presets by name, then path",
                    { "Kit/b.vesk", "Kit/a.VESK", "Kit/.h.vesk", "Kit/notes.txt=x", "Kit/deeper/c.vesk", "Kit/d.vesk/",
@@ -441,8 +440,12 @@ TEST (PresetDatabaseMetadata, MalformedMetadataStillGivesACompleteScan)
 TEST (PresetDatabaseMetadata, ColourTagsReadAndWriteByText)
 {
     for (const auto& [text, tag] : std::vector<std::pair<std::string, PresetColourTag>> {
-             { "grey", PresetColourTag::grey }, { "yellow", PresetColourTag::yellow }, { "orange", PresetColourTag::orange },
-             { "red", PresetColourTag::red }, { "Red", PresetColourTag::grey }, { "", PresetColourTag::grey } })
+             { "grey", PresetColourTag::grey },
+             { "yellow", PresetColourTag::yellow },
+             { "orange", PresetColourTag::orange },
+             { "red", PresetColourTag::red },
+             { "Red", PresetColourTag::grey },
+             { "", PresetColourTag::grey } })
     {
         EXPECT_EQ (readColourTag (json { { "colour_tag", text } }, PresetColourTag::yellow), tag) << text;
     }

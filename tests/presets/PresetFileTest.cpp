@@ -134,8 +134,12 @@ TEST (PresetTargetFile, ReplacesSlashesAndStaysInThePackFolder)
 {
     const auto pack = juce::File ("/data/presets/Kit");
     for (const auto& [entered, fileName] : std::vector<std::pair<juce::String, juce::String>> {
-             { "a/b", "a_b.vesk" }, { "a\\b", "a_b.vesk" }, { "../../x", ".._.._x.vesk" }, { "~root", "~root.vesk" },
-             { "..", "...vesk" }, { "Kick 𝄞", "Kick 𝄞.vesk" } })
+             { "a/b", "a_b.vesk" },
+             { "a\\b", "a_b.vesk" },
+             { "../../x", ".._.._x.vesk" },
+             { "~root", "~root.vesk" },
+             { "..", "...vesk" },
+             { "Kick 𝄞", "Kick 𝄞.vesk" } })
     {
         const auto target = getPresetTargetFile (pack, entered);
         EXPECT_EQ (target.getParentDirectory(), pack) << entered;

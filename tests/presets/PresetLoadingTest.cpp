@@ -10,10 +10,10 @@ namespace
 {
 using namespace quenz::presets;
 using namespace quenz::presets::test;
+using nlohmann::json;
 using qlib::state::setBoolValue;
 using qlib::state::setChoiceIndex;
 using qlib::state::setPlainValue;
-using nlohmann::json;
 
 /** A state with the dirty check connected and a current preset that stores a few values. */
 struct DirtyTracking : ::testing::Test

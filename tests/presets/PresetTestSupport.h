@@ -20,8 +20,7 @@ using qlib::state::test::ScopedLogCapture;
 /** A preset file's text as the writer lays it out, with an empty "state". */
 inline std::string presetText (const std::string& name, const std::string& plugin = "quenz", const std::string& id = "0123456789abcdef0123456789abcdef")
 {
-    return getPresetFileText ({ { "name", name }, { "plugin", plugin }, { "preset_id", id }, { "state", nlohmann::json::object() },
-                                { "vendor", "User" }, { "version", "1.0.0" }, { "voice_pitch_state", 0 } });
+    return getPresetFileText ({ { "name", name }, { "plugin", plugin }, { "preset_id", id }, { "state", nlohmann::json::object() }, { "vendor", "User" }, { "version", "1.0.0" }, { "voice_pitch_state", 0 } });
 }
 
 inline std::string fileBytes (const juce::File& file)

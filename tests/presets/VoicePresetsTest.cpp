@@ -19,8 +19,8 @@ namespace
 {
 using namespace quenz::presets;
 using namespace quenz::presets::test;
-using quenz::Voice;
 using nlohmann::json;
+using quenz::Voice;
 
 /** A state, its eighteen voices and their voice presets, in a data folder of the test's own. */
 struct VoicePresetRig
@@ -108,7 +108,7 @@ TEST (VoicePresets, EachSetHoldsTheVoiceSoundAndSendLevelButNoChannelSetting)
         for (const auto* channel : { "mixer_gain", "mixer_pan", "mixer_bus", "mixer_mute", "mixer_solo", "mixer_duck_gain" })
             EXPECT_FALSE (idSet.contains (prefix + channel)) << prefix << channel;
         rig.presets.getParameterSet (voice).doForAllParameters ([&] (const auto& p, std::size_t) {
-            EXPECT_TRUE ((std::is_base_of_v<qlib::params::FloatParameter, std::decay_t<decltype (p)>>)) << p.paramID;
+            EXPECT_TRUE ((std::is_base_of_v<qlib::params::FloatParameter, std::decay_t<decltype (p)>>) ) << p.paramID;
         });
     }
 }

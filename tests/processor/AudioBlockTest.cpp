@@ -20,7 +20,11 @@ using quenz::test::TestPlayHead;
 /** Collects the process-wide log lines while it lives. */
 struct CapturedLog : juce::Logger
 {
-    CapturedLog() : previous (juce::Logger::getCurrentLogger()) { juce::Logger::setCurrentLogger (this); }
+    CapturedLog()
+        : previous (juce::Logger::getCurrentLogger())
+    {
+        juce::Logger::setCurrentLogger (this);
+    }
     ~CapturedLog() override { juce::Logger::setCurrentLogger (previous); }
     void logMessage (const juce::String& message) override { lines.add (message); }
 
@@ -533,9 +537,7 @@ TEST (AudioBlock, TheSafetyTestFindsABadSampleAnywhereOnTheBusesTheBlockWrote)
     };
     constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
     constexpr auto inf = std::numeric_limits<float>::infinity();
-    const Value values[] = { { nan, true }, { -nan, true }, { inf, true }, { -inf, true }, { 100.0f, false }, { -100.0f, false },
-                             { 3.0e38f, false }, { 99.99999f, false }, { -99.99999f, false }, { std::numeric_limits<float>::denorm_min(), false },
-                             { -0.0f, false } };
+    const Value values[] = { { nan, true }, { -nan, true }, { inf, true }, { -inf, true }, { 100.0f, false }, { -100.0f, false }, { 3.0e38f, false }, { 99.99999f, false }, { -99.99999f, false }, { std::numeric_limits<float>::denorm_min(), false }, { -0.0f, false } };
     const auto ceiling = quenz::dbGain (AudioPathRig::clipperCeilingDb);
 
     for (const auto n : { 1, 3, 17, 64, 509 })

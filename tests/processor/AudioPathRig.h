@@ -36,7 +36,10 @@ inline void setParam (juce::RangedAudioParameter& parameter, float plainValue)
 class BusLayoutProcessor final : public TestProcessor
 {
 public:
-    explicit BusLayoutProcessor (int numAuxBuses = 16) : TestProcessor (makeLayout (numAuxBuses)) {}
+    explicit BusLayoutProcessor (int numAuxBuses = 16)
+        : TestProcessor (makeLayout (numAuxBuses))
+    {
+    }
 
     static BusesProperties makeLayout (int numAuxBuses)
     {
@@ -45,7 +48,6 @@ public:
             layout = layout.withOutput ("Bus " + juce::String (bus), juce::AudioChannelSet::stereo(), false);
         return layout;
     }
-
 };
 
 /** What a LevelVoice is built over: no parameters at all. */
@@ -58,7 +60,10 @@ class LevelVoice final : public dsp::VoiceModel<Voice::Kick_A, LevelVoice, Level
 {
 public:
     using VoiceModel::VoiceModel;
-    LevelVoice() : VoiceModel (noParameters) {}
+    LevelVoice()
+        : VoiceModel (noParameters)
+    {
+    }
 
     static MainParameters mainParametersOf (const LevelParams&) { return {}; }
 
@@ -129,7 +134,8 @@ struct AudioPathRig
     static constexpr float clipperCeilingDb = 12.0f;
 
     explicit AudioPathRig (int numAuxBuses = 16, int maxBlock = 512)
-        : processor (numAuxBuses), maxBlockSize (maxBlock)
+        : processor (numAuxBuses),
+          maxBlockSize (maxBlock)
     {
     }
 
@@ -209,9 +215,14 @@ struct AudioPathRig
     dsp::MixerParams mixerParams { root };
     SwingParams swing { root };
     std::unique_ptr<qlib::params::ChoiceParameter> velocityMode = std::make_unique<qlib::params::ChoiceParameter> (
-        juce::ParameterID { "velocity_mode", 1 }, "velocity_mode", juce::StringArray { "On", "Off" }, 1);
+        juce::ParameterID { "velocity_mode", 1 },
+        "velocity_mode",
+        juce::StringArray { "On", "Off" },
+        1);
     std::unique_ptr<PercentParameter> velocityLowTrigger = std::make_unique<PercentParameter> (
-        juce::ParameterID { "velocity_low_trigger", 1 }, "velocity low trigger", 0.0f);
+        juce::ParameterID { "velocity_low_trigger", 1 },
+        "velocity low trigger",
+        0.0f);
     BlockSettings::PitchStates pitchStates { "voice_pitch_states", 0u };
     std::array<LevelVoice, numVoices> voices;
     bool wired = wire();

@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-
 namespace
 {
 #if defined(__SANITIZE_ADDRESS__)

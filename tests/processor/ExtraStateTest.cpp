@@ -6,9 +6,9 @@
 
 namespace
 {
+using nlohmann::json;
 using quenz::Voice;
 using quenz::state::ExtraState;
-using nlohmann::json;
 
 TEST (ExtraState, AFreshStateHoldsTheDefaults)
 {

@@ -21,7 +21,7 @@ Layout mainPlusAux (std::initializer_list<int> enabledAux, juce::AudioChannelSet
     Layout layout = makeLayout (0, { juce::AudioChannelSet::stereo() });
     for (int bus = 1; bus <= 16; ++bus)
         layout.outputBuses.add (std::find (enabledAux.begin(), enabledAux.end(), bus) != enabledAux.end() ? auxSet
-                                                                                                           : juce::AudioChannelSet::disabled());
+                                                                                                          : juce::AudioChannelSet::disabled());
     return layout;
 }
 
@@ -46,8 +46,17 @@ TEST (HostProperties, TailAndMidiNoteNames)
     EXPECT_EQ (plugin.getTailLengthSeconds(), 2.0);
 
     const std::vector<std::pair<int, std::optional<juce::String>>> cases {
-        { 36, "kick a" }, { 53, "crash" }, { 60, "kick a" }, { 77, "crash" }, { 43, "tom l" }, { 70, "rimshot" },
-        { 35, std::nullopt }, { 54, std::nullopt }, { 59, std::nullopt }, { 78, std::nullopt }, { -1, std::nullopt },
+        { 36, "kick a" },
+        { 53, "crash" },
+        { 60, "kick a" },
+        { 77, "crash" },
+        { 43, "tom l" },
+        { 70, "rimshot" },
+        { 35, std::nullopt },
+        { 54, std::nullopt },
+        { 59, std::nullopt },
+        { 78, std::nullopt },
+        { -1, std::nullopt },
     };
     for (const auto& [note, name] : cases)
         for (const auto channel : { 1, 10 })

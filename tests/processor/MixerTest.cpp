@@ -167,8 +167,24 @@ TEST (Mixer, MasterGainHonoursBypassAndMinusInfinity)
 TEST (Mixer, TrimGainsAreTheTable)
 {
     constexpr std::uint32_t bits[] = {
-        0x3F800000, 0x3EB5C91B, 0x3F800000, 0x3FA0DF71, 0x3F0F9361, 0x3F3558BA, 0x3FCB5814, 0x3F800000, 0x3F800000,
-        0x3EA1A6A1, 0x3F800000, 0x3F800000, 0x3F800000, 0x3F0F9361, 0x3F800000, 0x3F2B0108, 0x3F8F3C92, 0x3EE540F8,
+        0x3F800000,
+        0x3EB5C91B,
+        0x3F800000,
+        0x3FA0DF71,
+        0x3F0F9361,
+        0x3F3558BA,
+        0x3FCB5814,
+        0x3F800000,
+        0x3F800000,
+        0x3EA1A6A1,
+        0x3F800000,
+        0x3F800000,
+        0x3F800000,
+        0x3F0F9361,
+        0x3F800000,
+        0x3F2B0108,
+        0x3F8F3C92,
+        0x3EE540F8,
     };
     for (std::size_t i = 0; i < quenz::numVoices; ++i)
         EXPECT_EQ (std::bit_cast<std::uint32_t> (quenz::voiceTable[i].trimGain), bits[i]) << i;
@@ -206,7 +222,8 @@ template <typename Chain>
 struct ReferenceChain
 {
     template <typename... Blocks>
-    explicit ReferenceChain (Blocks&... blocks) : chain (objects, blocks...)
+    explicit ReferenceChain (Blocks&... blocks)
+        : chain (objects, blocks...)
     {
         scratch.reset ((std::size_t) chain.prepare (AudioPathRig::sampleRate, 512) + 64);
     }

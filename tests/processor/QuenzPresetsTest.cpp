@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace
 {
 using namespace quenz::presets::test;

@@ -13,7 +13,6 @@
 #include <map>
 #include <set>
 
-
 namespace
 {
 using namespace quenz::presets::test;

@@ -16,7 +16,8 @@ using qlib::state::test::TestProcessor;
 /** A stand-in for the kick a group: its length parameter carries the migration. */
 struct KickGroup : qlib::params::ParamHolder
 {
-    explicit KickGroup (qlib::params::ParamHolder& parent) : qlib::params::ParamHolder (&parent)
+    explicit KickGroup (qlib::params::ParamHolder& parent)
+        : qlib::params::ParamHolder (&parent)
     {
         add (length);
         install_legacy_state_fixups (*this, *length);

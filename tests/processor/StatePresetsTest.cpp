@@ -14,11 +14,11 @@ namespace
 {
 using namespace quenz::state;
 using namespace qlib::state::test;
+using nlohmann::json;
 using qlib::state::serializeParameters;
 using qlib::state::setBoolValue;
 using qlib::state::setChoiceIndex;
 using qlib::state::setPlainValue;
-using nlohmann::json;
 
 /** Whether a parameter keeps its value across a kit preset load, told by its identifier alone. */
 bool survivesPresetLoads (const juce::String& id)

@@ -7,14 +7,14 @@
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
-    #define QUENZ_TEST_COUNT_ALLOCATIONS 0
+#define QUENZ_TEST_COUNT_ALLOCATIONS 0
 #elif defined(__has_feature)
-    #if __has_feature(address_sanitizer)
-        #define QUENZ_TEST_COUNT_ALLOCATIONS 0
-    #endif
+#if __has_feature(address_sanitizer)
+#define QUENZ_TEST_COUNT_ALLOCATIONS 0
+#endif
 #endif
 #ifndef QUENZ_TEST_COUNT_ALLOCATIONS
-    #define QUENZ_TEST_COUNT_ALLOCATIONS 1
+#define QUENZ_TEST_COUNT_ALLOCATIONS 1
 #endif
 
 namespace
@@ -33,7 +33,9 @@ inline void noteAllocation() noexcept
 namespace quenz::test
 {
 AllocationGuard::AllocationGuard (bool failOnAllocation) noexcept
-    : countAtStart (allocationCount), previouslyActive (guardActive), fail (failOnAllocation)
+    : countAtStart (allocationCount),
+      previouslyActive (guardActive),
+      fail (failOnAllocation)
 {
     guardActive = true;
 }
@@ -64,7 +66,7 @@ bool AllocationGuard::isCounting() noexcept
 // it on to the C library's own allocator, whose free releases the memory as usual. Elsewhere only
 // operator new is counted.
 #if defined(__GLIBC__)
-    #define QUENZ_TEST_COUNT_C_ALLOCATIONS 1
+#define QUENZ_TEST_COUNT_C_ALLOCATIONS 1
 
 extern "C"
 {
@@ -116,7 +118,7 @@ extern "C"
     }
 }
 #else
-    #define QUENZ_TEST_COUNT_C_ALLOCATIONS 0
+#define QUENZ_TEST_COUNT_C_ALLOCATIONS 0
 #endif
 
 namespace
@@ -158,19 +160,47 @@ void* operator new[] (std::size_t size, std::align_val_t alignment) { return all
 
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept
 {
-    try { return allocate (size); } catch (...) { return nullptr; }
+    try
+    {
+        return allocate (size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
 {
-    try { return allocate (size); } catch (...) { return nullptr; }
+    try
+    {
+        return allocate (size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 void* operator new (std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
 {
-    try { return allocateAligned (size, alignment); } catch (...) { return nullptr; }
+    try
+    {
+        return allocateAligned (size, alignment);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 void* operator new[] (std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
 {
-    try { return allocateAligned (size, alignment); } catch (...) { return nullptr; }
+    try
+    {
+        return allocateAligned (size, alignment);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 
 void operator delete (void* p) noexcept { std::free (p); }

@@ -80,7 +80,8 @@ OutputList::OutputList()
     };
 }
 
-OutputStream::OutputStream (std::size_t maxPerCallToUse) : maxPerCall (maxPerCallToUse)
+OutputStream::OutputStream (std::size_t maxPerCallToUse)
+    : maxPerCall (maxPerCallToUse)
 {
     stream.ctx = this;
     stream.write = [] (const clap_ostream* s, const void* buffer, std::uint64_t size) -> std::int64_t {
@@ -95,7 +96,8 @@ OutputStream::OutputStream (std::size_t maxPerCallToUse) : maxPerCall (maxPerCal
 }
 
 InputStream::InputStream (std::vector<char> content, std::size_t maxPerCallToUse)
-    : bytes (std::move (content)), maxPerCall (maxPerCallToUse)
+    : bytes (std::move (content)),
+      maxPerCall (maxPerCallToUse)
 {
     stream.ctx = this;
     stream.read = [] (const clap_istream* s, void* buffer, std::uint64_t size) -> std::int64_t {

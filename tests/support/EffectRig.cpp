@@ -11,7 +11,8 @@
 namespace quenz::test
 {
 EffectRig::EffectRig (dsp::VoiceEffect& effectToDrive, const EffectRigSettings& rigSettings)
-    : effect (effectToDrive), settings (rigSettings)
+    : effect (effectToDrive),
+      settings (rigSettings)
 {
     prepare (settings.sampleRate, settings.maxBlockSize);
 }

@@ -21,7 +21,10 @@ public:
     using VoiceModel::VoiceModel;
 
     /** Over parameters without main parameters. */
-    PulseVoice() : VoiceModel (noParameters) {}
+    PulseVoice()
+        : VoiceModel (noParameters)
+    {
+    }
 
     static MainParameters mainParametersOf (const PulseParams& p) { return p.main; }
 

@@ -9,7 +9,10 @@ juce::File testDataFile (const juce::String& pathBelowTests)
     return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("test-data").getChildFile (pathBelowTests);
 }
 
-ScopedTestDataFolders::ScopedTestDataFolders() : ScopedTestDataFolders (juce::File {}) {}
+ScopedTestDataFolders::ScopedTestDataFolders()
+    : ScopedTestDataFolders (juce::File {})
+{
+}
 
 ScopedTestDataFolders::ScopedTestDataFolders (const juce::File& parent)
     : previousUserFolder (qlib::plugin::paths::getUserApplicationDataDirectory()),

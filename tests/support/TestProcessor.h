@@ -9,7 +9,10 @@ class TestProcessor : public juce::AudioProcessor
 {
 public:
     TestProcessor() = default;
-    explicit TestProcessor (const BusesProperties& layout) : juce::AudioProcessor (layout) {}
+    explicit TestProcessor (const BusesProperties& layout)
+        : juce::AudioProcessor (layout)
+    {
+    }
 
     const juce::String getName() const override { return "test"; }
     void prepareToPlay (double, int) override {}

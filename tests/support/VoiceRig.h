@@ -32,10 +32,15 @@ struct Hit
     juce::MidiMessage message;
 
     Hit (int position, int note, int velocity = 100, int channel = 1)
-        : sample (position), message (juce::MidiMessage::noteOn (channel, note, (juce::uint8) velocity))
+        : sample (position),
+          message (juce::MidiMessage::noteOn (channel, note, (juce::uint8) velocity))
     {
     }
-    Hit (int position, juce::MidiMessage m) : sample (position), message (std::move (m)) {}
+    Hit (int position, juce::MidiMessage m)
+        : sample (position),
+          message (std::move (m))
+    {
+    }
 };
 
 /** How a rig prepares its voice and what it writes into it as the voice's owner. */
@@ -60,7 +65,7 @@ struct VoiceArenas
 
 /** Builds a fresh voice of a model in the given arenas (constructed there, or cloned from a prototype). */
 template <typename VoiceType = dsp::DrumVoice>
-using VoiceFactory = std::function<VoiceType* (VoiceArenas&)>;
+using VoiceFactory = std::function<VoiceType*(VoiceArenas&)>;
 
 /** One plain value for a parameter, set through the normalised interface a host uses. */
 struct ParameterSetting
@@ -86,7 +91,9 @@ class VoiceRig
 {
 public:
     explicit VoiceRig (VoiceFactory<VoiceType> factory, const RigSettings& rigSettings = {})
-        : settings (rigSettings), made (madeOrThrow (factory (arenas))), voice (*made)
+        : settings (rigSettings),
+          made (madeOrThrow (factory (arenas))),
+          voice (*made)
     {
         voice.index = settings.voiceIndex;
         voice.getTrigger().midiEnabled = true;

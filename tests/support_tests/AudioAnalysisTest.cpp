@@ -86,7 +86,7 @@ TEST (AudioAnalysis, BandEnergiesOfAPartitionAddUpToTheWhole)
     const auto noise = whiteNoise (10000, 11, 0.5);
     const auto total = energy (noise);
     const auto parts = bandEnergy (noise, 48000.0, 0.0, 1000.0) + bandEnergy (noise, 48000.0, 1000.0, 12000.0)
-                     + bandEnergy (noise, 48000.0, 12000.0, 24000.1);
+                       + bandEnergy (noise, 48000.0, 12000.0, 24000.1);
     EXPECT_NEAR (parts, total, total * 1.0e-9);
     EXPECT_NEAR (bandEnergyShare (noise, 48000.0, 0.0, 12000.0), 0.5, 0.03); // white: half below half of Nyquist
 

@@ -23,7 +23,10 @@ namespace
 class OnePoleLowPass : public quenz::dsp::VoiceEffect
 {
 public:
-    explicit OnePoleLowPass (double cutoffHz) : cutoff (cutoffHz) {}
+    explicit OnePoleLowPass (double cutoffHz)
+        : cutoff (cutoffHz)
+    {
+    }
 
     [[nodiscard]] std::string_view getName() const override { return "one pole"; }
 

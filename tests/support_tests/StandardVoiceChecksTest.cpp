@@ -33,7 +33,12 @@ struct RingingVoice : PulseVoice
         bool allocates = false;
     };
 
-    RingingVoice (quenz::FloatParameterBase& ringParameter, Faults f) : ring (ringParameter), faults (f) { gain = 1.0f / 48.0f; }
+    RingingVoice (quenz::FloatParameterBase& ringParameter, Faults f)
+        : ring (ringParameter),
+          faults (f)
+    {
+        gain = 1.0f / 48.0f;
+    }
 
     bool processTrigger (const qlib::dsp::BufferView<float>& block, int barStep, const juce::MidiBuffer& midi) override
     {
@@ -166,7 +171,6 @@ TEST (StandardVoiceChecks, EachCheckCatchesTheFaultItIsFor)
         const auto failures = failuresOf ([&] { runVoiceCheck (ringingVoice (params, c.faults), c.check); });
         ASSERT_FALSE (failures.empty());
         EXPECT_TRUE (anyContains (failures, c.message)) << failures.front();
-
     }
 }
 

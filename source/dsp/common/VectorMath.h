@@ -5,7 +5,7 @@
 #include <cstring>
 
 #if defined(__SSE__)
-    #include <xmmintrin.h>
+#include <xmmintrin.h>
 #endif
 
 /**

@@ -100,7 +100,8 @@ namespace
 #endif
 } // namespace
 
-CompressorEffect::CompressorEffect (const CompressorParams& compressorParams) : params (compressorParams)
+CompressorEffect::CompressorEffect (const CompressorParams& compressorParams)
+    : params (compressorParams)
 {
     threshold.setParameterHandle (params.amount.get());
     threshold.mappingFunction = [] (float amount) { return dbGain (-36.0f * amount); };

@@ -75,7 +75,8 @@ CymbalEQEffect::Coefficients CymbalEQEffect::MatchedPeak::coefficientsFor (float
     return { 1.0f / p0, a1 / p0, a2 / p0, p1 / p0, p2 / p0 };
 }
 
-CymbalEQEffect::CymbalEQEffect (const CymbalEQParams& cymbalEQParams) : params (cymbalEQParams)
+CymbalEQEffect::CymbalEQEffect (const CymbalEQParams& cymbalEQParams)
+    : params (cymbalEQParams)
 {
     for (auto& band : bands)
         band.gain.setRampLength (gainRampSeconds);

@@ -68,8 +68,14 @@ namespace
         static_assert (numGroups * width == DisperserEffect::numSections);
 
         [[gnu::always_inline]] GroupedCascade (Cascade& cascade, const SectionCoefficients& c) noexcept
-            : k (zero + c.k), a1 (zero + c.a1), a2 (zero + c.a2), a3 (zero + c.a3), ka (zero + c.ka),
-              taps (cascade.taps.data() + Cascade::tapOffset), s1 (cascade.s1.data()), s2 (cascade.s2.data())
+            : k (zero + c.k),
+              a1 (zero + c.a1),
+              a2 (zero + c.a2),
+              a3 (zero + c.a3),
+              ka (zero + c.ka),
+              taps (cascade.taps.data() + Cascade::tapOffset),
+              s1 (cascade.s1.data()),
+              s2 (cascade.s2.data())
         {
         }
 

@@ -34,7 +34,8 @@ namespace
     }
 } // namespace
 
-ExciterEffect::ExciterEffect (const ExciterParams& exciterParams) : params (exciterParams)
+ExciterEffect::ExciterEffect (const ExciterParams& exciterParams)
+    : params (exciterParams)
 {
     driveGain.setParameterHandle (params.drive.get());
     driveGain.mappingFunction = [] (float drive) { return 4.0f * drive + 1.0f; };

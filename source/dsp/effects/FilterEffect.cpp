@@ -9,10 +9,10 @@
 #include <utility>
 
 #if defined(__SSE__) || defined(_M_X64) || defined(_M_AMD64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 1)
-    #include <xmmintrin.h>
-    #define QUENZ_FILTER_SSE 1
+#include <xmmintrin.h>
+#define QUENZ_FILTER_SSE 1
 #else
-    #define QUENZ_FILTER_SSE 0
+#define QUENZ_FILTER_SSE 0
 #endif
 
 namespace quenz::dsp
@@ -46,7 +46,10 @@ namespace
     struct LaneCoefficients
     {
         explicit LaneCoefficients (const qlib::dsp::StateVariableCoefficients<float>& c) noexcept
-            : a1 (_mm_set1_ps (c.a1)), a2 (_mm_set1_ps (c.a2)), a3 (_mm_set1_ps (c.a3)), ka (_mm_set1_ps (c.ka))
+            : a1 (_mm_set1_ps (c.a1)),
+              a2 (_mm_set1_ps (c.a2)),
+              a3 (_mm_set1_ps (c.a3)),
+              ka (_mm_set1_ps (c.ka))
         {
         }
 

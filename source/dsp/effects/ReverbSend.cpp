@@ -35,7 +35,8 @@ namespace
     }
 } // namespace
 
-ReverbSend::ReverbSend (const ReverbParams& reverbParams) : params (reverbParams)
+ReverbSend::ReverbSend (const ReverbParams& reverbParams)
+    : params (reverbParams)
 {
     level.setParameterHandle (params.level.get());
     level.mappingFunction = [] (float decibels) { return decibels > levelFloorDb ? dbGain (decibels) : 0.0f; };

@@ -28,7 +28,8 @@ namespace
     }
 } // namespace
 
-RingModEffect::RingModEffect (const RingModParams& ringModParams) : params (ringModParams)
+RingModEffect::RingModEffect (const RingModParams& ringModParams)
+    : params (ringModParams)
 {
     wetGain.setParameterHandle (params.ringMod.get());
     wetGain.mappingFunction = [] (float mix) { return std::sin (mix * 0.5f * std::numbers::pi_v<float> * 0.5f); };

@@ -33,7 +33,8 @@ namespace
     }
 } // namespace
 
-SubharmonicsEffect::SubharmonicsEffect (const SubharmonicsParams& subharmonicsParams) : params (subharmonicsParams)
+SubharmonicsEffect::SubharmonicsEffect (const SubharmonicsParams& subharmonicsParams)
+    : params (subharmonicsParams)
 {
     subGain.setParameterHandle (params.amount.get());
     subGain.mappingFunction = [&p = params] (float amount) {

@@ -29,7 +29,8 @@ namespace
     }
 } // namespace
 
-TiltEQEffect::TiltEQEffect (const TiltEQParams& tiltParams) : params (tiltParams)
+TiltEQEffect::TiltEQEffect (const TiltEQParams& tiltParams)
+    : params (tiltParams)
 {
     lowGain.setParameterHandle (params.tilt.get());
     lowGain.mappingFunction = [&p = params] (float tilt) { return dbGain (-tilt * p.gain->getHumanizedValue()); };

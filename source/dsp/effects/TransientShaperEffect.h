@@ -31,7 +31,10 @@ namespace quenz::dsp
 class TransientShaperEffect final : public VoiceEffect
 {
 public:
-    explicit TransientShaperEffect (const TransientShaperParams& transientShaperParams) noexcept : params (transientShaperParams) {}
+    explicit TransientShaperEffect (const TransientShaperParams& transientShaperParams) noexcept
+        : params (transientShaperParams)
+    {
+    }
 
     [[nodiscard]] std::string_view getName() const override { return "Transient Shaper"; }
     std::uint64_t prepare (double sampleRate, int maxBlockSize) override;

@@ -23,7 +23,9 @@ void VoiceSend::Section::reset() noexcept
 }
 
 VoiceSend::VoiceSend (const VoiceSendParams* sendParams, const SendEffectsParams& sendEffectsParams, SendEffectsRack& sendRack)
-    : params (sendParams), sendEffects (sendEffectsParams), rack (sendRack)
+    : params (sendParams),
+      sendEffects (sendEffectsParams),
+      rack (sendRack)
 {
     level.mappingFunction = [] (float decibels) { return decibels > VoiceSendParams::levelMinDb ? dbGain (decibels) : 0.0f; };
     level.setRampLength (levelRampSeconds);

@@ -230,7 +230,11 @@ void DrumVoice::resetAndSettle (qlib::core::ArenaAllocatorView arena)
         struct SettlingScope
         {
             bool& flag;
-            explicit SettlingScope (bool& f) : flag (f) { flag = true; }
+            explicit SettlingScope (bool& f)
+                : flag (f)
+            {
+                flag = true;
+            }
             ~SettlingScope() { flag = false; }
         } scope { settling };
 

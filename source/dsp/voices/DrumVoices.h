@@ -103,8 +103,24 @@ public:
 
     /** In voice index order. */
     const std::array<DrumVoice*, numVoices> voices {
-        &kickA, &kickB, &snareA, &snareB, &hatA, &hatB, &hatOpen, &tomLow, &tomHigh,
-        &clap, &rim, &congaLow, &congaHigh, &ride, &tonal, &cowbell, &block, &crash,
+        &kickA,
+        &kickB,
+        &snareA,
+        &snareB,
+        &hatA,
+        &hatB,
+        &hatOpen,
+        &tomLow,
+        &tomHigh,
+        &clap,
+        &rim,
+        &congaLow,
+        &congaHigh,
+        &ride,
+        &tonal,
+        &cowbell,
+        &block,
+        &crash,
     };
 };
 

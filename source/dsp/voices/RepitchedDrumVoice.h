@@ -39,7 +39,8 @@ public:
     static constexpr int primedSamples = 16;
 
     RepitchedDrumVoice (Params& voiceParams, qlib::core::ArenaAllocator& chainArena)
-        : VoiceModel<Slot, Model, Params, Chain> (voiceParams, chainArena), Source (maxFactor)
+        : VoiceModel<Slot, Model, Params, Chain> (voiceParams, chainArena),
+          Source (maxFactor)
     {
     }
 

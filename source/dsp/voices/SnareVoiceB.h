@@ -14,7 +14,10 @@ namespace quenz::dsp
 class SnareTrigger final : public BaseTrigger
 {
 public:
-    explicit SnareTrigger (const FloatParameterBase* widthParameter) noexcept : width (widthParameter) {}
+    explicit SnareTrigger (const FloatParameterBase* widthParameter) noexcept
+        : width (widthParameter)
+    {
+    }
 
     bool process (const qlib::dsp::BufferView<float>& block,
                   const juce::MidiBuffer& midi,

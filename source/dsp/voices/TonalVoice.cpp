@@ -7,10 +7,10 @@
 #include <numbers>
 
 #if defined(__SSE__) || defined(_M_X64) || defined(_M_AMD64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 1)
-    #include <xmmintrin.h>
-    #define QUENZ_TONAL_SSE 1
+#include <xmmintrin.h>
+#define QUENZ_TONAL_SSE 1
 #else
-    #define QUENZ_TONAL_SSE 0
+#define QUENZ_TONAL_SSE 0
 #endif
 
 namespace quenz::dsp

@@ -39,11 +39,13 @@ struct RimParams : ParamGroup
     Param<PercentParameter> decay = make.percent ("decay", " decay", 0.4f);
     Param<PercentParameter> snappy = make.percent ("snappy", " snappy", 0.5f);
     Param<FreqParameter> cutoff = make.freq ("low_cut", " cutoff", createSkewedRange (500.0f, 5000.0f, 0.460845411f), 2000.0f); // 1500 Hz
-    PerResonator<FloatParameterBase> resonatorRfb { // 330 kΩ
+    PerResonator<FloatParameterBase> resonatorRfb {
+        // 330 kΩ
         make.plain ("res_fb0", " resonator 1 res fb", createSkewedRange (100000.0f, 1000000.0f, 0.508054972f), 500010.0f, &resistorToText, &parseMetric),
         make.plain ("res_fb1", " resonator 2 res fb", createSkewedRange (100000.0f, 1000000.0f, 0.508054972f), 300000.0f, &resistorToText, &parseMetric),
     };
-    PerResonator<FloatParameterBase> resonatorRg { // 2.2 kΩ
+    PerResonator<FloatParameterBase> resonatorRg {
+        // 2.2 kΩ
         make.plain ("res_rg0", " resonator 1 res gain", createSkewedRange (500.0f, 10000.0f, 0.402837127f), 5000.0f, &resistorToTextSingleKilo, &parseMetric),
         make.plain ("res_rg1", " resonator 2 res gain", createSkewedRange (500.0f, 10000.0f, 0.402837127f), 880.0f, &resistorToTextSingleKilo, &parseMetric),
     };
@@ -56,7 +58,8 @@ struct RimParams : ParamGroup
         make.metric ("res_c590", " resonator 1 cap 59", createSkewedRange (1.0e-9f, 9.0e-9f, 0.70669508f), 4.7e-9f, "F", 2),
         make.metric ("res_c591", " resonator 2 cap 59", createSkewedRange (1.0e-9f, 9.0e-9f, 0.70669508f), 4.0e-9f, "F", 2),
     };
-    PerResonator<TweakFreqParameter> feedbackCutoff { // 1000 Hz
+    PerResonator<TweakFreqParameter> feedbackCutoff {
+        // 1000 Hz
         make.tweakFreq ("fb_cut0", " feedback cutoff 1", createSkewedRange (100.0f, 10000.0f, 0.289064825f), 4000.1f),
         make.tweakFreq ("fb_cut1", " feedback cutoff 2", createSkewedRange (100.0f, 10000.0f, 0.289064825f), 4000.1f),
     };

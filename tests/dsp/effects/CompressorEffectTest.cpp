@@ -34,7 +34,11 @@ struct Law
 {
     double threshold, ratio;
 
-    Law (double amount, double r) : threshold (dbGain ((float) (-36.0 * amount))), ratio (r) {}
+    Law (double amount, double r)
+        : threshold (dbGain ((float) (-36.0 * amount))),
+          ratio (r)
+    {
+    }
 
     [[nodiscard]] double gain (double e) const
     {

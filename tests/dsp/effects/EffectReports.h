@@ -50,7 +50,7 @@ inline void expectReport (const dsp::VoiceEffect& effect, const EffectReport& ex
         EXPECT_EQ (sections[i].name, expected.sections[i].name) << "section " << i;
         const ParameterList params (sections[i].params.begin(), sections[i].params.end());
         EXPECT_EQ (params, expected.sections[i].params) << "section " << i << " holds " << identifiersOf (params) << "instead of "
-                                                    << identifiersOf (expected.sections[i].params);
+                                                        << identifiersOf (expected.sections[i].params);
     }
 }
 } // namespace quenz::test

@@ -101,7 +101,8 @@ qlib::dsp::BufferView<float> viewOf (Channels& signal, int start, int numSamples
 struct BusEffect
 {
     BusEffect (const EffectCase& effectCase, MasterEffectsParams& params, int maxBlockSize)
-        : effect (effectCase.make (params)), rig (*effect, { .maxBlockSize = maxBlockSize, .numChannels = 2 })
+        : effect (effectCase.make (params)),
+          rig (*effect, { .maxBlockSize = maxBlockSize, .numChannels = 2 })
     {
     }
 

@@ -21,7 +21,10 @@ constexpr double fs = 48000.0;
 /** The limiter on the master parameters, stereo at 48 kHz in blocks of 512. */
 struct LimiterRig
 {
-    LimiterRig() : rig (limiter, { .sampleRate = fs, .maxBlockSize = 512, .numChannels = 2 }) {}
+    LimiterRig()
+        : rig (limiter, { .sampleRate = fs, .maxBlockSize = 512, .numChannels = 2 })
+    {
+    }
 
     /** Sets the parameters and prepares again, so the drive starts there without a ramp. */
     void set (float kneeDb, float hpfHz = 10.0f, float releaseMs = 100.0f, float driveDb = 0.0f, float offsetDb = 0.0f)

@@ -26,7 +26,10 @@ constexpr double fs = 48000.0;
 /** Kick a's saturation. */
 struct SaturationEffectTest : EffectFromResetTest<dsp::SaturationEffect, dsp::SaturationParams>
 {
-    SaturationEffectTest() : EffectFromResetTest ([] (VoiceEffectBlocks& b) -> auto& { return b.kickA.chainParams.saturation; }) {}
+    SaturationEffectTest()
+        : EffectFromResetTest ([] (VoiceEffectBlocks& b) -> auto& { return b.kickA.chainParams.saturation; })
+    {
+    }
 
     /** The index of the last sample where output and input differ (0 when none does). */
     static std::size_t lastDifference (const std::vector<float>& output, const std::vector<float>& input)

@@ -27,7 +27,10 @@ struct RecordingEffectParams
 class RecordingEffect : public dsp::VoiceEffect
 {
 public:
-    explicit RecordingEffect (RecordingEffectParams& p) : params (p) {}
+    explicit RecordingEffect (RecordingEffectParams& p)
+        : params (p)
+    {
+    }
     ~RecordingEffect() override
     {
         ++params.numDestroyed;
@@ -113,7 +116,10 @@ template <typename Sample = float>
 class PieceTakingEffect : public dsp::VoiceEffect
 {
 public:
-    explicit PieceTakingEffect (PieceTakingEffectParams& p) : params (p) {}
+    explicit PieceTakingEffect (PieceTakingEffectParams& p)
+        : params (p)
+    {
+    }
 
     [[nodiscard]] std::string_view getName() const override { return "pieces"; }
 

@@ -23,7 +23,10 @@ constexpr double fs = 48000.0;
 /** Tom low's transistor drive. */
 struct TransistorDriveEffectTest : EffectFromResetTest<dsp::TransistorDriveEffect, dsp::TransistorDriveParams>
 {
-    TransistorDriveEffectTest() : EffectFromResetTest ([] (VoiceEffectBlocks& b) -> auto& { return b.tomLow.chainParams.transistorDrive; }) {}
+    TransistorDriveEffectTest()
+        : EffectFromResetTest ([] (VoiceEffectBlocks& b) -> auto& { return b.tomLow.chainParams.transistorDrive; })
+    {
+    }
 };
 
 std::vector<float> tomLike()

@@ -43,7 +43,10 @@ std::vector<dsp::VoiceEffect*> placeEveryChain (DrumVoicesParams& voices, qlib::
 /** The chains live in the arena: only their destructors run. */
 struct PlacedChains
 {
-    PlacedChains() : chains (placeEveryChain (blocks.voices, objects)) {}
+    PlacedChains()
+        : chains (placeEveryChain (blocks.voices, objects))
+    {
+    }
     ~PlacedChains()
     {
         for (auto* chain : chains)
@@ -141,7 +144,7 @@ TEST (VoiceChains, PrepareReportsTheLargestNeedOfItsEffects)
             return std::vector<std::uint64_t> { chain.template get<I>()->prepare (48000.0, 512)... };
         }(std::make_index_sequence<std::remove_reference_t<decltype (chain)>::numEffects> {});
     };
-    const auto check = [&]<Voice V> () {
+    const auto check = [&]<Voice V>() {
         auto& chain = static_cast<dsp::VoiceChainOfSlot<V>&> (placed.of (V));
         const auto needs = effectNeeds (chain);
         EXPECT_EQ (chain.prepare (48000.0, 512), *std::max_element (needs.begin(), needs.end())) << getVoiceFacts (V).displayName;
@@ -223,7 +226,7 @@ TEST (VoiceChains, AnIdleChainStartsItsNextSoundAsIfRefreshedEveryBlock)
         output.insert (output.end(), next.begin(), next.end());
         return output;
     };
-    const auto check = [&]<Voice V> () {
+    const auto check = [&]<Voice V>() {
         const auto name = getVoiceFacts (V).displayName;
         const auto unchanged = render.template operator()<V> (changes[0], true);
         for (const auto& change : changes)

@@ -41,7 +41,10 @@ void setPlain (const qlib::core::OptionalPointer<Parameter>& parameter, float pl
 template <typename Effect, typename Params>
 struct EffectFromResetTest : ::testing::Test
 {
-    explicit EffectFromResetTest (Params& (*paramsIn) (VoiceEffectBlocks&)) : params (paramsIn (blocks)) {}
+    explicit EffectFromResetTest (Params& (*paramsIn) (VoiceEffectBlocks&) )
+        : params (paramsIn (blocks))
+    {
+    }
 
     /** After a reset: the signal in blocks of blockSize (the prepared size when 0). */
     std::vector<float> renderFromReset (const std::vector<float>& input, int blockSize = 0)

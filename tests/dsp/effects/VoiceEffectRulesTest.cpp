@@ -128,7 +128,9 @@ std::vector<std::vector<float>> loudSignals (double rate)
     {
         square[i] = (i / 100) % 2 == 0 ? 99.0f : -99.0f;
         steps[i] = i < n / 2 ? 99.0f : -99.0f;
-        restingSteps[i] = i < n / 4 ? 0.0f : i < n / 2 ? 99.0f : i < 3 * n / 4 ? -99.0f : 0.0f;
+        restingSteps[i] = i < n / 4 ? 0.0f : i < n / 2   ? 99.0f
+                                         : i < 3 * n / 4 ? -99.0f
+                                                         : 0.0f;
     }
     return {
         square,

@@ -117,7 +117,7 @@ TEST_F (CongaLow, SlapZeroLeavesThePulseAloneWhileItsNoiseRunsOn)
     // Two hits at slap 0, then one at full slap: the first two sound the same, and the third is
     // not a fresh voice's first slapped hit, because the noise ran on under the quiet hits.
     auto r = rig();
-    const auto threeHits = [&] () {
+    const auto threeHits = [&]() {
         std::vector<std::vector<float>> hits;
         for (int i = 0; i < 3; ++i)
         {
@@ -168,7 +168,7 @@ TEST_F (CongaLow, AttackRampsTheHitInOverItsLengthFromTheBlockStart)
         bool ramped;
     };
     for (const auto [rate, position, ramped] : { Case { 48000.0, 200, true }, Case { 48000.0, 240, false },
-                                                  Case { 96000.0, 440, true }, Case { 96000.0, 480, false } })
+                                                 Case { 96000.0, 440, true }, Case { 96000.0, 480, false } })
     {
         const auto plain = unramped (position, rate);
         applySettings ({ { params.attack.get(), 5.0f } });

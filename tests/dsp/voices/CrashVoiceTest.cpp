@@ -74,9 +74,9 @@ TEST_F (Crash, BlockSizesAgreeOverTheWholeHit)
         // The decay over the first 0.25 s, where the ring is well above the noise.
         const auto falling = render (blockSize, 300.0f);
         return quenz::test::HitMeasures { gainToDb (rms (falling)),
-                          // The line is driven by noise throughout: its centre, not its noisy top.
-                          spectralCentroid (segment (ringing, fs, 0.02, 0.9), fs, 2600.0, 3800.0),
-                          t60Seconds (segment (falling, fs, 0.0, 0.25), fs, -3.0, -25.0) };
+                                          // The line is driven by noise throughout: its centre, not its noisy top.
+                                          spectralCentroid (segment (ringing, fs, 0.02, 0.9), fs, 2600.0, 3800.0),
+                                          t60Seconds (segment (falling, fs, 0.0, 0.25), fs, -3.0, -25.0) };
     };
     quenz::test::expectBlockSizesAlike (measure);
 }

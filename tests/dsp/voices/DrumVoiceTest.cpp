@@ -21,7 +21,11 @@ namespace
 template <typename Effect, typename Params>
 struct ChainedPulseVoice : PulseVoice
 {
-    explicit ChainedPulseVoice (quenz::test::PulseParams& voiceParams) : PulseVoice (voiceParams) { placeChain(); }
+    explicit ChainedPulseVoice (quenz::test::PulseParams& voiceParams)
+        : PulseVoice (voiceParams)
+    {
+        placeChain();
+    }
     ChainedPulseVoice() { placeChain(); }
 
     void placeChain() { effects = quenz::dsp::placeEffectsChain<Chain> (objects, chainParams); }
@@ -98,7 +102,10 @@ class RingingVoice final : public quenz::dsp::VoiceModel<quenz::Voice::Kick_A, R
 {
 public:
     using VoiceModel::VoiceModel;
-    RingingVoice() : VoiceModel (noParameters) {}
+    RingingVoice()
+        : VoiceModel (noParameters)
+    {
+    }
 
     static quenz::MainParameters mainParametersOf (const quenz::test::PulseParams&) { return {}; }
 
@@ -446,7 +453,10 @@ TEST (DrumVoice, TheDestructorDestroysChainAndTriggerInPlace)
 {
     struct CountingTrigger : quenz::dsp::BaseTrigger
     {
-        explicit CountingTrigger (int& counter) : destroyed (counter) {}
+        explicit CountingTrigger (int& counter)
+            : destroyed (counter)
+        {
+        }
         ~CountingTrigger() override { ++destroyed; }
         int& destroyed;
     };

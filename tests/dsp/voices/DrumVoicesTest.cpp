@@ -26,7 +26,11 @@ namespace
 /** Collects the process-wide log lines while it lives. */
 struct CapturedLog : juce::Logger
 {
-    CapturedLog() : previous (juce::Logger::getCurrentLogger()) { juce::Logger::setCurrentLogger (this); }
+    CapturedLog()
+        : previous (juce::Logger::getCurrentLogger())
+    {
+        juce::Logger::setCurrentLogger (this);
+    }
     ~CapturedLog() override { juce::Logger::setCurrentLogger (previous); }
     void logMessage (const juce::String& message) override { lines.add (message); }
 
@@ -145,7 +149,7 @@ TEST (DrumVoices, EverySlotIsNamedClonesIntoTheSameSoundAndFallsIdle)
         voice.maxLevel = 1.0f;
 
         quenz::test::VoiceRig<> copy { [&] (quenz::test::VoiceArenas& arenas) { return voice.clone (arenas.objects, arenas.chains); },
-                                     { .voiceIndex = (int) i, .maxBlockSize = blockSize, .velocityMode = 1, .minLevel = 0.25f } };
+                                       { .voiceIndex = (int) i, .maxBlockSize = blockSize, .velocityMode = 1, .minLevel = 0.25f } };
         EXPECT_NE (&copy.voice, &voice);
         EXPECT_EQ (copy.voice.getName(), facts.displayName);
         const auto copied = copy.renderUntilIdle (maxSamples, blockSize, hits);

@@ -89,7 +89,7 @@ TEST_F (Rim, DecayFeedsTheRingBack)
     for (const auto decay : { 0.0f, 0.5f, 1.0f })
     {
         applySettings ({ { params.decay.get(), decay } });
-        t60s.push_back (quenz::test::t60Seconds (hit (), sampleRate));
+        t60s.push_back (quenz::test::t60Seconds (hit(), sampleRate));
     }
     std::cout << "rim T60 at decay 0, 0.5, 1: " << t60s[0] << ", " << t60s[1] << ", " << t60s[2] << " s\n";
     EXPECT_LT (t60s[0], t60s[1]);
@@ -102,7 +102,7 @@ TEST_F (Rim, SnappyShortensTheHit)
     for (const auto snappy : { 0.0f, 0.5f, 1.0f })
     {
         applySettings ({ { params.snappy.get(), snappy } });
-        t60s.push_back (quenz::test::t60Seconds (hit (), sampleRate));
+        t60s.push_back (quenz::test::t60Seconds (hit(), sampleRate));
     }
     std::cout << "rim T60 at snappy 0, 0.5, 1: " << t60s[0] << ", " << t60s[1] << ", " << t60s[2] << " s\n";
     EXPECT_GT (t60s[0], t60s[1]);

@@ -25,7 +25,11 @@ OptionalPointer<quenz::FloatParameterBase> makeFloat (const char* id)
 /** A group nested in a voice group that is not the mixer channel. */
 struct NestedGroup : qlib::params::ParamHolder
 {
-    explicit NestedGroup (qlib::params::ParamHolder& parent) : qlib::params::ParamHolder (&parent, "nested") { add (inner); }
+    explicit NestedGroup (qlib::params::ParamHolder& parent)
+        : qlib::params::ParamHolder (&parent, "nested")
+    {
+        add (inner);
+    }
     OptionalPointer<quenz::FloatParameterBase> inner = makeFloat ("inner");
 };
 

@@ -39,7 +39,8 @@ inline std::string clapModulePath()
 class ClapLibrary
 {
 public:
-    ClapLibrary() : path (clapModulePath())
+    ClapLibrary()
+        : path (clapModulePath())
     {
         handle = dlopen (path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (handle != nullptr)
@@ -86,7 +87,8 @@ inline constexpr int numChannels = 2 * numPorts;
 class ClapInstance
 {
 public:
-    explicit ClapInstance (const ClapModule& module, TestHost& hostToUse) : host (hostToUse)
+    explicit ClapInstance (const ClapModule& module, TestHost& hostToUse)
+        : host (hostToUse)
     {
         plugin = module.factory->create_plugin (module.factory, host.get(), quenzId);
         if (plugin == nullptr || ! plugin->init (plugin))

@@ -11,7 +11,6 @@
 #include <cmath>
 #include <memory>
 
-
 namespace
 {
 using namespace quenz::test::clap;

@@ -18,7 +18,6 @@
 #include <memory>
 #include <optional>
 
-
 namespace
 {
 using namespace quenz::test::clap;

@@ -16,7 +16,6 @@ namespace
 {
 using namespace quenz::test::clap;
 
-
 /** The document as JSON (the state is UTF-16 text). */
 nlohmann::json documentOf (const std::vector<char>& bytes)
 {

@@ -163,7 +163,10 @@ TEST (ArenaAllocator, RewindOnlyReleases)
 
 struct Widget
 {
-    explicit Widget (int v) : value (v) {}
+    explicit Widget (int v)
+        : value (v)
+    {
+    }
     int value;
     alignas (32) float lane[8] {};
 };
@@ -234,8 +237,7 @@ TEST (ArenaAllocatorView, SharesStorageAndFillLevelWithItsArena)
     ArenaAllocator arena { 512 };
     (void) arena.allocateBytes (16, 1);
 
-    const auto callee = [] (ArenaAllocatorView view)
-    {
+    const auto callee = [] (ArenaAllocatorView view) {
         // Callee works in its own frame for scratch, and leaves one allocation behind.
         {
             auto frame = view.createFrame();

@@ -16,7 +16,11 @@ struct Tracked
     static inline int alive = 0;
     static inline int destroyed = 0;
 
-    explicit Tracked (int v = 0) : value (v) { ++alive; }
+    explicit Tracked (int v = 0)
+        : value (v)
+    {
+        ++alive;
+    }
     Tracked (const Tracked&) = delete;
     ~Tracked()
     {

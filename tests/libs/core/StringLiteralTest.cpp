@@ -52,7 +52,10 @@ static_assert (! (StringLiteral { "ab" } == abc));
 
 // Structural: usable as a template argument.
 template <StringLiteral Id>
-constexpr std::string_view idOf() { return Id; }
+constexpr std::string_view idOf()
+{
+    return Id;
+}
 static_assert (idOf<StringLiteral { "gain" }>() == "gain"sv);
 
 TEST (StringLiteral, RuntimeViewsMatchAndAreTerminated)

@@ -27,14 +27,17 @@ struct Corner
 // Low and high corners, damped and resonant, at the rates the plug-in runs at. Each keeps 2 fc
 // below fs / 2; the high ones tell a pre-warped design from one that is not.
 constexpr Corner corners[] = {
-    { 1000.0f, 0.70710677f, 48000.0f }, { 100.0f, 2.0f, 44100.0f }, { 10000.0f, 0.5f, 48000.0f },
-    { 5000.0f, 4.0f, 22050.0f },        { 15000.0f, 1.3065630f, 96000.0f },
+    { 1000.0f, 0.70710677f, 48000.0f },
+    { 100.0f, 2.0f, 44100.0f },
+    { 10000.0f, 0.5f, 48000.0f },
+    { 5000.0f, 4.0f, 22050.0f },
+    { 15000.0f, 1.3065630f, 96000.0f },
 };
 
 struct Design
 {
     std::string name;
-    std::function<std::vector<double> (const Corner&)> render;  // the digital filter's impulse response
+    std::function<std::vector<double> (const Corner&)> render; // the digital filter's impulse response
     std::function<Complex (Complex s, const Corner&)> prototype; // the analogue prototype at s = q
 };
 

@@ -233,7 +233,7 @@ TEST (FilterRamps, ACutoffRampMovesTheResponseSampleBySample)
             p = std::max (p, std::abs (tone[(size_t) n]));
         return p;
     };
-    EXPECT_LT (peak (200, 600), 0.01f);            // around 300 Hz: 4 kHz is far above the cutoff
+    EXPECT_LT (peak (200, 600), 0.01f); // around 300 Hz: 4 kHz is far above the cutoff
     EXPECT_GT (peak (length - 100, length), 0.9f); // near 8 kHz: it passes
 }
 } // namespace

@@ -32,7 +32,7 @@ constexpr StepCase stepCases[] = {
     { 48000.0f, 1.0f, 50.0f },
     { 44100.0f, 0.01f, 10.0f }, // the 0.01 ms attacks of the voices: less than one sample
     { 96000.0f, 5.0f, 300.0f },
-    { 22050.0f, 20.0f, 1.5f },  // a release shorter than the attack
+    { 22050.0f, 20.0f, 1.5f }, // a release shorter than the attack
 };
 
 template <LevelDetectorBallistics ballistics>

@@ -17,7 +17,10 @@ using namespace qlib::dsp;
 class RampSource : public RepitchedSource<SRCResampler<4>>
 {
 public:
-    RampSource() : RepitchedSource (1.65f) {}
+    RampSource()
+        : RepitchedSource (1.65f)
+    {
+    }
 
     int preparedBlock = 0;
     long rendered = 0;

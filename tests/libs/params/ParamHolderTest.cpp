@@ -30,7 +30,6 @@ static_assert (! std::is_move_assignable_v<ParamHolder>);
 class TestProcessor : public quenz::test::TestProcessor
 {
 public:
-
     std::vector<std::string> parameterIds() const
     {
         std::vector<std::string> ids;
@@ -74,7 +73,8 @@ struct SwitchSet
 
 struct InnerGroup : ParamHolder
 {
-    explicit InnerGroup (ParamHolder& parent) : ParamHolder (&parent, "inner")
+    explicit InnerGroup (ParamHolder& parent)
+        : ParamHolder (&parent, "inner")
     {
         add (metric, mode);
     }
@@ -85,7 +85,8 @@ struct InnerGroup : ParamHolder
 
 struct MiddleGroup : ParamHolder
 {
-    explicit MiddleGroup (ParamHolder& parent) : ParamHolder (&parent, "middle")
+    explicit MiddleGroup (ParamHolder& parent)
+        : ParamHolder (&parent, "middle")
     {
         // mixed kinds in one call, a nested group in the middle of them
         add (toggle, choice, inner, level);
@@ -99,7 +100,11 @@ struct MiddleGroup : ParamHolder
 
 struct LastGroup : ParamHolder
 {
-    explicit LastGroup (ParamHolder& parent) : ParamHolder (&parent, "last") { add (tail); }
+    explicit LastGroup (ParamHolder& parent)
+        : ParamHolder (&parent, "last")
+    {
+        add (tail);
+    }
     OptionalPointer<FloatParameter> tail = makeFloat ("tail");
 };
 
@@ -159,18 +164,17 @@ TEST (ParamHolder, VisitsDepthFirstInInsertionOrderWithKinds)
     std::vector<std::string> ids;
     std::string kinds;
     std::vector<std::size_t> indices;
-    tree.doForAllParameters ([&] (auto& parameter, std::size_t index)
-                             {
-                                 using P = std::decay_t<decltype (parameter)>;
-                                 ids.push_back (parameter.paramID.toStdString());
-                                 indices.push_back (index);
-                                 if constexpr (std::is_same_v<P, FloatParameter>)
-                                     kinds += 'f';
-                                 else if constexpr (std::is_same_v<P, ChoiceParameter>)
-                                     kinds += 'c';
-                                 else
-                                     kinds += 'b';
-                             });
+    tree.doForAllParameters ([&] (auto& parameter, std::size_t index) {
+        using P = std::decay_t<decltype (parameter)>;
+        ids.push_back (parameter.paramID.toStdString());
+        indices.push_back (index);
+        if constexpr (std::is_same_v<P, FloatParameter>)
+            kinds += 'f';
+        else if constexpr (std::is_same_v<P, ChoiceParameter>)
+            kinds += 'c';
+        else
+            kinds += 'b';
+    });
     EXPECT_EQ (ids, treeHostOrder);
     EXPECT_EQ (kinds, "fbcfcfbbbff");
     EXPECT_EQ (indices, (std::vector<std::size_t> { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 }));
@@ -311,8 +315,7 @@ TEST (ParamHolder, VersionStreamingRunsParentThenNestedGroupsInOrder)
     Tree tree;
     std::vector<std::string> calls;
     qlib::core::Version seen;
-    tree.versionStreamingCallback = [&] (const qlib::core::Version& v)
-    {
+    tree.versionStreamingCallback = [&] (const qlib::core::Version& v) {
         seen = v;
         calls.push_back ("root");
     };

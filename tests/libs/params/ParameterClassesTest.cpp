@@ -58,8 +58,7 @@ TEST (FloatParameter, CurrentValueTextShowsTheStoredValueExactly)
 {
     // 25 on 1..150 normalises to 24/149, which maps back to 24.999998: cut to an integer
     // that would read 24.
-    FloatParameter p { { "rate", 10000 }, "rate", { 1.0f, 150.0f }, 25.0f,
-                       [] (float x) { return juce::String (static_cast<int> (x)) + " Hz"; }, &plainNumber };
+    FloatParameter p { { "rate", 10000 }, "rate", { 1.0f, 150.0f }, 25.0f, [] (float x) { return juce::String (static_cast<int> (x)) + " Hz"; }, &plainNumber };
     ASSERT_LT (p.convertFrom0to1 (p.convertTo0to1 (25.0f)), 25.0f);
     EXPECT_EQ (p.getCurrentValueAsText(), "25 Hz");
 

@@ -5,8 +5,8 @@
 
 #include "support/LogReading.h"
 
-using qlib::plugin::Logger;
 using qlib::plugin::LogFileParams;
+using qlib::plugin::Logger;
 using quenz::test::findMessage;
 using quenz::test::readLogMessages;
 

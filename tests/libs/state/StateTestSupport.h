@@ -51,7 +51,11 @@ inline void pumpMessagesFor (int milliseconds)
 class ScopedLogCapture : private juce::Logger
 {
 public:
-    ScopedLogCapture() : previous (juce::Logger::getCurrentLogger()) { juce::Logger::setCurrentLogger (this); }
+    ScopedLogCapture()
+        : previous (juce::Logger::getCurrentLogger())
+    {
+        juce::Logger::setCurrentLogger (this);
+    }
     ~ScopedLogCapture() override { juce::Logger::setCurrentLogger (previous); }
 
     std::vector<std::string> lines() const

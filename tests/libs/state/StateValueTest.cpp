@@ -10,10 +10,10 @@
 
 namespace
 {
+using nlohmann::json;
 using qlib::state::AtomicStateValue;
 using qlib::state::StateValue;
 using qlib::state::test::TestNonParams;
-using nlohmann::json;
 
 TEST (StateValue, SignalsOnlyWhenTheValueChanges)
 {

@@ -56,11 +56,11 @@ TEST (BlockCompressor, EveryVoiceSeesAmountSpeedRatio)
         compressor.registerParameters (group);
 
         expectTable (group,
-                    {
-                        { p + "amount", n + " compression", Kind::Percent, 0.0f, 1.0f, linear(), c.amount, c.amountText },
-                        { p + "speed", n + " compression env", Kind::TweakTimeMs, 1.0f, 100.0f, skewOf (0.4891425f), c.speed, c.speedText },
-                        { p + "ratio", n + " compression ratio", Kind::TweakRatio, 1.0f, 20.0f, skewOf (0.3755213f), 4.5f, "4.5 : 1" },
-                    });
+                     {
+                         { p + "amount", n + " compression", Kind::Percent, 0.0f, 1.0f, linear(), c.amount, c.amountText },
+                         { p + "speed", n + " compression env", Kind::TweakTimeMs, 1.0f, 100.0f, skewOf (0.4891425f), c.speed, c.speedText },
+                         { p + "ratio", n + " compression ratio", Kind::TweakRatio, 1.0f, 20.0f, skewOf (0.3755213f), 4.5f, "4.5 : 1" },
+                     });
     }
 }
 
@@ -74,11 +74,24 @@ TEST (BlockCompressor, SkewsPutTheirCentresInTheMiddle)
 }
 
 const VoiceText filterVoices[] {
-    { "kick_a_", "kick a" },      { "kick_b_", "kick b" },     { "snare_a_", "snare a" },     { "snare_b_", "snare b" },
-    { "clap_", "clap" },          { "hat_a_", "hat a" },       { "hat_b_", "hat b" },         { "hat_open_", "hat op" },
-    { "ride_", "ride" },          { "crash_", "crash" },       { "tom_low_", "tom low" },     { "tom_high_", "tom high" },
-    { "cong_low_", "conga low" }, { "cong_hi_", "conga high" }, { "rim_", "rim" },            { "block_", "block" },
-    { "cowbell_", "cowbell" },    { "tonal_", "tonal" },
+    { "kick_a_", "kick a" },
+    { "kick_b_", "kick b" },
+    { "snare_a_", "snare a" },
+    { "snare_b_", "snare b" },
+    { "clap_", "clap" },
+    { "hat_a_", "hat a" },
+    { "hat_b_", "hat b" },
+    { "hat_open_", "hat op" },
+    { "ride_", "ride" },
+    { "crash_", "crash" },
+    { "tom_low_", "tom low" },
+    { "tom_high_", "tom high" },
+    { "cong_low_", "conga low" },
+    { "cong_hi_", "conga high" },
+    { "rim_", "rim" },
+    { "block_", "block" },
+    { "cowbell_", "cowbell" },
+    { "tonal_", "tonal" },
 };
 
 TEST (BlockFilter, EveryVoiceSeesHiCutLoCutResonance)
@@ -94,11 +107,11 @@ TEST (BlockFilter, EveryVoiceSeesHiCutLoCutResonance)
         filter.registerParameters (group);
 
         expectTable (group,
-                    {
-                        { p + "lpf_freq_hz", n + " filter hi-cut", Kind::Plain, 20.0f, 20000.0f, skewOf (0.4296056f), 20000.0f, "20.00k" },
-                        { p + "hpf_freq_hz", n + " filter lo-cut", Kind::Plain, 20.0f, 20000.0f, skewOf (0.4296056f), 20.0f, "20 Hz" },
-                        { p + "resonance", n + " filter resonance", Kind::Percent, 0.0f, 1.0f, linear(), 0.5f, "50%" },
-                    });
+                     {
+                         { p + "lpf_freq_hz", n + " filter hi-cut", Kind::Plain, 20.0f, 20000.0f, skewOf (0.4296056f), 20000.0f, "20.00k" },
+                         { p + "hpf_freq_hz", n + " filter lo-cut", Kind::Plain, 20.0f, 20000.0f, skewOf (0.4296056f), 20.0f, "20 Hz" },
+                         { p + "resonance", n + " filter resonance", Kind::Percent, 0.0f, 1.0f, linear(), 0.5f, "50%" },
+                     });
         EXPECT_EQ (filter.cutoffCentreHz, 4000.0f);
         // The cutoffs are plain parameters: no frequency mapping of their own.
         EXPECT_FALSE (static_cast<bool> (filter.lpfFreqHz->toFrequency));
@@ -157,11 +170,11 @@ TEST (BlockFilter, MasterVariantCentresOn1kHzWithItsOwnNames)
     master.registerParameters (group);
 
     expectTable (group,
-                {
-                    { "master_filter_lpf_freq_hz", "- master filter lpf cutoff", Kind::Plain, 20.0f, 20000.0f, skewOf (0.2299045f), 20000.0f, "20.0 kHz" },
-                    { "master_filter_hpf_freq_hz", "- master filter hpf cutoff", Kind::Plain, 20.0f, 20000.0f, skewOf (0.2299045f), 20.0f, "20 Hz" },
-                    { "master_filter_resonance", "- master filter resonance", Kind::Percent, 0.0f, 1.0f, linear(), 0.5f, "50%" },
-                });
+                 {
+                     { "master_filter_lpf_freq_hz", "- master filter lpf cutoff", Kind::Plain, 20.0f, 20000.0f, skewOf (0.2299045f), 20000.0f, "20.0 kHz" },
+                     { "master_filter_hpf_freq_hz", "- master filter hpf cutoff", Kind::Plain, 20.0f, 20000.0f, skewOf (0.2299045f), 20.0f, "20 Hz" },
+                     { "master_filter_resonance", "- master filter resonance", Kind::Percent, 0.0f, 1.0f, linear(), 0.5f, "50%" },
+                 });
     EXPECT_EQ (master.cutoffCentreHz, 1000.0f);
     EXPECT_NEAR (master.lpfFreqHz->convertFrom0to1 (0.5f), 1000.0f, 0.01f);
     EXPECT_EQ (textFor (*master.lpfFreqHz, 640.5f), "640 Hz");
@@ -215,11 +228,11 @@ TEST (BlockTilt, EveryVoiceSeesTiltGainTone)
         tilt.registerParameters (group);
 
         expectTable (group,
-                    {
-                        { p + "tilt", n + " tilt", Kind::Percent, -1.0f, 1.0f, linear(), c.tilt, c.tiltText },
-                        { p + "gain", n + " tilt gain", Kind::TweakGain, 0.0f, 16.0f, linear(), 6.0f, "6.0 dB" },
-                        { p + "tone", n + " tilt freq", Kind::TweakFreq, 100.0f, 10000.0f, skewOf (0.2890648f), c.tone, c.toneText },
-                    });
+                     {
+                         { p + "tilt", n + " tilt", Kind::Percent, -1.0f, 1.0f, linear(), c.tilt, c.tiltText },
+                         { p + "gain", n + " tilt gain", Kind::TweakGain, 0.0f, 16.0f, linear(), 6.0f, "6.0 dB" },
+                         { p + "tone", n + " tilt freq", Kind::TweakFreq, 100.0f, 10000.0f, skewOf (0.2890648f), c.tone, c.toneText },
+                     });
     }
 }
 
@@ -268,12 +281,12 @@ TEST (BlockRingMod, EveryVoiceSeesDelayBeforeLowCut)
 
         // Registered ringmod, rate, delay, lowcut, although lowCut is built before delay.
         expectTable (group,
-                    {
-                        { p + "ringmod", n + " ring mod", Kind::Percent, 0.0f, 1.0f, linear(), 0.0f, "0%" },
-                        { p + "rate", n + " ring mod rate", Kind::TweakFreq, 1.0f, 150.0f, linear(), c.rate, c.rateText },
-                        { p + "delay", n + " ring mod delay", Kind::TweakTimeMs, 0.1f, 10.0f, skewOf (0.2890648f), c.delay, c.delayText },
-                        { p + "lowcut", n + " ring mod low cut", Kind::TweakFreq, 100.0f, 10000.0f, skewOf (0.2890648f), c.lowCut, c.lowCutText },
-                    });
+                     {
+                         { p + "ringmod", n + " ring mod", Kind::Percent, 0.0f, 1.0f, linear(), 0.0f, "0%" },
+                         { p + "rate", n + " ring mod rate", Kind::TweakFreq, 1.0f, 150.0f, linear(), c.rate, c.rateText },
+                         { p + "delay", n + " ring mod delay", Kind::TweakTimeMs, 0.1f, 10.0f, skewOf (0.2890648f), c.delay, c.delayText },
+                         { p + "lowcut", n + " ring mod low cut", Kind::TweakFreq, 100.0f, 10000.0f, skewOf (0.2890648f), c.lowCut, c.lowCutText },
+                     });
     }
 }
 

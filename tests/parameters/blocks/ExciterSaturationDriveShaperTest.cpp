@@ -59,12 +59,12 @@ TEST (BlockExciter, EveryVoiceSeesItsParametersInMemberOrder)
         exciter.registerParameters (group);
 
         expectTable (group,
-                    {
-                        { p + "mix", n + " exciter", Kind::Percent, 0.0f, 1.0f, linear(), c.mix, c.texts[0] },
-                        { p + "tone", n + " exciter tone", Kind::TweakFreq, 20.0f, 20000.0f, skewOf (0.2998515f), c.tone, c.texts[1] },
-                        { p + "drive", n + " exciter drive", Kind::Percent, 0.0f, 1.0f, linear(), c.drive, c.texts[2] },
-                        { p + "depth", n + " exciter depth", Kind::Percent, 0.0f, 1.0f, linear(), c.depth, c.texts[3] },
-                    });
+                     {
+                         { p + "mix", n + " exciter", Kind::Percent, 0.0f, 1.0f, linear(), c.mix, c.texts[0] },
+                         { p + "tone", n + " exciter tone", Kind::TweakFreq, 20.0f, 20000.0f, skewOf (0.2998515f), c.tone, c.texts[1] },
+                         { p + "drive", n + " exciter drive", Kind::Percent, 0.0f, 1.0f, linear(), c.drive, c.texts[2] },
+                         { p + "depth", n + " exciter depth", Kind::Percent, 0.0f, 1.0f, linear(), c.depth, c.texts[3] },
+                     });
     }
 }
 
@@ -140,14 +140,14 @@ TEST (BlockSaturation, EveryVoiceSeesSaturationThenTransientShaper)
         shaper.registerParameters (group);
 
         expectTable (group,
-                    {
-                        { sat + "saturation", n + " saturation", Kind::Percent, 0.0f, 1.0f, linear(), c.saturation, c.texts[0] },
-                        { sat + "bassboost", n + " saturation bass", Kind::TweakGain, 0.0f, 12.0f, linear(), c.bassboost, c.texts[1] },
-                        { sat + "bias", n + " saturation bias", Kind::Plain, 0.01f, 1.0f, linear(), c.bias, c.texts[2] },
-                        { tr + "trans", n + " transient shaper transients", Kind::Percent, 0.0f, 1.0f, linear(), c.trans, c.texts[3] },
-                        { tr + "pump", n + " transient shaper pump", Kind::Percent, 0.0f, 1.0f, linear(), c.pump, c.texts[4] },
-                        { tr + "speed", n + " transient shaper env", Kind::Percent, 0.0f, 1.0f, linear(), c.speed, c.texts[5] },
-                    });
+                     {
+                         { sat + "saturation", n + " saturation", Kind::Percent, 0.0f, 1.0f, linear(), c.saturation, c.texts[0] },
+                         { sat + "bassboost", n + " saturation bass", Kind::TweakGain, 0.0f, 12.0f, linear(), c.bassboost, c.texts[1] },
+                         { sat + "bias", n + " saturation bias", Kind::Plain, 0.01f, 1.0f, linear(), c.bias, c.texts[2] },
+                         { tr + "trans", n + " transient shaper transients", Kind::Percent, 0.0f, 1.0f, linear(), c.trans, c.texts[3] },
+                         { tr + "pump", n + " transient shaper pump", Kind::Percent, 0.0f, 1.0f, linear(), c.pump, c.texts[4] },
+                         { tr + "speed", n + " transient shaper env", Kind::Percent, 0.0f, 1.0f, linear(), c.speed, c.texts[5] },
+                     });
     }
 }
 
@@ -189,9 +189,9 @@ TEST (BlockTransistorDrive, OnlyTheAmountIsAParameterAndItUsesTheSaturationWord)
         drive.registerParameters (group);
 
         expectTable (group,
-                    {
-                        { std::string (c.voice.idPrefix) + "sat_amount", std::string (c.voice.displayPrefix) + " drive", Kind::Percent, 0.0f, 1.0f, linear(), c.amount, c.text },
-                    });
+                     {
+                         { std::string (c.voice.idPrefix) + "sat_amount", std::string (c.voice.displayPrefix) + " drive", Kind::Percent, 0.0f, 1.0f, linear(), c.amount, c.text },
+                     });
         EXPECT_NEAR (drive.inputGain, 1.2697319f, 1.0e-6f);
     }
 }

@@ -46,15 +46,15 @@ TEST (BlockSubharmonics, BothKicksSeeTheSevenParametersInMemberOrder)
         sub.registerParameters (group);
 
         expectTable (group,
-                    {
-                        { p + "amount", n + " subharmonics", Kind::Percent, 0.0f, 1.0f, linear(), c.amount, c.texts[0] },
-                        { p + "depth", n + " subharmonics depth", Kind::Percent, 0.0f, 1.0f, linear(), c.depth, c.texts[1] },
-                        { p + "inhpf", n + " subharmonics in hpf", Kind::TweakFreq, 5.0f, 50.0f, skewOf (0.7339072f), c.inHpf, c.texts[2] },
-                        { p + "inlpf", n + " subharmonics in lpf", Kind::TweakFreq, 20.0f, 500.0f, skewOf (0.3868528f), c.inLpf, c.texts[3] },
-                        { p + "outlpf", n + " subharmonics out lpf", Kind::TweakFreq, 20.0f, 500.0f, skewOf (0.3868528f), c.outLpf, c.texts[4] },
-                        { p + "attack", n + " subharmonics attack", Kind::TweakTimeMs, 0.01f, 5.0f, skewOf (0.4285336f), c.attack, c.texts[5] },
-                        { p + "release", n + " subharmonics release", Kind::TweakTimeMs, 0.1f, 50.0f, skewOf (0.4285336f), c.release, c.texts[6] },
-                    });
+                     {
+                         { p + "amount", n + " subharmonics", Kind::Percent, 0.0f, 1.0f, linear(), c.amount, c.texts[0] },
+                         { p + "depth", n + " subharmonics depth", Kind::Percent, 0.0f, 1.0f, linear(), c.depth, c.texts[1] },
+                         { p + "inhpf", n + " subharmonics in hpf", Kind::TweakFreq, 5.0f, 50.0f, skewOf (0.7339072f), c.inHpf, c.texts[2] },
+                         { p + "inlpf", n + " subharmonics in lpf", Kind::TweakFreq, 20.0f, 500.0f, skewOf (0.3868528f), c.inLpf, c.texts[3] },
+                         { p + "outlpf", n + " subharmonics out lpf", Kind::TweakFreq, 20.0f, 500.0f, skewOf (0.3868528f), c.outLpf, c.texts[4] },
+                         { p + "attack", n + " subharmonics attack", Kind::TweakTimeMs, 0.01f, 5.0f, skewOf (0.4285336f), c.attack, c.texts[5] },
+                         { p + "release", n + " subharmonics release", Kind::TweakTimeMs, 0.1f, 50.0f, skewOf (0.4285336f), c.release, c.texts[6] },
+                     });
     }
 }
 
@@ -101,11 +101,11 @@ TEST (BlockDisperser, EveryVoiceStartsWithoutDispersion)
         disperser.registerParameters (group);
 
         expectTable (group,
-                    {
-                        { p + "dispersion", n + " dispersion", Kind::Percent, 0.0f, 1.0f, linear(), 0.0f, "0%" },
-                        { p + "freq", n + " dispersion freq", Kind::TweakFreq, 100.0f, 1000.0f, skewOf (0.6309298f), c.freq, c.freqText },
-                        { p + "q", n + " dispersion q", Kind::Plain, 0.1f, 2.0f, skewOf (0.2354089f), c.q, c.qText },
-                    });
+                     {
+                         { p + "dispersion", n + " dispersion", Kind::Percent, 0.0f, 1.0f, linear(), 0.0f, "0%" },
+                         { p + "freq", n + " dispersion freq", Kind::TweakFreq, 100.0f, 1000.0f, skewOf (0.6309298f), c.freq, c.freqText },
+                         { p + "q", n + " dispersion q", Kind::Plain, 0.1f, 2.0f, skewOf (0.2354089f), c.q, c.qText },
+                     });
     }
 }
 
@@ -150,9 +150,9 @@ TEST (BlockRepitch, IsAnUnnamedGroupRegisteredWhereTheVoiceAddsIt)
 
         voice.add (repitch);
         expectTable (voice,
-                    {
-                        { std::string (c.voice.idPrefix) + "repitch_repitch", std::string (c.voice.displayPrefix) + " repitch", Kind::Plain, -1.0f, 1.0f, linear(), c.repitch, c.text },
-                    });
+                     {
+                         { std::string (c.voice.idPrefix) + "repitch_repitch", std::string (c.voice.displayPrefix) + " repitch", Kind::Plain, -1.0f, 1.0f, linear(), c.repitch, c.text },
+                     });
     }
 }
 
@@ -191,12 +191,12 @@ TEST (BlockCymbalEQ, EveryVoiceSeesShapeBodyHardBright)
         eq.registerParameters (group);
 
         expectTable (group,
-                    {
-                        { p + "amount", n + " shape", Kind::Percent, 0.0f, 1.0f, linear(), c.amount, c.texts[0] },
-                        { p + "body", n + " shape body", Kind::TweakGain, -9.0f, 9.0f, linear(), c.body, c.texts[1] },
-                        { p + "hard", n + " shape hard", Kind::TweakGain, -9.0f, 9.0f, linear(), c.hard, c.texts[2] },
-                        { p + "bright", n + " shape bright", Kind::TweakGain, -9.0f, 9.0f, linear(), c.bright, c.texts[3] },
-                    });
+                     {
+                         { p + "amount", n + " shape", Kind::Percent, 0.0f, 1.0f, linear(), c.amount, c.texts[0] },
+                         { p + "body", n + " shape body", Kind::TweakGain, -9.0f, 9.0f, linear(), c.body, c.texts[1] },
+                         { p + "hard", n + " shape hard", Kind::TweakGain, -9.0f, 9.0f, linear(), c.hard, c.texts[2] },
+                         { p + "bright", n + " shape bright", Kind::TweakGain, -9.0f, 9.0f, linear(), c.bright, c.texts[3] },
+                     });
     }
 }
 } // namespace

@@ -24,12 +24,24 @@ struct Channel
 
 // Host order of the voice groups.
 const Channel channels[] {
-    { "kick_a_mixer_", "kick a" },       { "kick_b_mixer_", "kick b" },      { "snare_a_mixer_", "snare a" },
-    { "snare_b_mixer_", "snare b" },     { "clap_mixer_", "clap" },          { "hat_a_mixer_", "hat a" },
-    { "hat_b_mixer_", "hat b" },         { "hat_open_mixer_", "hat op" },    { "ride_mixer_", "ride" },
-    { "crash_mixer_", "crash" },         { "tom_low_mixer_", "tom low" },    { "tom_high_mixer_", "tom high" },
-    { "cong_low_mixer_", "conga low" },  { "cong_hi_mixer_", "conga high" }, { "rim_mixer_", "rim" },
-    { "block_mixer_", "block" },         { "cowbell_mixer_", "cowbell" },    { "tonal_mixer_", "tonal" },
+    { "kick_a_mixer_", "kick a" },
+    { "kick_b_mixer_", "kick b" },
+    { "snare_a_mixer_", "snare a" },
+    { "snare_b_mixer_", "snare b" },
+    { "clap_mixer_", "clap" },
+    { "hat_a_mixer_", "hat a" },
+    { "hat_b_mixer_", "hat b" },
+    { "hat_open_mixer_", "hat op" },
+    { "ride_mixer_", "ride" },
+    { "crash_mixer_", "crash" },
+    { "tom_low_mixer_", "tom low" },
+    { "tom_high_mixer_", "tom high" },
+    { "cong_low_mixer_", "conga low" },
+    { "cong_hi_mixer_", "conga high" },
+    { "rim_mixer_", "rim" },
+    { "block_mixer_", "block" },
+    { "cowbell_mixer_", "cowbell" },
+    { "tonal_mixer_", "tonal" },
 };
 
 /** A voice group holding one channel, as the voice builders leave it. */

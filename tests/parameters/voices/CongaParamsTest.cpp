@@ -75,8 +75,7 @@ TEST_F (CongaParamsTest, CountsAndPlacesOfTheReorderedParameters)
     EXPECT_EQ (congaHigh.count(), 52);
     EXPECT_EQ (congaHigh.mixerParams.count(), 25);
 
-    const auto expectLayout = [] (const qlib::params::ParamHolder& group, const juce::String& prefix, int first)
-    {
+    const auto expectLayout = [] (const qlib::params::ParamHolder& group, const juce::String& prefix, int first) {
         EXPECT_EQ (hostIndexOf (group, first, prefix + "res_rfb"), first + 8);
         EXPECT_EQ (hostIndexOf (group, first, prefix + "attack"), first + 9);
         EXPECT_EQ (hostIndexOf (group, first, prefix + "sat_amount"), first + 14);
@@ -104,8 +103,7 @@ TEST_F (CongaParamsTest, FixedRangesPutTheirCentreAtMidTravel)
         const juce::NormalisableRange<float>& range;
         float start, middle, end, skew;
     };
-    const auto check = [] (const auto& params)
-    {
+    const auto check = [] (const auto& params) {
         for (const auto& c : { Case { params.decayRange, 1.8e-5f, 3.05e-5f, 3.16e-5f, 8.2183666f },
                                Case { params.pulseCutoffRange, 1.0e-9f, 3.3e-9f, 1.0e-8f, 0.50805497f },
                                Case { params.toneRange, 5.0e-9f, 1.6e-8f, 5.0e-8f, 0.49202392f } })

@@ -90,7 +90,9 @@ TEST_F (HatParamsTest, HatBKeepsItsThreeUnusedParametersOutOfTheTree)
 
     // They exist, with their values, and the group still owns them (nobody else would delete them).
     const std::vector<std::pair<FloatParameterBase*, float>> unregistered {
-        { hatB.attack.get(), 0.1f }, { hatB.bal_extra_noise.get(), 0.5f }, { hatB.bal_cutoff.get(), 12000.0f }
+        { hatB.attack.get(), 0.1f },
+        { hatB.bal_extra_noise.get(), 0.5f },
+        { hatB.bal_cutoff.get(), 12000.0f }
     };
     for (const auto& [parameter, value] : unregistered)
     {
@@ -167,8 +169,12 @@ TEST_F (HatParamsTest, HatBAndOpenHatSynthesisParameters)
 
     // The stored skews put these values at mid-travel.
     for (const auto& [id, centre] : std::vector<std::pair<const char*, float>> {
-             { "hat_open_bal_cutoff", 16000.0f }, { "hat_open_decay", 700.0f }, { "hat_open_res_rfb", 30000.0f },
-             { "hat_open_metal_osc0", 650.0f }, { "hat_open_lo_cut", 2500.0f }, { "hat_open_res_rmult", 1.0f } })
+             { "hat_open_bal_cutoff", 16000.0f },
+             { "hat_open_decay", 700.0f },
+             { "hat_open_res_rfb", 30000.0f },
+             { "hat_open_metal_osc0", 650.0f },
+             { "hat_open_lo_cut", 2500.0f },
+             { "hat_open_res_rmult", 1.0f } })
         EXPECT_NEAR (floatParameter (hatOpen, id).convertFrom0to1 (0.5f), centre, centre * 1.0e-4f) << id;
 }
 
@@ -193,34 +199,72 @@ TEST_F (HatParamsTest, EffectBlockDefaults)
 {
     expectDefaults (hatA,
                     {
-                        { "hat_a_ring_mod_ringmod", 0.0f }, { "hat_a_ring_mod_rate", 25.0f }, { "hat_a_ring_mod_delay", 0.5f },
-                        { "hat_a_ring_mod_lowcut", 250.01f }, { "hat_a_exciter_mix", 0.15f }, { "hat_a_exciter_tone", 2500.0f },
-                        { "hat_a_exciter_drive", 0.65f }, { "hat_a_exciter_depth", 0.3f }, { "hat_a_tilt_tilt", 0.0f },
-                        { "hat_a_tilt_gain", 6.0f }, { "hat_a_tilt_tone", 4000.0f }, { "hat_a_sat_saturation", 0.0f },
-                        { "hat_a_sat_bassboost", 0.0f }, { "hat_a_sat_bias", 0.5f }, { "hat_a_transients_trans", 0.5f },
-                        { "hat_a_transients_pump", 0.5f }, { "hat_a_transients_speed", 0.0f }, { "hat_a_filter_lpf_freq_hz", 20000.0f },
-                        { "hat_a_filter_hpf_freq_hz", 20.0f }, { "hat_a_filter_resonance", 0.5f },
+                        { "hat_a_ring_mod_ringmod", 0.0f },
+                        { "hat_a_ring_mod_rate", 25.0f },
+                        { "hat_a_ring_mod_delay", 0.5f },
+                        { "hat_a_ring_mod_lowcut", 250.01f },
+                        { "hat_a_exciter_mix", 0.15f },
+                        { "hat_a_exciter_tone", 2500.0f },
+                        { "hat_a_exciter_drive", 0.65f },
+                        { "hat_a_exciter_depth", 0.3f },
+                        { "hat_a_tilt_tilt", 0.0f },
+                        { "hat_a_tilt_gain", 6.0f },
+                        { "hat_a_tilt_tone", 4000.0f },
+                        { "hat_a_sat_saturation", 0.0f },
+                        { "hat_a_sat_bassboost", 0.0f },
+                        { "hat_a_sat_bias", 0.5f },
+                        { "hat_a_transients_trans", 0.5f },
+                        { "hat_a_transients_pump", 0.5f },
+                        { "hat_a_transients_speed", 0.0f },
+                        { "hat_a_filter_lpf_freq_hz", 20000.0f },
+                        { "hat_a_filter_hpf_freq_hz", 20.0f },
+                        { "hat_a_filter_resonance", 0.5f },
                     });
     expectDefaults (hatB,
                     {
-                        { "hat_b_ring_mod_ringmod", 0.0f }, { "hat_b_ring_mod_rate", 35.0f }, { "hat_b_ring_mod_delay", 0.5f },
-                        { "hat_b_ring_mod_lowcut", 1000.01f }, { "hat_b_exciter_mix", 0.10001f }, { "hat_b_exciter_tone", 5000.0f },
-                        { "hat_b_exciter_drive", 0.5f }, { "hat_b_exciter_depth", 0.2700001f }, { "hat_b_tilt_tilt", 0.0f },
-                        { "hat_b_tilt_gain", 6.0f }, { "hat_b_tilt_tone", 4000.01f }, { "hat_b_sat_saturation", 0.0f },
-                        { "hat_b_sat_bassboost", 0.0f }, { "hat_b_sat_bias", 0.5f }, { "hat_b_transients_trans", 0.5f },
-                        { "hat_b_transients_pump", 0.5f }, { "hat_b_transients_speed", 0.5f }, { "hat_b_filter_lpf_freq_hz", 20000.0f },
-                        { "hat_b_filter_hpf_freq_hz", 20.0f }, { "hat_b_filter_resonance", 0.5f },
+                        { "hat_b_ring_mod_ringmod", 0.0f },
+                        { "hat_b_ring_mod_rate", 35.0f },
+                        { "hat_b_ring_mod_delay", 0.5f },
+                        { "hat_b_ring_mod_lowcut", 1000.01f },
+                        { "hat_b_exciter_mix", 0.10001f },
+                        { "hat_b_exciter_tone", 5000.0f },
+                        { "hat_b_exciter_drive", 0.5f },
+                        { "hat_b_exciter_depth", 0.2700001f },
+                        { "hat_b_tilt_tilt", 0.0f },
+                        { "hat_b_tilt_gain", 6.0f },
+                        { "hat_b_tilt_tone", 4000.01f },
+                        { "hat_b_sat_saturation", 0.0f },
+                        { "hat_b_sat_bassboost", 0.0f },
+                        { "hat_b_sat_bias", 0.5f },
+                        { "hat_b_transients_trans", 0.5f },
+                        { "hat_b_transients_pump", 0.5f },
+                        { "hat_b_transients_speed", 0.5f },
+                        { "hat_b_filter_lpf_freq_hz", 20000.0f },
+                        { "hat_b_filter_hpf_freq_hz", 20.0f },
+                        { "hat_b_filter_resonance", 0.5f },
                     });
     expectDefaults (hatOpen,
                     {
-                        { "hat_open_ring_mod_ringmod", 0.0f }, { "hat_open_ring_mod_rate", 25.0f }, { "hat_open_ring_mod_delay", 0.90001f },
-                        { "hat_open_ring_mod_lowcut", 1000.01f }, { "hat_open_exciter_mix", 0.10001f },
-                        { "hat_open_exciter_tone", 5000.0f }, { "hat_open_exciter_drive", 0.5f },
-                        { "hat_open_exciter_depth", 0.2700001f }, { "hat_open_tilt_tilt", 0.25f }, { "hat_open_tilt_gain", 6.0f },
-                        { "hat_open_tilt_tone", 4000.01f }, { "hat_open_sat_saturation", 0.0f }, { "hat_open_sat_bassboost", 0.0f },
-                        { "hat_open_sat_bias", 0.5f }, { "hat_open_transients_trans", 0.0f }, { "hat_open_transients_pump", 0.5f },
-                        { "hat_open_transients_speed", 0.5f }, { "hat_open_filter_lpf_freq_hz", 20000.0f },
-                        { "hat_open_filter_hpf_freq_hz", 20.0f }, { "hat_open_filter_resonance", 0.5f },
+                        { "hat_open_ring_mod_ringmod", 0.0f },
+                        { "hat_open_ring_mod_rate", 25.0f },
+                        { "hat_open_ring_mod_delay", 0.90001f },
+                        { "hat_open_ring_mod_lowcut", 1000.01f },
+                        { "hat_open_exciter_mix", 0.10001f },
+                        { "hat_open_exciter_tone", 5000.0f },
+                        { "hat_open_exciter_drive", 0.5f },
+                        { "hat_open_exciter_depth", 0.2700001f },
+                        { "hat_open_tilt_tilt", 0.25f },
+                        { "hat_open_tilt_gain", 6.0f },
+                        { "hat_open_tilt_tone", 4000.01f },
+                        { "hat_open_sat_saturation", 0.0f },
+                        { "hat_open_sat_bassboost", 0.0f },
+                        { "hat_open_sat_bias", 0.5f },
+                        { "hat_open_transients_trans", 0.0f },
+                        { "hat_open_transients_pump", 0.5f },
+                        { "hat_open_transients_speed", 0.5f },
+                        { "hat_open_filter_lpf_freq_hz", 20000.0f },
+                        { "hat_open_filter_hpf_freq_hz", 20.0f },
+                        { "hat_open_filter_resonance", 0.5f },
                     });
     EXPECT_EQ (hatA.chainParams.transientShaper.trans->getName (100), "hat a transient shaper transients");
     EXPECT_EQ (hatOpen.chainParams.transientShaper.trans->getName (100), "hat op transient shaper transients");

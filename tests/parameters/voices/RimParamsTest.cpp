@@ -138,8 +138,7 @@ TEST_F (RimParamsTest, CircuitValuesReadMetricPrefixes)
 
 TEST_F (RimParamsTest, ResistorTextsAcrossTheirRanges)
 {
-    const auto textAt = [] (juce::RangedAudioParameter& parameter, float value)
-    { return parameter.getText (parameter.convertTo0to1 (value), 100); };
+    const auto textAt = [] (juce::RangedAudioParameter& parameter, float value) { return parameter.getText (parameter.convertTo0to1 (value), 100); };
 
     // The gain resistors switch to one decimal only between 1 kΩ and 9.9 kΩ.
     EXPECT_EQ (textAt (*rim.resonatorRg[0], 999.0f), juce::String::fromUTF8 ("999 \xce\xa9"));

@@ -48,47 +48,47 @@ struct BridgedTScattering
     using Matrix = float[numPorts][numPorts];
 
     /** The up-port resistance that makes port 0 reflection-free. */
-    static float matchedUpResistance(float Ra, float Rb, float Rc, float Rd) noexcept
+    static float matchedUpResistance (float Ra, float Rb, float Rc, float Rd) noexcept
     {
         const Terms t { Ra, Rb, Rc, Rd };
-        return matchedUpResistance(t);
+        return matchedUpResistance (t);
     }
 
     /** The scattering matrix with port 0 matched; returns R0. S[0][0] is exactly 0. */
-    static float computeMatched(float Ra, float Rb, float Rc, float Rd, Matrix& S) noexcept
+    static float computeMatched (float Ra, float Rb, float Rc, float Rd, Matrix& S) noexcept
     {
         const Terms t { Ra, Rb, Rc, Rd };
-        const float R0 = matchedUpResistance(t);
-        fill(R0, Ra, Rb, Rc, Rd, t, S);
+        const float R0 = matchedUpResistance (t);
+        fill (R0, Ra, Rb, Rc, Rd, t, S);
         S[0][0] = 0.0f;
         return R0;
     }
 
     /** The scattering matrix for any port 0 resistance R0, as when port 0 is a child of its own
         (the junction at the root of a tree). */
-    static void compute(float R0, float Ra, float Rb, float Rc, float Rd, Matrix& S) noexcept
+    static void compute (float R0, float Ra, float Rb, float Rc, float Rd, Matrix& S) noexcept
     {
-        fill(R0, Ra, Rb, Rc, Rd, Terms { Ra, Rb, Rc, Rd }, S);
+        fill (R0, Ra, Rb, Rc, Rd, Terms { Ra, Rb, Rc, Rd }, S);
     }
 
 private:
     struct Terms
     {
-        Terms(float Ra, float Rb, float Rc, float Rd) noexcept
-            : P((Ra + Rb) * (Rc + Rd + outputResistance) + Rc * (Rd + outputResistance)),
-              Q(Ra * Rb * (Rc + Rd + outputResistance) + Ra * Rd * (Rc + outputResistance)
-                + outputResistance * (Rb * Rc + Rb * Rd + Rc * Rd)),
-              W(gain * (Ra * Rd + Rb * Rc + Rb * Rd + Rc * Rd) + P)
+        Terms (float Ra, float Rb, float Rc, float Rd) noexcept
+            : P ((Ra + Rb) * (Rc + Rd + outputResistance) + Rc * (Rd + outputResistance)),
+              Q (Ra * Rb * (Rc + Rd + outputResistance) + Ra * Rd * (Rc + outputResistance)
+                 + outputResistance * (Rb * Rc + Rb * Rd + Rc * Rd)),
+              W (gain * (Ra * Rd + Rb * Rc + Rb * Rd + Rc * Rd) + P)
         {
         }
 
         float P, Q, W;
     };
 
-    static float matchedUpResistance(const Terms& t) noexcept { return (t.Q + inputResistance * t.W) / t.P; }
+    static float matchedUpResistance (const Terms& t) noexcept { return (t.Q + inputResistance * t.W) / t.P; }
 
     /** S = I - 2 diag(R) N / D, N the current numerators n_kj. */
-    static void fill(float R0, float Ra, float Rb, float Rc, float Rd, const Terms& t, Matrix& S) noexcept
+    static void fill (float R0, float Ra, float Rb, float Rc, float Rd, const Terms& t, Matrix& S) noexcept
     {
         constexpr float Rin = inputResistance;
         constexpr float A = gain;
@@ -151,7 +151,7 @@ struct BridgedTLoopCoefficients
     float s30, s32, s33; // C2's
     float s40, s42, s43; // Rg's
 
-    static BridgedTLoopCoefficients fromMatrix(const BridgedTScattering::Matrix& S) noexcept
+    static BridgedTLoopCoefficients fromMatrix (const BridgedTScattering::Matrix& S) noexcept
     {
         return { S[0][2], S[0][3], S[2][0], S[2][2], S[2][3], S[3][0], S[3][2], S[3][3], S[4][0], S[4][2], S[4][3] };
     }
@@ -160,7 +160,7 @@ struct BridgedTLoopCoefficients
         arithmetic for these entries alone, operation for operation (so the same bits), written
         without branches or loops so that a voice retuning every sample can compute a run of
         samples side by side. */
-    static BridgedTLoopCoefficients matched(float Ra, float Rb, float Rc, float Rd) noexcept
+    static BridgedTLoopCoefficients matched (float Ra, float Rb, float Rc, float Rd) noexcept
     {
         constexpr float Rin = BridgedTScattering::inputResistance;
         constexpr float A = BridgedTScattering::gain;
@@ -204,7 +204,7 @@ struct BridgedTLoopCoefficients
 template <int N>
 struct BridgedTLoopCoefficientRun
 {
-    void set(int i, const BridgedTLoopCoefficients& k) noexcept
+    void set (int i, const BridgedTLoopCoefficients& k) noexcept
     {
         s02[i] = k.s02, s03[i] = k.s03;
         s20[i] = k.s20, s22[i] = k.s22, s23[i] = k.s23;
@@ -212,12 +212,12 @@ struct BridgedTLoopCoefficientRun
         s40[i] = k.s40, s42[i] = k.s42, s43[i] = k.s43;
     }
 
-    BridgedTLoopCoefficients get(int i) const noexcept
+    BridgedTLoopCoefficients get (int i) const noexcept
     {
         return { s02[i], s03[i], s20[i], s22[i], s23[i], s30[i], s32[i], s33[i], s40[i], s42[i], s43[i] };
     }
 
-    alignas(16) float s02[N], s03[N], s20[N], s22[N], s23[N], s30[N], s32[N], s33[N], s40[N], s42[N], s43[N];
+    alignas (16) float s02[N], s03[N], s20[N], s22[N], s23[N], s30[N], s32[N], s33[N], s40[N], s42[N], s43[N];
 };
 
 /** The resonator's samples with the capacitor states held in locals: the tree's own arithmetic,
@@ -230,7 +230,7 @@ struct BridgedTLoop
     float reflected1, reflected2; // the waves they reflected in the last sample
 
     /** One sample with the given excitation; returns v(C2) + v(Rg). */
-    float processSample(const BridgedTLoopCoefficients& k, float excitation) noexcept
+    float processSample (const BridgedTLoopCoefficients& k, float excitation) noexcept
     {
         const float up = k.s02 * z1 + k.s03 * z2;
         const float down = 2.0f * excitation - up;
@@ -250,12 +250,12 @@ struct BridgedTLoop
 struct BridgedTImpedanceCalc
 {
     template <typename Adaptor>
-    static float calcImpedance(Adaptor& adaptor) noexcept
+    static float calcImpedance (Adaptor& adaptor) noexcept
     {
         const auto R = adaptor.getPortImpedances();
         BridgedTScattering::Matrix S;
-        const float R0 = BridgedTScattering::computeMatched(R[0], R[1], R[2], R[3], S);
-        adaptor.setSMatrixData(S);
+        const float R0 = BridgedTScattering::computeMatched (R[0], R[1], R[2], R[3], S);
+        adaptor.setSMatrixData (S);
         return R0;
     }
 };
@@ -265,12 +265,12 @@ struct BridgedTImpedanceCalc
 struct BridgedTRootImpedanceCalc
 {
     template <typename Adaptor>
-    static void calcImpedance(Adaptor& adaptor) noexcept
+    static void calcImpedance (Adaptor& adaptor) noexcept
     {
         const auto R = adaptor.getPortImpedances();
         BridgedTScattering::Matrix S;
-        BridgedTScattering::compute(R[0], R[1], R[2], R[3], R[4], S);
-        adaptor.setSMatrixData(S);
+        BridgedTScattering::compute (R[0], R[1], R[2], R[3], R[4], S);
+        adaptor.setSMatrixData (S);
     }
 };
 
@@ -288,17 +288,20 @@ public:
     using Adaptor = qlib::wdf::RtypeAdaptor<float, 0, ImpedanceCalc, Resistor, Capacitor, Capacitor, Resistor>;
 
     /** Element values at construction (both capacitors alike, at 48 kHz until prepared). */
-    BridgedTNetwork(float feedbackResistance, float capacitance, float groundResistance) noexcept
-        : Rfb { feedbackResistance }, C1 { capacitance, 48000.0f }, C2 { capacitance, 48000.0f }, Rg { groundResistance }
+    BridgedTNetwork (float feedbackResistance, float capacitance, float groundResistance) noexcept
+        : Rfb { feedbackResistance },
+          C1 { capacitance, 48000.0f },
+          C2 { capacitance, 48000.0f },
+          Rg { groundResistance }
     {
     }
 
     /** Both capacitors take the sample rate (one recalculation) and their states are cleared. */
-    void prepare(float sampleRate) noexcept
+    void prepare (float sampleRate) noexcept
     {
         qlib::wdf::ScopedDeferImpedancePropagation defer { rtype };
-        C1.prepare(sampleRate);
-        C2.prepare(sampleRate);
+        C1.prepare (sampleRate);
+        C2.prepare (sampleRate);
     }
 
     /** Clears the capacitor states. */
@@ -311,19 +314,19 @@ public:
     /** Sets the four element values with one scattering recalculation at the end; values equal to
         the current ones are not set again, and nothing is recalculated when none changed. The new
         up-port resistance is carried on to whatever lies above the junction. */
-    void setComponentValues(float feedbackResistance, float groundResistance, float capacitance1, float capacitance2) noexcept
+    void setComponentValues (float feedbackResistance, float groundResistance, float capacitance1, float capacitance2) noexcept
     {
         qlib::wdf::ScopedDeferImpedancePropagation defer { rtype };
-        Rfb.setResistanceValue(feedbackResistance);
-        Rg.setResistanceValue(groundResistance);
-        C1.setCapacitanceValue(capacitance1);
-        C2.setCapacitanceValue(capacitance2);
+        Rfb.setResistanceValue (feedbackResistance);
+        Rg.setResistanceValue (groundResistance);
+        C1.setCapacitanceValue (capacitance1);
+        C2.setCapacitanceValue (capacitance2);
     }
 
     /** The same with one capacitance for C1 and C2. */
-    void setComponentValues(float feedbackResistance, float groundResistance, float capacitance) noexcept
+    void setComponentValues (float feedbackResistance, float groundResistance, float capacitance) noexcept
     {
-        setComponentValues(feedbackResistance, groundResistance, capacitance, capacitance);
+        setComponentValues (feedbackResistance, groundResistance, capacitance, capacitance);
     }
 
     /** The resonator's output v(C2) + v(Rg), valid after the tree's incident pass. */
@@ -345,13 +348,16 @@ public:
     using Adaptor = typename BridgedTNetwork<Calc>::Adaptor;
     using Source = qlib::wdf::IdealVoltageSourceT<float, Adaptor>;
 
-    BridgedTResonatorWDF() noexcept : BridgedTNetwork<Calc>(820.0e3f, 27.0e-9f, 680.0f) {}
+    BridgedTResonatorWDF() noexcept
+        : BridgedTNetwork<Calc> (820.0e3f, 27.0e-9f, 680.0f)
+    {
+    }
 
     /** One sample: the source takes the excitation, the tree computes its waves, and the output
         v(C2) + v(Rg) is read after the incident pass. */
-    float processSample(float excitation) noexcept
+    float processSample (float excitation) noexcept
     {
-        source.setVoltage(excitation);
+        source.setVoltage (excitation);
         source.compute();
         return this->outputVoltage();
     }
@@ -360,9 +366,9 @@ public:
     BridgedTLoopCoefficients loopCoefficients() const noexcept
     {
         const auto& r = this->rtype;
-        return { r.getSMatrixEntry(0, 2), r.getSMatrixEntry(0, 3), r.getSMatrixEntry(2, 0), r.getSMatrixEntry(2, 2),
-                 r.getSMatrixEntry(2, 3), r.getSMatrixEntry(3, 0), r.getSMatrixEntry(3, 2), r.getSMatrixEntry(3, 3),
-                 r.getSMatrixEntry(4, 0), r.getSMatrixEntry(4, 2), r.getSMatrixEntry(4, 3) };
+        return { r.getSMatrixEntry (0, 2), r.getSMatrixEntry (0, 3), r.getSMatrixEntry (2, 0), r.getSMatrixEntry (2, 2),
+                 r.getSMatrixEntry (2, 3), r.getSMatrixEntry (3, 0), r.getSMatrixEntry (3, 2), r.getSMatrixEntry (3, 3),
+                 r.getSMatrixEntry (4, 0), r.getSMatrixEntry (4, 2), r.getSMatrixEntry (4, 3) };
     }
 
     /** The capacitor states, for a run of samples through BridgedTLoop. */
@@ -373,20 +379,20 @@ public:
 
     /** Takes the states back from a run. The resistors' and the source's waves are left as they
         were: no later sample reads them. */
-    void endLoop(const BridgedTLoop& loop) noexcept
+    void endLoop (const BridgedTLoop& loop) noexcept
     {
-        this->C1.setWaves(loop.z1, loop.reflected1);
-        this->C2.setWaves(loop.z2, loop.reflected2);
+        this->C1.setWaves (loop.z1, loop.reflected1);
+        this->C2.setWaves (loop.z2, loop.reflected2);
     }
 
     /** Replaces n samples of excitation with the output, at the current element values. */
-    void process(float* samples, int n) noexcept
+    void process (float* samples, int n) noexcept
     {
         const auto k = loopCoefficients();
         auto loop = beginLoop();
         for (int i = 0; i < n; ++i)
-            samples[i] = loop.processSample(k, samples[i]);
-        endLoop(loop);
+            samples[i] = loop.processSample (k, samples[i]);
+        endLoop (loop);
     }
 
     Source source { this->rtype };

@@ -28,7 +28,7 @@ namespace quenz::dsp
 class DiodeEnvelopeWDF
 {
 public:
-    static constexpr float chargeResistance = 1000.0f;     // R_c, Ohm
+    static constexpr float chargeResistance = 1000.0f; // R_c, Ohm
     static constexpr float dischargeResistance = 20000.0f; // R_d, Ohm
     static constexpr float initialCapacitance = 470.0e-9f; // until a voice sets its own, F
 

@@ -43,18 +43,18 @@ class PulseShaperWDF
 public:
     using Values = PulseShaperValues;
 
-    explicit PulseShaperWDF(const Values& values) noexcept
-        : Ccouple(values.couplingCapacitance, 48000.0f, values.couplingAlpha),
-          Rbleed(values.bleedResistance),
-          Rload(values.loadResistance),
-          diode(P2, values.saturationCurrent, values.thermalVoltage)
+    explicit PulseShaperWDF (const Values& values) noexcept
+        : Ccouple (values.couplingCapacitance, 48000.0f, values.couplingAlpha),
+          Rbleed (values.bleedResistance),
+          Rload (values.loadResistance),
+          diode (P2, values.saturationCurrent, values.thermalVoltage)
     {
     }
 
     /** Ccouple takes the sample rate: impedances are recomputed up to the diode, its state cleared. */
-    void prepare(float sampleRate) noexcept
+    void prepare (float sampleRate) noexcept
     {
-        Ccouple.prepare(sampleRate);
+        Ccouple.prepare (sampleRate);
         atRest = false;
     }
 
@@ -68,15 +68,15 @@ public:
     }
 
     /** Each propagates through the whole circuit when the value differs from the current one. */
-    void setLoadResistance(float resistance) noexcept
+    void setLoadResistance (float resistance) noexcept
     {
-        Rload.setResistanceValue(resistance);
+        Rload.setResistanceValue (resistance);
         atRest = false;
     }
 
-    void setBleedResistance(float resistance) noexcept
+    void setBleedResistance (float resistance) noexcept
     {
-        Rbleed.setResistanceValue(resistance);
+        Rbleed.setResistanceValue (resistance);
         atRest = false;
     }
 
@@ -86,7 +86,7 @@ public:
         Held at one input (silence between hits), the circuit comes to a state that one more sample
         leaves exactly as it was: Ccouple's two waves and the wave at Rload. From there each further
         sample of that input would compute the same again, so it returns the same reading at once. */
-    float processSample(float x) noexcept
+    float processSample (float x) noexcept
     {
         if (atRest && x == restInput)
             return restReading;
@@ -95,10 +95,10 @@ public:
         const float capacitorReflected = Ccouple.getReflectedWave();
         const float loadIncident = Rload.getIncidentWave();
 
-        source.setVoltage(x);
-        diode.incident(P2.reflected());
+        source.setVoltage (x);
+        diode.incident (P2.reflected());
         const float loadVoltage = Rload.voltage();
-        P2.incident(diode.reflected());
+        P2.incident (diode.reflected());
 
         atRest = Ccouple.getIncidentWave() == capacitorIncident && Ccouple.getReflectedWave() == capacitorReflected
                  && Rload.getIncidentWave() == loadIncident;
@@ -117,7 +117,7 @@ public:
         bool atRest;
         float restInput, restReading;
 
-        float processSample(const PulseShaperWDF& c, float x) noexcept
+        float processSample (const PulseShaperWDF& c, float x) noexcept
         {
             if (atRest && x == restInput)
                 return restReading;
@@ -128,7 +128,7 @@ public:
             const float diodeIncident = c.P2.getPort2Weight() * s1Up;
             const float loadVoltage = loadIncident / 2.0f;
 
-            const float twiceVoltage = c.diode.reflect(diodeIncident) + diodeIncident;
+            const float twiceVoltage = c.diode.reflect (diodeIncident) + diodeIncident;
             const float s1Sum = ((twiceVoltage - s1Up) + x) + p1Up;
             const float p1Down = p1Up - c.S1.getPort2Reflect() * s1Sum;
             const float nextIncident = (p1Down + p1Up) - capacitorUp;
@@ -150,10 +150,10 @@ public:
     }
 
     /** Takes the states back from a run; no later sample reads the other elements' waves. */
-    void endLoop(const Loop& loop) noexcept
+    void endLoop (const Loop& loop) noexcept
     {
-        Ccouple.setWaves(loop.capacitorIncident, loop.capacitorReflected);
-        Rload.incident(loop.loadIncident);
+        Ccouple.setWaves (loop.capacitorIncident, loop.capacitorReflected);
+        Rload.incident (loop.loadIncident);
         atRest = loop.atRest;
         restInput = loop.restInput;
         restReading = loop.restReading;
@@ -199,15 +199,15 @@ struct NoPulseInputFilter
 {
     struct Run
     {
-        float processSample(float x) noexcept { return x; }
+        float processSample (float x) noexcept { return x; }
     };
 
-    void prepare(float) noexcept {}
+    void prepare (float) noexcept {}
     void reset() noexcept {}
     void beginBlock() noexcept {}
-    float processSample(float x) noexcept { return x; }
+    float processSample (float x) noexcept { return x; }
     Run beginRun() const noexcept { return {}; }
-    void endRun(const Run&) noexcept {}
+    void endRun (const Run&) noexcept {}
 };
 
 /** The kicks' input stage: a first-order low-pass (bilinear, pre-warped at its cutoff) whose
@@ -215,7 +215,7 @@ struct NoPulseInputFilter
 class PulseInputLowpass
 {
 public:
-    void prepare(float newSampleRate) noexcept
+    void prepare (float newSampleRate) noexcept
     {
         sampleRate = newSampleRate;
         filter.reset();
@@ -224,32 +224,32 @@ public:
     void reset() noexcept { filter.reset(); }
 
     /** Cutoff in Hz, used from the next block on. */
-    void setCutoff(float cutoffHz) noexcept { cutoff = cutoffHz; }
+    void setCutoff (float cutoffHz) noexcept { cutoff = cutoffHz; }
     float getCutoff() const noexcept { return cutoff; }
 
-    void beginBlock() noexcept { filter.setCoefficients(qlib::dsp::FirstOrderCoefficients<float>::lowpass(cutoff, sampleRate)); }
-    float processSample(float x) noexcept { return filter.processSample(x); }
+    void beginBlock() noexcept { filter.setCoefficients (qlib::dsp::FirstOrderCoefficients<float>::lowpass (cutoff, sampleRate)); }
+    float processSample (float x) noexcept { return filter.processSample (x); }
 
     using Run = qlib::dsp::FirstOrderFilter<float>::Run;
     Run beginRun() const noexcept { return filter.beginRun(); }
-    void endRun(const Run& run) noexcept { filter.endRun(run); }
+    void endRun (const Run& run) noexcept { filter.endRun (run); }
 
 private:
     qlib::dsp::FirstOrderFilter<float> filter;
-    float cutoff = 100.0f;       // Hz; the kicks set it every block
+    float cutoff = 100.0f; // Hz; the kicks set it every block
     float sampleRate = 48000.0f; // until prepared
 };
 
 /** Output rule of the kick values: out = 2 (v(Rload) + offset), zero at rest. */
 struct OffsetCorrectedPulse
 {
-    static float apply(float loadVoltage) noexcept { return 2.0f * (loadVoltage + pulseShaperRestOffset); }
+    static float apply (float loadVoltage) noexcept { return 2.0f * (loadVoltage + pulseShaperRestOffset); }
 };
 
 /** Output rule of the toms: out = 2 max(0, v(Rload)), never negative. */
 struct RectifiedPulse
 {
-    static float apply(float loadVoltage) noexcept { return 2.0f * std::max(0.0f, loadVoltage); }
+    static float apply (float loadVoltage) noexcept { return 2.0f * std::max (0.0f, loadVoltage); }
 };
 
 /**
@@ -264,10 +264,10 @@ public:
 
     /** The coupling capacitor and the input stage take the sample rate; impedances are
         recomputed and both states cleared. */
-    void prepare(float sampleRate) noexcept
+    void prepare (float sampleRate) noexcept
     {
-        circuit.prepare(sampleRate);
-        inputFilter.prepare(sampleRate);
+        circuit.prepare (sampleRate);
+        inputFilter.prepare (sampleRate);
     }
 
     /** Clears the capacitor's state and the input stage's. */
@@ -287,28 +287,28 @@ public:
      * settled, the shaper answers its first pulse as one that has rested for a while, wherever
      * in a block that pulse lands.
      */
-    void settle(int maxSamples) noexcept
+    void settle (int maxSamples) noexcept
     {
         constexpr int stillSamples = 16; // consecutive unchanged outputs that count as rest
-        float last = circuit.processSample(inputFilter.processSample(0.0f));
+        float last = circuit.processSample (inputFilter.processSample (0.0f));
         int still = 0;
         for (int n = 1; n < maxSamples && still < stillSamples; ++n)
         {
-            const float output = circuit.processSample(inputFilter.processSample(0.0f));
+            const float output = circuit.processSample (inputFilter.processSample (0.0f));
             still = output == last ? still + 1 : 0;
             last = output;
         }
     }
 
     /** Cutoff of the input low-pass in Hz, used from the next process call on. */
-    void setCutoff(float cutoffHz) noexcept
-        requires requires(InputFilter& f) { f.setCutoff(1.0f); }
+    void setCutoff (float cutoffHz) noexcept
+        requires requires (InputFilter& f) { f.setCutoff (1.0f); }
     {
-        inputFilter.setCutoff(cutoffHz);
+        inputFilter.setCutoff (cutoffHz);
     }
 
     float getCutoff() const noexcept
-        requires requires(const InputFilter& f) { f.getCutoff(); }
+        requires requires (const InputFilter& f) { f.getCutoff(); }
     {
         return inputFilter.getCutoff();
     }
@@ -321,9 +321,9 @@ public:
         typename PulseShaperWDF<O>::Loop loop;
 
         /** One sample of the shaper's output. */
-        float processSample(const PulseShaper& shaper, float x) noexcept
+        float processSample (const PulseShaper& shaper, float x) noexcept
         {
-            return OutputRule::apply(loop.processSample(shaper.circuit, input.processSample(x)));
+            return OutputRule::apply (loop.processSample (shaper.circuit, input.processSample (x)));
         }
     };
 
@@ -333,26 +333,26 @@ public:
         return { inputFilter.beginRun(), circuit.beginLoop() };
     }
 
-    void endRun(const Run& run) noexcept
+    void endRun (const Run& run) noexcept
     {
-        inputFilter.endRun(run.input);
-        circuit.endLoop(run.loop);
+        inputFilter.endRun (run.input);
+        circuit.endLoop (run.loop);
     }
 
     /** Replaces the n samples of one channel with the shaper's output. */
-    void process(float* samples, int numSamples) noexcept
+    void process (float* samples, int numSamples) noexcept
     {
         auto run = beginRun();
         for (int i = 0; i < numSamples; ++i)
-            samples[i] = run.processSample(*this, samples[i]);
-        endRun(run);
+            samples[i] = run.processSample (*this, samples[i]);
+        endRun (run);
     }
 
     /** Replaces channel 0 of a block view (any type with getWritePointer and getNumSamples). */
     template <typename BlockView>
-    void process(BlockView& block) noexcept
+    void process (BlockView& block) noexcept
     {
-        process(block.getWritePointer(0), static_cast<int>(block.getNumSamples()));
+        process (block.getWritePointer (0), static_cast<int> (block.getNumSamples()));
     }
 
     PulseShaperWDF<O> circuit { values };

@@ -9,6 +9,6 @@ namespace quenz::dsp
     below it and x - ln(x) with the bit-level logarithm above it. */
 struct PulseShaperOmega
 {
-    static float omega(float x) noexcept { return qlib::wdf::Omega::omega3(x); }
+    static float omega (float x) noexcept { return qlib::wdf::Omega::omega3 (x); }
 };
 } // namespace quenz::dsp

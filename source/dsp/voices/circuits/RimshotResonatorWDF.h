@@ -31,13 +31,16 @@ public:
     using SeriesTop = qlib::wdf::WDFSeriesT<float, ParallelS, SeriesR>;
     using Diode = qlib::wdf::DiodeT<float, SeriesTop, O>;
 
-    RimshotResonatorWDF() noexcept : BridgedTNetwork(1.0e6f, 4.7e-9f, 5600.0f) {}
+    RimshotResonatorWDF() noexcept
+        : BridgedTNetwork (1.0e6f, 4.7e-9f, 5600.0f)
+    {
+    }
 
     /** The three capacitors take the sample rate (full propagation) and their states are cleared. */
-    void prepare(float sampleRate) noexcept
+    void prepare (float sampleRate) noexcept
     {
-        BridgedTNetwork::prepare(sampleRate);
-        C3.prepare(sampleRate);
+        BridgedTNetwork::prepare (sampleRate);
+        C3.prepare (sampleRate);
     }
 
     void reset() noexcept
@@ -48,9 +51,9 @@ public:
 
     /** One sample: the drive source takes the sample, the diode computes the tree, and the output
         v(C2) + v(Rg) is read after the incident pass. */
-    float processSample(float drive) noexcept
+    float processSample (float drive) noexcept
     {
-        source.setVoltage(drive);
+        source.setVoltage (drive);
         diode.compute();
         return outputVoltage();
     }
@@ -63,16 +66,16 @@ public:
         float z1, z2, z3; // the waves C1, C2 and C3 reflect next
         float reflected1, reflected2, reflected3; // the waves they reflected in the last sample
 
-        float processSample(const RimshotResonatorWDF& c, float drive) noexcept
+        float processSample (const RimshotResonatorWDF& c, float drive) noexcept
         {
             const auto& r = c.rtype;
             // Reflected pass, from the junction and the drive up to the diode.
-            const float junctionUp = r.getSMatrixEntry(0, 2) * z1 + r.getSMatrixEntry(0, 3) * z2;
+            const float junctionUp = r.getSMatrixEntry (0, 2) * z1 + r.getSMatrixEntry (0, 3) * z2;
             const float prUp = c.Pr.getPort2Weight() * junctionUp;
             const float srUp = -prUp;
             const float ssUp = -(drive + z3);
             const float psUp = c.Ps.getPort1Weight() * ssUp;
-            const float diodeDown = c.diode.reflect(-(psUp + srUp));
+            const float diodeDown = c.diode.reflect (-(psUp + srUp));
 
             // Incident pass, down both branches of S_top.
             const float topSum = (diodeDown + psUp) + srUp;
@@ -84,9 +87,9 @@ public:
 
             const float prDown = prUp - c.Sr.getPort1Reflect() * (srDown + prUp);
             const float junctionDown = (prDown + prUp) - junctionUp;
-            const float c1 = (r.getSMatrixEntry(2, 0) * junctionDown + r.getSMatrixEntry(2, 2) * z1) + r.getSMatrixEntry(2, 3) * z2;
-            const float c2 = (r.getSMatrixEntry(3, 0) * junctionDown + r.getSMatrixEntry(3, 2) * z1) + r.getSMatrixEntry(3, 3) * z2;
-            const float rg = (r.getSMatrixEntry(4, 0) * junctionDown + r.getSMatrixEntry(4, 2) * z1) + r.getSMatrixEntry(4, 3) * z2;
+            const float c1 = (r.getSMatrixEntry (2, 0) * junctionDown + r.getSMatrixEntry (2, 2) * z1) + r.getSMatrixEntry (2, 3) * z2;
+            const float c2 = (r.getSMatrixEntry (3, 0) * junctionDown + r.getSMatrixEntry (3, 2) * z1) + r.getSMatrixEntry (3, 3) * z2;
+            const float rg = (r.getSMatrixEntry (4, 0) * junctionDown + r.getSMatrixEntry (4, 2) * z1) + r.getSMatrixEntry (4, 3) * z2;
             const float out = (c2 + z2) / 2.0f + rg / 2.0f;
 
             reflected1 = z1, reflected2 = z2, reflected3 = z3;
@@ -102,11 +105,11 @@ public:
     }
 
     /** Takes the capacitor states back from a run; no later sample reads the other elements' waves. */
-    void endLoop(const Loop& loop) noexcept
+    void endLoop (const Loop& loop) noexcept
     {
-        C1.setWaves(loop.z1, loop.reflected1);
-        C2.setWaves(loop.z2, loop.reflected2);
-        C3.setWaves(loop.z3, loop.reflected3);
+        C1.setWaves (loop.z1, loop.reflected1);
+        C2.setWaves (loop.z2, loop.reflected2);
+        C3.setWaves (loop.z3, loop.reflected3);
     }
 
     // The junction's elements and R-type adaptor (Rfb, C1, C2, Rg, rtype) come from the network;

@@ -71,9 +71,9 @@ public:
     [[nodiscard]] bool isRamping() const noexcept { return remaining > 0; }
 
 private:
-    std::int32_t length = 0;     // ramp length in samples
-    std::int32_t remaining = 0;  // samples of the current ramp still to come
-    float value = 1.0f;          // the last gain written
+    std::int32_t length = 0; // ramp length in samples
+    std::int32_t remaining = 0; // samples of the current ramp still to come
+    float value = 1.0f; // the last gain written
     float sampleRate = 48000.0f; // for setLengthMs; the owner sets it at prepare
 };
 } // namespace quenz::dsp

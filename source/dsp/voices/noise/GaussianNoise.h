@@ -31,7 +31,10 @@ public:
         float second;
     };
 
-    explicit constexpr GaussianNoise (std::uint32_t seed) noexcept : random (seed) {}
+    explicit constexpr GaussianNoise (std::uint32_t seed) noexcept
+        : random (seed)
+    {
+    }
 
     /** One pair: two random draws. */
     Pair nextPair() noexcept

@@ -26,7 +26,10 @@ class NormalNoise
 public:
     static constexpr juce::int64 defaultSeed = 0x123456;
 
-    explicit NormalNoise (juce::int64 seed = defaultSeed) noexcept : random (seed) {}
+    explicit NormalNoise (juce::int64 seed = defaultSeed) noexcept
+        : random (seed)
+    {
+    }
 
     /** Restarts the sequence: equal seeds give equal noise from here on. */
     void setSeed (juce::int64 seed) noexcept { random.setSeed (seed); }

@@ -55,8 +55,8 @@ public:
     }
 
 private:
-    std::int32_t counter = -1;          // steps 0..255; -1 makes the next sample draw every row
+    std::int32_t counter = -1; // steps 0..255; -1 makes the next sample draw every row
     std::array<float, numRows> rows {}; // row k: the value drawn when bit k last flipped, in [-0.5, 0.5)
-    VoiceRandom random { seed };        // shared by the rows in draw order, never reset
+    VoiceRandom random { seed }; // shared by the rows in draw order, never reset
 };
 } // namespace quenz::dsp

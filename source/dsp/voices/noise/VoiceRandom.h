@@ -15,7 +15,10 @@ namespace quenz::dsp
 class VoiceRandom
 {
 public:
-    explicit constexpr VoiceRandom (std::uint32_t seed) noexcept : state (seed) {}
+    explicit constexpr VoiceRandom (std::uint32_t seed) noexcept
+        : state (seed)
+    {
+    }
 
     /** Advances the state and returns it. */
     constexpr std::uint32_t next() noexcept

@@ -13,7 +13,10 @@ namespace quenz::dsp
 class WhiteNoise
 {
 public:
-    explicit constexpr WhiteNoise (std::uint32_t seed) noexcept : random (seed) {}
+    explicit constexpr WhiteNoise (std::uint32_t seed) noexcept
+        : random (seed)
+    {
+    }
 
     float nextSample() noexcept
     {

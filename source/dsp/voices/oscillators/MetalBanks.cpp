@@ -8,7 +8,7 @@ namespace quenz::dsp
 namespace
 {
     constexpr float sqrtSix = 2.4494898f;
-}
+} // namespace
 
 std::array<float, MetalSquareBank::numOscillators> MetalSquareBank::frequenciesFor (float tone, float pitch) noexcept
 {

@@ -4,10 +4,10 @@
 #include <cstddef>
 
 #if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
-    #include <emmintrin.h>
-    #define QUENZ_SQUARE_LANES_SSE2 1
+#include <emmintrin.h>
+#define QUENZ_SQUARE_LANES_SSE2 1
 #else
-    #define QUENZ_SQUARE_LANES_SSE2 0
+#define QUENZ_SQUARE_LANES_SSE2 0
 #endif
 
 namespace quenz::dsp

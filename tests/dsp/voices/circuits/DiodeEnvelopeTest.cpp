@@ -40,7 +40,11 @@ std::vector<float> render (DiodeEnvelopeWDF& circuit, std::vector<float> x)
 class NewtonReference
 {
 public:
-    NewtonReference (double capacitance, double sampleRate) : fs (sampleRate) { setCapacitance (capacitance); }
+    NewtonReference (double capacitance, double sampleRate)
+        : fs (sampleRate)
+    {
+        setCapacitance (capacitance);
+    }
 
     void setCapacitance (double capacitance) { Gc = 2.0 * capacitance * fs; }
 
@@ -130,7 +134,7 @@ TEST (DiodeEnvelope, MatchesTheCircuitSolvedByNewton)
     // the envelope falls.
     std::vector<float> x (9600, 0.0f);
     for (const auto& [start, length, level] : { std::tuple { 10, 48, 1.0f }, std::tuple { 2000, 96, 0.5f },
-                                               std::tuple { 4000, 48, -1.0f }, std::tuple { 5000, 24, 2.0f } })
+                                                std::tuple { 4000, 48, -1.0f }, std::tuple { 5000, 24, 2.0f } })
         for (int i = start; i < start + length; ++i)
             x[(std::size_t) i] = level;
 

@@ -29,8 +29,8 @@ struct CircuitValues
     static CircuitValues hatDefaults()
     {
         CircuitValues v;
-        v.groundResistance = 100.0 * std::pow(100.0, std::pow(0.6, 0.37));
-        v.capacitance = 1.0 / (2.0 * std::numbers::pi * 10000.0 * std::sqrt(v.feedbackResistance * v.groundResistance));
+        v.groundResistance = 100.0 * std::pow (100.0, std::pow (0.6, 0.37));
+        v.capacitance = 1.0 / (2.0 * std::numbers::pi * 10000.0 * std::sqrt (v.feedbackResistance * v.groundResistance));
         return v;
     }
 };
@@ -44,7 +44,7 @@ struct WaveCircuit
     using Resistor = ResistorT<float>;
     using InputPort = WDFSeriesT<float, Source, Capacitor>;
 
-    explicit WaveCircuit(const CircuitValues& v)
+    explicit WaveCircuit (const CircuitValues& v)
         : source { (float) v.sourceResistance },
           cin { (float) v.couplingCapacitance, (float) v.sampleRate },
           rfb { (float) v.feedbackResistance },
@@ -55,9 +55,9 @@ struct WaveCircuit
     }
 
     /** One sample of input x (the source is set to -x, as the hat drives it); returns v(C2) + v(Rg). */
-    float process(float x)
+    float process (float x)
     {
-        source.setVoltage(-x);
+        source.setVoltage (-x);
         root.compute();
         return c2.voltage() + rg.voltage();
     }
@@ -80,13 +80,16 @@ struct WaveCircuit
 class NodalCircuit
 {
 public:
-    explicit NodalCircuit(const CircuitValues& values) : v(values) {}
+    explicit NodalCircuit (const CircuitValues& values)
+        : v (values)
+    {
+    }
 
     /** Solves one sample with the source's EMF at in+'s side equal to x. */
-    void step(double x)
+    void step (double x)
     {
         Matrix m {};
-        const auto conductance = [&m](int p, int q, double g) {
+        const auto conductance = [&m] (int p, int q, double g) {
             m[(std::size_t) p][(std::size_t) p] += g;
             if (q >= 0)
             {
@@ -95,21 +98,21 @@ public:
                 m[(std::size_t) q][(std::size_t) p] -= g;
             }
         };
-        const auto current = [&m](int p, int q, double i) { // i flows out of p into q inside the element
+        const auto current = [&m] (int p, int q, double i) { // i flows out of p into q inside the element
             m[(std::size_t) p][numNodes] -= i;
             if (q >= 0)
                 m[(std::size_t) q][numNodes] += i;
         };
 
-        conductance(s, -1, 1.0 / v.sourceResistance);
+        conductance (s, -1, 1.0 / v.sourceResistance);
         m[s][numNodes] += x / v.sourceResistance;
-        conductance(inPlus, inMinus, 1.0 / BridgedTScattering::inputResistance);
-        conductance(out, inMinus, 1.0 / v.feedbackResistance);
-        conductance(t, -1, 1.0 / v.groundResistance);
+        conductance (inPlus, inMinus, 1.0 / BridgedTScattering::inputResistance);
+        conductance (out, inMinus, 1.0 / v.feedbackResistance);
+        conductance (t, -1, 1.0 / v.groundResistance);
         for (auto& cap : caps)
         {
-            conductance(cap.p, cap.q, gc(cap));
-            current(cap.p, cap.q, -history(cap));
+            conductance (cap.p, cap.q, gc (cap));
+            current (cap.p, cap.q, -history (cap));
         }
         // The amplifier: a source of A (v(in+) - v(in-)) behind Ro into out.
         constexpr double A = BridgedTScattering::gain, Ro = BridgedTScattering::outputResistance;
@@ -117,11 +120,11 @@ public:
         m[out][inPlus] -= A / Ro;
         m[out][inMinus] += A / Ro;
 
-        nodes = solve(m);
+        nodes = solve (m);
         for (auto& cap : caps)
         {
-            const auto voltage = across(cap);
-            cap.i = gc(cap) * voltage - history(cap);
+            const auto voltage = across (cap);
+            cap.i = gc (cap) * voltage - history (cap);
             cap.v = voltage;
         }
     }
@@ -134,7 +137,7 @@ public:
     double outputWithC2IncidentWave() const
     {
         const auto& c2 = caps[2];
-        return c2.v + c2.i / gc(c2) + nodes[t];
+        return c2.v + c2.i / gc (c2) + nodes[t];
     }
 
 private:
@@ -149,19 +152,19 @@ private:
         double v = 0.0, i = 0.0; // last voltage p to q and current p to q
     };
 
-    double gc(const Cap& cap) const { return 2.0 * cap.capacitance * v.sampleRate; }
-    double history(const Cap& cap) const { return gc(cap) * cap.v + cap.i; }
-    double across(const Cap& cap) const { return nodes[(std::size_t) cap.p] - (cap.q >= 0 ? nodes[(std::size_t) cap.q] : 0.0); }
+    double gc (const Cap& cap) const { return 2.0 * cap.capacitance * v.sampleRate; }
+    double history (const Cap& cap) const { return gc (cap) * cap.v + cap.i; }
+    double across (const Cap& cap) const { return nodes[(std::size_t) cap.p] - (cap.q >= 0 ? nodes[(std::size_t) cap.q] : 0.0); }
 
-    static std::array<double, numNodes> solve(Matrix m)
+    static std::array<double, numNodes> solve (Matrix m)
     {
         for (std::size_t c = 0; c < numNodes; ++c)
         {
             auto pivot = c;
             for (auto r = c + 1; r < numNodes; ++r)
-                if (std::abs(m[r][c]) > std::abs(m[pivot][c]))
+                if (std::abs (m[r][c]) > std::abs (m[pivot][c]))
                     pivot = r;
-            std::swap(m[c], m[pivot]);
+            std::swap (m[c], m[pivot]);
             for (std::size_t r = 0; r < numNodes; ++r)
             {
                 if (r == c)
@@ -184,51 +187,51 @@ private:
     std::array<double, numNodes> nodes {};
 };
 
-std::vector<float> testInput(int length)
+std::vector<float> testInput (int length)
 {
     // Square-wave bursts like the hat's metal, with a slow sine under them.
-    std::vector<float> x((std::size_t) length);
+    std::vector<float> x ((std::size_t) length);
     for (int n = 0; n < length; ++n)
-        x[(std::size_t) n] = ((n / 7) % 2 == 0 ? 0.5f : -0.5f) * (n % 1200 < 400 ? 1.0f : 0.0f) + 0.2f * std::sin(0.01f * (float) n);
+        x[(std::size_t) n] = ((n / 7) % 2 == 0 ? 0.5f : -0.5f) * (n % 1200 < 400 ? 1.0f : 0.0f) + 0.2f * std::sin (0.01f * (float) n);
     return x;
 }
 
 template <RootWaveOrder Order>
-void expectTheNodalCircuit(const CircuitValues& values)
+void expectTheNodalCircuit (const CircuitValues& values)
 {
     WaveCircuit<Order> wave { values };
     NodalCircuit nodal { values };
-    const auto input = testInput(4800);
+    const auto input = testInput (4800);
 
     double peak = 0.0, worst = 0.0;
     float previous = 0.0f;
     for (std::size_t n = 0; n < input.size(); ++n)
     {
-        const double actual = wave.process(input[n]);
+        const double actual = wave.process (input[n]);
         double expected = 0.0;
         if constexpr (Order == RootWaveOrder::gatherFirst)
         {
             // The input acts in its own sample; C2 reads its trapezoidal voltage.
-            nodal.step(input[n]);
+            nodal.step (input[n]);
             expected = nodal.output();
         }
         else
         {
             // The input reaches the junction a sample later; C2 reads its incident wave.
-            nodal.step(previous);
+            nodal.step (previous);
             expected = nodal.outputWithC2IncidentWave();
         }
         previous = input[n];
-        peak = std::max(peak, std::abs(expected));
-        worst = std::max(worst, std::abs(actual - expected));
+        peak = std::max (peak, std::abs (expected));
+        worst = std::max (worst, std::abs (actual - expected));
     }
-    EXPECT_GT(peak, 0.05);
-    EXPECT_LT(worst, 2.0e-5 * peak) << "peak " << peak;
+    EXPECT_GT (peak, 0.05);
+    EXPECT_LT (worst, 2.0e-5 * peak) << "peak " << peak;
 }
 
 /** The steady level of the output for a sine at frequency, in dB. */
 template <RootWaveOrder Order>
-double sineLevelDb(const CircuitValues& values, double frequency)
+double sineLevelDb (const CircuitValues& values, double frequency)
 {
     WaveCircuit<Order> wave { values };
     const auto w = 2.0 * std::numbers::pi * frequency / values.sampleRate;
@@ -236,29 +239,29 @@ double sineLevelDb(const CircuitValues& values, double frequency)
     constexpr int settle = 9600, measure = 48000;
     for (int n = 0; n < settle + measure; ++n)
     {
-        const auto y = (double) wave.process((float) std::sin(w * n));
+        const auto y = (double) wave.process ((float) std::sin (w * n));
         if (n >= settle)
             sum += y * y;
     }
-    return 10.0 * std::log10(sum / measure * 2.0);
+    return 10.0 * std::log10 (sum / measure * 2.0);
 }
 
-TEST(RootJunctionWaveOrder, BothOrdersFollowTheNodalCircuit)
+TEST (RootJunctionWaveOrder, BothOrdersFollowTheNodalCircuit)
 {
     auto values = CircuitValues::hatDefaults();
-    expectTheNodalCircuit<RootWaveOrder::gatherFirst>(values);
-    expectTheNodalCircuit<RootWaveOrder::gatherAfterIncident>(values);
+    expectTheNodalCircuit<RootWaveOrder::gatherFirst> (values);
+    expectTheNodalCircuit<RootWaveOrder::gatherAfterIncident> (values);
 
     // A darker, more resonant setting at another rate.
     values.feedbackResistance = 820000.0;
     values.groundResistance = 713.1;
-    values.capacitance = 1.0 / (2.0 * std::numbers::pi * 3000.0 * std::sqrt(values.feedbackResistance * values.groundResistance));
+    values.capacitance = 1.0 / (2.0 * std::numbers::pi * 3000.0 * std::sqrt (values.feedbackResistance * values.groundResistance));
     values.sampleRate = 96000.0;
-    expectTheNodalCircuit<RootWaveOrder::gatherFirst>(values);
-    expectTheNodalCircuit<RootWaveOrder::gatherAfterIncident>(values);
+    expectTheNodalCircuit<RootWaveOrder::gatherFirst> (values);
+    expectTheNodalCircuit<RootWaveOrder::gatherAfterIncident> (values);
 }
 
-TEST(RootJunctionWaveOrder, GatheringFirstReadsTheClosedHatDuller)
+TEST (RootJunctionWaveOrder, GatheringFirstReadsTheClosedHatDuller)
 {
     // At the hat's defaults the order that gathers first reads C2's trapezoidal voltage, whose
     // average over two samples takes the top octave down.
@@ -269,9 +272,9 @@ TEST(RootJunctionWaveOrder, GatheringFirstReadsTheClosedHatDuller)
     const auto values = CircuitValues::hatDefaults();
     for (const auto& c : { Case { 1000.0, 0.0 }, Case { 12000.0, -1.0 }, Case { 20000.0, -3.8 } })
     {
-        const auto first = sineLevelDb<RootWaveOrder::gatherFirst>(values, c.frequency);
-        const auto after = sineLevelDb<RootWaveOrder::gatherAfterIncident>(values, c.frequency);
-        EXPECT_NEAR(first - after, c.differenceDb, 0.12) << c.frequency << " Hz";
+        const auto first = sineLevelDb<RootWaveOrder::gatherFirst> (values, c.frequency);
+        const auto after = sineLevelDb<RootWaveOrder::gatherAfterIncident> (values, c.frequency);
+        EXPECT_NEAR (first - after, c.differenceDb, 0.12) << c.frequency << " Hz";
     }
 }
 } // namespace

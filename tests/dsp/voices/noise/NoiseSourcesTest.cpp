@@ -62,13 +62,25 @@ std::vector<float> render (Source& source, int n)
 template <typename Source>
 Source makeSource();
 template <>
-PinkNoise makeSource<PinkNoise>() { return {}; }
+PinkNoise makeSource<PinkNoise>()
+{
+    return {};
+}
 template <>
-GaussianNoise makeSource<GaussianNoise>() { return GaussianNoise { snareSeed }; }
+GaussianNoise makeSource<GaussianNoise>()
+{
+    return GaussianNoise { snareSeed };
+}
 template <>
-WhiteNoise makeSource<WhiteNoise>() { return WhiteNoise { clapSeed }; }
+WhiteNoise makeSource<WhiteNoise>()
+{
+    return WhiteNoise { clapSeed };
+}
 template <>
-NormalNoise makeSource<NormalNoise>() { return NormalNoise {}; }
+NormalNoise makeSource<NormalNoise>()
+{
+    return NormalNoise {};
+}
 
 template <typename Source>
 struct EveryNoiseSource : ::testing::Test
@@ -184,8 +196,7 @@ TEST (GaussianNoise, IsStandardNormal)
     EXPECT_NEAR (m.lagOneCorrelation, 0.0, 0.005); // within and between pairs
 
     // The bell shape, not merely the right deviation: the share within one and two deviations.
-    const auto share = [&] (double limit)
-    { return (double) std::count_if (x.begin(), x.end(), [=] (float v) { return std::abs (v) < limit; }) / (double) x.size(); };
+    const auto share = [&] (double limit) { return (double) std::count_if (x.begin(), x.end(), [=] (float v) { return std::abs (v) < limit; }) / (double) x.size(); };
     EXPECT_NEAR (share (1.0), 0.6827, 0.003);
     EXPECT_NEAR (share (2.0), 0.9545, 0.002);
 }
