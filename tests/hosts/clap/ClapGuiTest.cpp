@@ -5,6 +5,7 @@
 
 #include "ClapModule.h"
 #include "ClapParameterIds.h"
+#include "ClapStateDocument.h"
 #include "X11HostWindow.h"
 
 #include <juce_graphics/juce_graphics.h>

@@ -5,9 +5,6 @@
 
 #include "support/ClapTestHost.h"
 
-#include <juce_core/juce_core.h>
-#include <nlohmann/json.hpp>
-
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -81,16 +78,6 @@ public:
     ClapLibrary library;
     const clap_plugin_factory* factory = nullptr;
 };
-
-/** A saved state as JSON (the state is UTF-16 text). */
-inline nlohmann::json documentOf (const std::vector<char>& bytes)
-{
-    // After the byte-order mark FF FE.
-    const auto start = bytes.size() >= 2 && (std::uint8_t) bytes[0] == 0xff && (std::uint8_t) bytes[1] == 0xfe ? 2 : 0;
-    const auto text = juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (bytes.data() + start)),
-                                    juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (bytes.data() + bytes.size())));
-    return nlohmann::json::parse (text.toStdString());
-}
 
 inline constexpr char quenzId[] = "com.veskaudio.quenz";
 inline constexpr int numPorts = 17;

@@ -5,6 +5,7 @@
 
 #include "ClapModule.h"
 #include "ClapParameterIds.h"
+#include "ClapStateDocument.h"
 
 #include <juce_core/juce_core.h>
 #include <nlohmann/json.hpp>
