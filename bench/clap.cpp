@@ -5,10 +5,15 @@
 // - load: a host's first instance, from loading the module to an instance ready to use: CLAP
 //   dlopen, entry init, create_plugin and init; VST3 dlopen, ModuleEntry, createInstance and
 //   initialize. Tearing down and unloading are not timed.
+// - openEditor: a loaded instance's editor, from the host's create to its first paint in the
+//   host's X11 window (create, set_parent, show, then the host's poll loop serving the plug-in's
+//   descriptors until the editor's colour shows). Needs an X display; destroying is not timed.
 #include <processor/PluginFactory.h>
 #include <benchmark/benchmark.h>
 
 #include <clap/AbiExtensions.h>
+
+#include <hosts/clap/X11HostWindow.h>
 
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
@@ -17,10 +22,12 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <dlfcn.h>
+#include <poll.h>
 
 #include <array>
 #include <chrono>
 #include <cstring>
+#include <set>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -62,6 +69,51 @@ const clap_host host {
     [] (const clap_host*) {},
 };
 
+/** A host with a poll loop of its own (posix-fd-support), which may show the editor. */
+struct PollingHost
+{
+    PollingHost()
+    {
+        fdSupport.register_fd = [] (const clap_host* h, int fd, clap_posix_fd_flags) { return of (h).fds.insert (fd).second; };
+        fdSupport.modify_fd = [] (const clap_host*, int, clap_posix_fd_flags) { return true; };
+        fdSupport.unregister_fd = [] (const clap_host* h, int fd) { return of (h).fds.erase (fd) == 1; };
+        gui.resize_hints_changed = [] (const clap_host*) {};
+        gui.request_resize = [] (const clap_host*, std::uint32_t, std::uint32_t) { return false; };
+        gui.request_show = [] (const clap_host*) { return false; };
+        gui.request_hide = [] (const clap_host*) { return false; };
+        gui.closed = [] (const clap_host*, bool) {};
+        record = host;
+        record.host_data = this;
+        record.get_extension = [] (const clap_host* h, const char* id) -> const void* {
+            if (std::strcmp (id, CLAP_EXT_POSIX_FD_SUPPORT) == 0)
+                return &of (h).fdSupport;
+            if (std::strcmp (id, CLAP_EXT_GUI) == 0)
+                return &of (h).gui;
+            return nullptr;
+        };
+    }
+
+    static PollingHost& of (const clap_host* h) { return *static_cast<PollingHost*> (h->host_data); }
+
+    /** One round of the poll loop: waits up to a millisecond, calls on_fd for each ready one. */
+    void serve (const clap_plugin* plugin) const
+    {
+        const auto* support = static_cast<const clap_plugin_posix_fd_support*> (plugin->get_extension (plugin, CLAP_EXT_POSIX_FD_SUPPORT));
+        std::vector<pollfd> polled;
+        for (const auto fd : fds)
+            polled.push_back ({ fd, POLLIN, 0 });
+        if (poll (polled.data(), (nfds_t) polled.size(), 1) > 0)
+            for (const auto& p : polled)
+                if (p.revents != 0 && fds.count (p.fd) != 0)
+                    support->on_fd (plugin, p.fd, CLAP_POSIX_FD_READ);
+    }
+
+    clap_host record {};
+    clap_host_posix_fd_support fdSupport {};
+    clap_host_gui gui {};
+    std::set<int> fds;
+};
+
 class ClapModule
 {
 public:
@@ -79,9 +131,9 @@ public:
         dlclose (handle);
     }
 
-    const clap_plugin* create() const
+    const clap_plugin* create (const clap_host* by = &host) const
     {
-        const auto* plugin = factory->create_plugin (factory, &host, "com.veskaudio.quenz");
+        const auto* plugin = factory->create_plugin (factory, by, "com.veskaudio.quenz");
         if (plugin == nullptr || ! plugin->init (plugin))
             throw std::runtime_error ("no instance");
         return plugin;
@@ -258,4 +310,44 @@ void vst3Load (benchmark::State& state)
     }
 }
 BENCHMARK (vst3Load)->Name ("load/vst3")->Unit (benchmark::kMillisecond);
+
+//==============================================================================================
+void clapOpenEditor (benchmark::State& state)
+{
+    using quenz::test::clap::X11HostWindow;
+    if (! X11HostWindow::displayAvailable())
+    {
+        state.SkipWithError ("no X display");
+        return;
+    }
+    const ClapModule module;
+    PollingHost pollingHost;
+    const auto* plugin = module.create (&pollingHost.record);
+    const auto* gui = static_cast<const clap_plugin_gui*> (plugin->get_extension (plugin, CLAP_EXT_GUI));
+    const X11HostWindow window (1822, 1098, 0xff00ff);
+    clap_window parent {};
+    parent.api = CLAP_WINDOW_API_X11;
+    parent.x11 = window.id();
+    // Where the editor paints its background, away from the resize corner.
+    const auto painted = [&] { return window.capture (8, 8).rgb.back() == 0x1b1d21u; };
+
+    for (auto _ : state)
+    {
+        if (! gui->create (plugin, CLAP_WINDOW_API_X11, false) || ! gui->set_parent (plugin, &parent) || ! gui->show (plugin))
+        {
+            state.SkipWithError ("the editor did not open");
+            break;
+        }
+        while (! painted())
+            pollingHost.serve (plugin);
+
+        state.PauseTiming();
+        gui->destroy (plugin);
+        while (! window.children().empty() || painted())
+            pollingHost.serve (plugin);
+        state.ResumeTiming();
+    }
+    plugin->destroy (plugin);
+}
+BENCHMARK (clapOpenEditor)->Name ("openEditor/clap")->Unit (benchmark::kMillisecond);
 } // namespace

@@ -10,6 +10,7 @@ packages=(
     libconcurrentqueue-dev libreaderwriterqueue-dev libsamplerate0-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core
+    libx11-dev libxtst-dev xvfb x11-utils
 )
 
 missing=()

@@ -15,5 +15,7 @@ jobs="${QUENZ_JOBS:-$(nproc)}"
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUENZ_SANITIZE=ON
 cmake --build build --parallel "$jobs" --target quenz_sanitized_tests
+source ./scripts/test-display.sh
+start_test_display
 # The plug-in modules are not among them: a host process would need the sanitizer runtime preloaded.
 ctest --test-dir build --output-on-failure --parallel "$jobs" --tests-regex "_sanitized" --timeout 900

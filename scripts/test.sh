@@ -3,9 +3,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+source ./scripts/test-display.sh
+
 start=$SECONDS
 ./scripts/build.sh
 echo "=== build: $((SECONDS - start)) s"
+
+start_test_display
 
 start=$SECONDS
 # The sanitizer twins (scripts/sanitize.sh) have their own run.

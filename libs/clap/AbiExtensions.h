@@ -4,8 +4,9 @@
 
 /**
  * The CLAP 1.2 extensions we offer or ask the host for, declared from their documentation
- * (see Abi.h): audio ports, note ports, parameters, state, note names, latency, tail and preset
- * loading on the plug-in's side; thread checks and logging on the host's. A plug-in extension
+ * (see Abi.h): audio ports, note ports, parameters, state, note names, latency, tail, preset
+ * loading, the editor (gui) and descriptor callbacks (posix-fd-support) on the plug-in's side;
+ * thread checks, logging, the editor's requests and descriptor registration on the host's. A plug-in extension
  * is a record of functions the host gets from clap_plugin::get_extension by its id; a host
  * extension the same from clap_host::get_extension.
  */
@@ -244,5 +245,100 @@ enum : clap_log_severity
 struct clap_host_log
 {
     void (*log) (const clap_host* host, clap_log_severity severity, const char* msg);
+};
+
+//==============================================================================================
+// Editor (gui): the plug-in's window, embedded in a window of the host's or floating
+
+inline constexpr char CLAP_EXT_GUI[] = "clap.gui";
+
+inline constexpr char CLAP_WINDOW_API_WIN32[] = "win32";
+inline constexpr char CLAP_WINDOW_API_COCOA[] = "cocoa";
+inline constexpr char CLAP_WINDOW_API_X11[] = "x11";
+inline constexpr char CLAP_WINDOW_API_WAYLAND[] = "wayland";
+
+using clap_hwnd = void*;
+using clap_nsview = void*;
+using clap_xwnd = unsigned long; // an X11 Window id
+
+/** A window of the host's: which window system, and its handle there. */
+struct clap_window
+{
+    const char* api;
+    union
+    {
+        clap_nsview cocoa;
+        clap_xwnd x11;
+        clap_hwnd win32;
+        void* ptr;
+    };
+};
+
+/** How the host may resize the editor. */
+struct clap_gui_resize_hints
+{
+    bool can_resize_horizontally;
+    bool can_resize_vertically;
+    bool preserve_aspect_ratio; // only when both directions can be resized
+    std::uint32_t aspect_ratio_width;
+    std::uint32_t aspect_ratio_height;
+};
+
+/** All calls on the main thread. Sizes are in pixels of the window system. */
+struct clap_plugin_gui
+{
+    bool (*is_api_supported) (const clap_plugin* plugin, const char* api, bool is_floating);
+    bool (*get_preferred_api) (const clap_plugin* plugin, const char** api, bool* is_floating);
+    bool (*create) (const clap_plugin* plugin, const char* api, bool is_floating);
+    void (*destroy) (const clap_plugin* plugin);
+    bool (*set_scale) (const clap_plugin* plugin, double scale);
+    bool (*get_size) (const clap_plugin* plugin, std::uint32_t* width, std::uint32_t* height);
+    bool (*can_resize) (const clap_plugin* plugin);
+    bool (*get_resize_hints) (const clap_plugin* plugin, clap_gui_resize_hints* hints);
+    /** Turns a size the host proposes into the nearest one the editor takes. */
+    bool (*adjust_size) (const clap_plugin* plugin, std::uint32_t* width, std::uint32_t* height);
+    bool (*set_size) (const clap_plugin* plugin, std::uint32_t width, std::uint32_t height);
+    bool (*set_parent) (const clap_plugin* plugin, const clap_window* window);
+    bool (*set_transient) (const clap_plugin* plugin, const clap_window* window);
+    void (*suggest_title) (const clap_plugin* plugin, const char* title);
+    bool (*show) (const clap_plugin* plugin);
+    bool (*hide) (const clap_plugin* plugin);
+};
+
+struct clap_host_gui
+{
+    void (*resize_hints_changed) (const clap_host* host);
+    /** Any thread. True when the host takes the size; it need not call set_size then. */
+    bool (*request_resize) (const clap_host* host, std::uint32_t width, std::uint32_t height);
+    bool (*request_show) (const clap_host* host);
+    bool (*request_hide) (const clap_host* host);
+    /** A floating window was closed by the user (was_destroyed: its resources are gone). */
+    void (*closed) (const clap_host* host, bool was_destroyed);
+};
+
+//==============================================================================================
+// Descriptors the host's main thread watches for the plug-in (its poll loop)
+
+inline constexpr char CLAP_EXT_POSIX_FD_SUPPORT[] = "clap.posix-fd-support";
+
+using clap_posix_fd_flags = std::uint32_t;
+enum : clap_posix_fd_flags
+{
+    CLAP_POSIX_FD_READ = 1u << 0,
+    CLAP_POSIX_FD_WRITE = 1u << 1,
+    CLAP_POSIX_FD_ERROR = 1u << 2,
+};
+
+struct clap_plugin_posix_fd_support
+{
+    /** Main thread; level-triggered: called again while the descriptor stays ready. */
+    void (*on_fd) (const clap_plugin* plugin, int fd, clap_posix_fd_flags flags);
+};
+
+struct clap_host_posix_fd_support
+{
+    bool (*register_fd) (const clap_host* host, int fd, clap_posix_fd_flags flags);
+    bool (*modify_fd) (const clap_host* host, int fd, clap_posix_fd_flags flags);
+    bool (*unregister_fd) (const clap_host* host, int fd);
 };
 } // namespace qlib::clap

@@ -1,5 +1,7 @@
 #include "ClapTestHost.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <string_view>
 
@@ -8,6 +10,14 @@ namespace quenz::test::clap
 namespace
 {
     TestHost& hostOf (const clap_host* host) { return *static_cast<TestHost*> (host->host_data); }
+
+    TestHost& onMainThread (const clap_host* host)
+    {
+        auto& self = hostOf (host);
+        if (std::this_thread::get_id() != self.mainThread)
+            ++self.callsOffMainThread;
+        return self;
+    }
 } // namespace
 
 TestHost::TestHost()
@@ -24,6 +34,34 @@ TestHost::TestHost()
     presetLoad.loaded = [] (const clap_host* h, std::uint32_t kind, const char* location, const char*) {
         hostOf (h).presetReports.push_back ({ true, kind, location != nullptr ? location : "" });
     };
+    fdSupport.register_fd = [] (const clap_host* h, int fd, clap_posix_fd_flags flags) {
+        auto& self = onMainThread (h);
+        ++self.fdChanges;
+        return self.fds.emplace (fd, flags).second;
+    };
+    fdSupport.modify_fd = [] (const clap_host* h, int fd, clap_posix_fd_flags flags) {
+        auto& self = onMainThread (h);
+        ++self.fdChanges;
+        const auto found = self.fds.find (fd);
+        if (found == self.fds.end())
+            return false;
+        found->second = flags;
+        return true;
+    };
+    fdSupport.unregister_fd = [] (const clap_host* h, int fd) {
+        auto& self = onMainThread (h);
+        ++self.fdChanges;
+        return self.fds.erase (fd) == 1;
+    };
+    gui.resize_hints_changed = [] (const clap_host*) {};
+    gui.request_resize = [] (const clap_host* h, std::uint32_t width, std::uint32_t height) {
+        auto& self = onMainThread (h);
+        self.resizeRequests.emplace_back (width, height);
+        return self.acceptResize;
+    };
+    gui.request_show = [] (const clap_host*) { return false; };
+    gui.request_hide = [] (const clap_host*) { return false; };
+    gui.closed = [] (const clap_host*, bool) {};
 
     host.clap_version = CLAP_VERSION;
     host.host_data = this;
@@ -42,11 +80,50 @@ TestHost::TestHost()
             return &self.threadCheck;
         if (self.presetLoadId != nullptr && name == self.presetLoadId)
             return &self.presetLoad;
+        if (self.offersFdSupport && name == CLAP_EXT_POSIX_FD_SUPPORT)
+            return &self.fdSupport;
+        if (self.offersFdSupport && name == CLAP_EXT_GUI)
+            return &self.gui;
         return nullptr;
     };
     host.request_restart = [] (const clap_host*) {};
     host.request_process = [] (const clap_host*) {};
     host.request_callback = [] (const clap_host* h) { hostOf (h).callbackRequested = true; };
+}
+
+void TestHost::serve (const clap_plugin* plugin, std::chrono::milliseconds duration)
+{
+    const auto* support = static_cast<const clap_plugin_posix_fd_support*> (plugin->get_extension (plugin, CLAP_EXT_POSIX_FD_SUPPORT));
+    const auto end = std::chrono::steady_clock::now() + duration;
+    for (;;)
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (end - std::chrono::steady_clock::now());
+        std::vector<pollfd> polled;
+        for (const auto& [fd, flags] : fds)
+            polled.push_back ({ fd, (short) (((flags & CLAP_POSIX_FD_READ) != 0 ? POLLIN : 0) | ((flags & CLAP_POSIX_FD_WRITE) != 0 ? POLLOUT : 0)), 0 });
+        if (support == nullptr || polled.empty())
+        {
+            if (left.count() > 0)
+                std::this_thread::sleep_for (left);
+            return;
+        }
+        if (poll (polled.data(), (nfds_t) polled.size(), (int) std::max<std::int64_t> (0, left.count())) > 0)
+            for (const auto& p : polled)
+            {
+                clap_posix_fd_flags ready = 0;
+                if ((p.revents & POLLIN) != 0)
+                    ready |= CLAP_POSIX_FD_READ;
+                if ((p.revents & POLLOUT) != 0)
+                    ready |= CLAP_POSIX_FD_WRITE;
+                if ((p.revents & (POLLERR | POLLHUP)) != 0)
+                    ready |= CLAP_POSIX_FD_ERROR;
+                // A callback may have unregistered a descriptor polled here.
+                if (ready != 0 && fds.count (p.fd) != 0)
+                    support->on_fd (plugin, p.fd, ready);
+            }
+        if (left.count() <= 0)
+            return;
+    }
 }
 
 EventList::EventList()

@@ -3,7 +3,9 @@
 #include <clap/AbiExtensions.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <map>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -18,6 +20,10 @@ using namespace qlib::clap;
  * A CLAP host for tests: hands the plug-in its params, log, thread-check and preset-load
  * extensions and keeps what the plug-in asked of it. The thread that makes it is the main
  * thread; a test says which thread is the audio thread.
+ *
+ * With offersFdSupport set before the plug-in's init, it also offers posix-fd-support and the
+ * gui host extension: serve() is its poll loop on the main thread, calling the plug-in back for
+ * every registered descriptor that is ready.
  */
 class TestHost
 {
@@ -46,12 +52,38 @@ public:
     std::thread::id mainThread = std::this_thread::get_id();
     std::optional<std::thread::id> audioThread;
 
+    bool offersFdSupport = false;
+    std::map<int, clap_posix_fd_flags> fds; // registered descriptors and their flags
+    int fdChanges = 0; // register, modify and unregister calls
+    bool acceptResize = true;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> resizeRequests;
+    /** Calls that came on another thread than the main thread (descriptors, resize requests). */
+    int callsOffMainThread = 0;
+
+    /** Polls the registered descriptors for a while, calling the plug-in's on_fd for ready ones. */
+    void serve (const clap_plugin* plugin, std::chrono::milliseconds duration);
+    /** Serves until the condition holds or the time is up; whether it holds. */
+    template <typename Condition>
+    bool serveUntil (const clap_plugin* plugin, Condition&& condition, std::chrono::milliseconds timeout = std::chrono::seconds (5))
+    {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (! condition())
+        {
+            if (std::chrono::steady_clock::now() >= end)
+                return false;
+            serve (plugin, std::chrono::milliseconds (5));
+        }
+        return true;
+    }
+
 private:
     clap_host host {};
     clap_host_params params {};
     clap_host_log log {};
     clap_host_thread_check threadCheck {};
     clap_host_preset_load presetLoad {};
+    clap_host_posix_fd_support fdSupport {};
+    clap_host_gui gui {};
 };
 
 /** A block's input events, kept as copies; get() is the list to hand the plug-in. */

@@ -107,6 +107,7 @@ PluginWrapper::~PluginWrapper()
         for (std::size_t i = 0; i < parameters->size(); ++i)
             (*parameters)[i].parameter->removeListener (this);
         callOnMessageThread ([this] {
+            editor.reset();
             if (active)
                 processor->releaseResources();
             processor.reset();
@@ -181,7 +182,37 @@ bool PluginWrapper::init()
     hostPresetLoad = static_cast<const clap_host_preset_load*> (extension (CLAP_EXT_PRESET_LOAD));
     if (hostPresetLoad == nullptr)
         hostPresetLoad = static_cast<const clap_host_preset_load*> (extension (CLAP_EXT_PRESET_LOAD_COMPAT));
+    hostGui = static_cast<const clap_host_gui*> (extension (CLAP_EXT_GUI));
+
+    const auto* fdSupport = static_cast<const clap_host_posix_fd_support*> (extension (CLAP_EXT_POSIX_FD_SUPPORT));
+    if (hostEventLoop == nullptr && fdSupport != nullptr && fdSupport->register_fd != nullptr && fdSupport->modify_fd != nullptr
+        && fdSupport->unregister_fd != nullptr)
+        hostEventLoop = HostEventLoop::attach (*host, *fdSupport, definition.runMessageThread);
     return true;
+}
+
+//==============================================================================================
+bool PluginWrapper::offersEditor() const noexcept
+{
+    return hostEventLoop != nullptr && processor->hasEditor();
+}
+
+bool PluginWrapper::createEditor (const char* api, bool isFloating)
+{
+    if (editor != nullptr || isFloating || api == nullptr || std::strcmp (api, CLAP_WINDOW_API_X11) != 0 || ! offersEditor())
+        return false;
+    if (! HostEventLoop::hasDisplay())
+    {
+        logFailure ("gui.create", "no X display could be opened");
+        return false;
+    }
+    editor = std::make_unique<EmbeddedEditor> (*processor, *host, hostGui);
+    return true;
+}
+
+void PluginWrapper::destroyEditor()
+{
+    editor.reset();
 }
 
 bool PluginWrapper::activate (double newSampleRate, std::uint32_t, std::uint32_t maxFramesCount)
@@ -634,7 +665,65 @@ const void* PluginWrapper::getExtension (const char* id) const noexcept
         },
     };
 
+    static constexpr clap_plugin_gui gui {
+        [] (const clap_plugin* p, const char* api, bool isFloating) {
+            return api != nullptr && ! isFloating && std::strcmp (api, CLAP_WINDOW_API_X11) == 0 && of (p).offersEditor();
+        },
+        [] (const clap_plugin* p, const char** api, bool* isFloating) {
+            if (api == nullptr || isFloating == nullptr || ! of (p).offersEditor())
+                return false;
+            *api = CLAP_WINDOW_API_X11;
+            *isFloating = false;
+            return true;
+        },
+        [] (const clap_plugin* p, const char* api, bool isFloating) {
+            return of (p).guarded ("gui.create", false, [&] { return of (p).createEditor (api, isFloating); });
+        },
+        [] (const clap_plugin* p) { of (p).guarded ("gui.destroy", false, [&] { return of (p).destroyEditor(), true; }); },
+        [] (const clap_plugin*, double) { return false; },
+        [] (const clap_plugin* p, std::uint32_t* width, std::uint32_t* height) {
+            const auto& editor = of (p).editor;
+            if (editor == nullptr || width == nullptr || height == nullptr)
+                return false;
+            editor->getSize (*width, *height);
+            return true;
+        },
+        [] (const clap_plugin* p) { return of (p).editor != nullptr && of (p).editor->canResize(); },
+        [] (const clap_plugin* p, clap_gui_resize_hints* hints) {
+            return hints != nullptr && of (p).editor != nullptr && of (p).editor->getResizeHints (*hints);
+        },
+        [] (const clap_plugin* p, std::uint32_t* width, std::uint32_t* height) {
+            return width != nullptr && height != nullptr && of (p).editor != nullptr && of (p).editor->adjustSize (*width, *height);
+        },
+        [] (const clap_plugin* p, std::uint32_t width, std::uint32_t height) {
+            return of (p).guarded ("gui.set_size", false, [&] { return of (p).editor != nullptr && of (p).editor->setSize (width, height); });
+        },
+        [] (const clap_plugin* p, const clap_window* window) {
+            if (window == nullptr || window->api == nullptr || std::strcmp (window->api, CLAP_WINDOW_API_X11) != 0)
+                return false;
+            return of (p).guarded ("gui.set_parent", false, [&] { return of (p).editor != nullptr && of (p).editor->setParent (window->x11); });
+        },
+        [] (const clap_plugin*, const clap_window*) { return false; },
+        [] (const clap_plugin*, const char*) {},
+        [] (const clap_plugin* p) {
+            return of (p).guarded ("gui.show", false, [&] { return of (p).editor != nullptr && (of (p).editor->setVisible (true), true); });
+        },
+        [] (const clap_plugin* p) {
+            return of (p).guarded ("gui.hide", false, [&] { return of (p).editor != nullptr && (of (p).editor->setVisible (false), true); });
+        },
+    };
+
+    static constexpr clap_plugin_posix_fd_support posixFdSupport {
+        [] (const clap_plugin* p, int fd, clap_posix_fd_flags) {
+            of (p).guarded ("posix_fd_support.on_fd", false, [&] { return HostEventLoop::dispatch (fd), true; });
+        },
+    };
+
     const std::string_view name { id };
+    if (name == CLAP_EXT_GUI && offersEditor())
+        return &gui;
+    if (name == CLAP_EXT_POSIX_FD_SUPPORT && hostEventLoop != nullptr)
+        return &posixFdSupport;
     if (name == CLAP_EXT_AUDIO_PORTS)
         return &audioPorts;
     if (name == CLAP_EXT_NOTE_PORTS)

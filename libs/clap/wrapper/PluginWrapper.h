@@ -2,6 +2,8 @@
 
 #include "../AbiExtensions.h"
 #include "../ClapExtensions.h"
+#include "EmbeddedEditor.h"
+#include "HostEventLoop.h"
 #include "JuceRuntime.h"
 #include "ParameterTable.h"
 #include "TransportPlayHead.h"
@@ -42,9 +44,15 @@ struct PluginDefinition
  * - State: the processor's document, as the VST3 wrapper stores it (the VST3 wrapper's private
  *   trailer is accepted on load and never written).
  * - Threads: the host's main-thread calls that touch the processor run on JUCE's message thread
- *   and wait for it. The audio thread never allocates, locks or logs: the processor renders
- *   into channels allocated at activation, which are then copied to the host's buffers (a
- *   juce::AudioBuffer over more than 32 of the host's channels would allocate at every block).
+ *   and wait for it. When the host offers posix-fd-support, its main thread becomes JUCE's
+ *   message thread from this instance's init on (HostEventLoop), and those calls run in place.
+ *   The audio thread never allocates, locks or logs: the processor renders into channels
+ *   allocated at activation, which are then copied to the host's buffers (a juce::AudioBuffer
+ *   over more than 32 of the host's channels would allocate at every block).
+ * - Editor: only with posix-fd-support (the host's main thread must run JUCE's events), only
+ *   embedded in an X11 window of the host's (EmbeddedEditor). Floating windows are not offered.
+ *   set_scale is refused: JUCE reads the desktop's scale itself. When no X display can be opened,
+ *   or the editor fails to construct, create returns false and the instance goes on without one.
  * - Failures: no exception leaves a host's call. Each is logged (through JUCE's logger and the
  *   host's log) and the call returns its failure value; one on the audio thread is logged later,
  *   on the main thread.
@@ -90,6 +98,11 @@ private:
     const void* getExtension (const char* id) const noexcept;
     void onMainThread();
 
+    // Editor
+    [[nodiscard]] bool offersEditor() const noexcept;
+    bool createEditor (const char* api, bool isFloating);
+    void destroyEditor();
+
     // Parameters
     bool getParameterInfo (std::uint32_t index, clap_param_info& info) const;
     bool valueToText (clap_id id, double value, char* buffer, std::uint32_t capacity) const;
@@ -127,12 +140,16 @@ private:
     const clap_host_log* hostLog = nullptr;
     const clap_host_thread_check* hostThreadCheck = nullptr;
     const clap_host_preset_load* hostPresetLoad = nullptr;
+    const clap_host_gui* hostGui = nullptr;
 
     JuceRuntime runtime;
+    /** While the host's main thread runs JUCE's events (posix-fd-support); set by init. */
+    std::unique_ptr<HostEventLoop::Attachment> hostEventLoop;
     std::unique_ptr<juce::AudioProcessor> processor;
     clap_juce_audio_processor_capabilities* capabilities = nullptr;
     std::unique_ptr<ParameterTable> parameters;
     TransportPlayHead playHead;
+    std::unique_ptr<EmbeddedEditor> editor;
 
     // Audio thread, sized at activation.
     juce::AudioBuffer<float> renderBuffer;

@@ -58,6 +58,15 @@ static_assert (sizeof (clap_plugin_audio_ports) == 16 && sizeof (clap_plugin_not
                && sizeof (clap_plugin_preset_load) == 8);
 static_assert (sizeof (clap_host_preset_load) == 16 && offsetof (clap_host_preset_load, loaded) == 8);
 static_assert (sizeof (clap_host_thread_check) == 16 && sizeof (clap_host_log) == 8 && sizeof (clap_host_state) == 8);
+static_assert (sizeof (clap_window) == 16 && offsetof (clap_window, x11) == 8 && offsetof (clap_window, ptr) == 8);
+static_assert (sizeof (clap_gui_resize_hints) == 12 && offsetof (clap_gui_resize_hints, preserve_aspect_ratio) == 2
+               && offsetof (clap_gui_resize_hints, aspect_ratio_width) == 4 && offsetof (clap_gui_resize_hints, aspect_ratio_height) == 8);
+static_assert (sizeof (clap_plugin_gui) == 120 && offsetof (clap_plugin_gui, create) == 16 && offsetof (clap_plugin_gui, set_scale) == 32
+               && offsetof (clap_plugin_gui, adjust_size) == 64 && offsetof (clap_plugin_gui, set_parent) == 80
+               && offsetof (clap_plugin_gui, suggest_title) == 96 && offsetof (clap_plugin_gui, hide) == 112);
+static_assert (sizeof (clap_host_gui) == 40 && offsetof (clap_host_gui, request_resize) == 8 && offsetof (clap_host_gui, closed) == 32);
+static_assert (sizeof (clap_plugin_posix_fd_support) == 8 && sizeof (clap_host_posix_fd_support) == 24
+               && offsetof (clap_host_posix_fd_support, modify_fd) == 8 && offsetof (clap_host_posix_fd_support, unregister_fd) == 16);
 
 TEST (ClapAbi, IdsAreTheDocumentedStrings)
 {
@@ -74,6 +83,12 @@ TEST (ClapAbi, IdsAreTheDocumentedStrings)
         { CLAP_EXT_PRESET_LOAD_COMPAT, "clap.preset-load.draft/2" },
         { CLAP_EXT_THREAD_CHECK, "clap.thread-check" },
         { CLAP_EXT_LOG, "clap.log" },
+        { CLAP_EXT_GUI, "clap.gui" },
+        { CLAP_EXT_POSIX_FD_SUPPORT, "clap.posix-fd-support" },
+        { CLAP_WINDOW_API_X11, "x11" },
+        { CLAP_WINDOW_API_WAYLAND, "wayland" },
+        { CLAP_WINDOW_API_WIN32, "win32" },
+        { CLAP_WINDOW_API_COCOA, "cocoa" },
         { CLAP_PORT_STEREO, "stereo" },
         { CLAP_PORT_MONO, "mono" },
         { CLAP_PLUGIN_FEATURE_INSTRUMENT, "instrument" },
@@ -166,6 +181,9 @@ TEST (ClapAbi, ValuesAreTheDocumentedOnes)
         { CLAP_LOG_FATAL, 4 },
         { CLAP_LOG_HOST_MISBEHAVING, 5 },
         { CLAP_LOG_PLUGIN_MISBEHAVING, 6 },
+        { CLAP_POSIX_FD_READ, 1 },
+        { CLAP_POSIX_FD_WRITE, 2 },
+        { CLAP_POSIX_FD_ERROR, 4 },
         { CLAP_NAME_SIZE, 256 },
         { CLAP_PATH_SIZE, 1024 },
         { CLAP_INVALID_ID, 0xffffffffu },

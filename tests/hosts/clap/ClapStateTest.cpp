@@ -5,6 +5,7 @@
 
 #include "ClapModule.h"
 #include "ClapParameterIds.h"
+#include "ClapStateDocument.h"
 
 #include <juce_core/juce_core.h>
 #include <nlohmann/json.hpp>
@@ -15,16 +16,6 @@
 namespace
 {
 using namespace quenz::test::clap;
-
-/** The document as JSON (the state is UTF-16 text). */
-nlohmann::json documentOf (const std::vector<char>& bytes)
-{
-    // After the byte-order mark FF FE.
-    const auto start = bytes.size() >= 2 && (std::uint8_t) bytes[0] == 0xff && (std::uint8_t) bytes[1] == 0xfe ? 2 : 0;
-    const auto text = juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (bytes.data() + start)),
-                                    juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (bytes.data() + bytes.size())));
-    return nlohmann::json::parse (text.toStdString());
-}
 
 /** Every parameter at its default, as the host reads them. */
 bool allAtDefaults (const ClapInstance& instance)
