@@ -89,7 +89,7 @@ protected:
         return *found->second;
     }
 
-    /** A voice's list with every part, in storage of the given size. */
+    /** A voice's list with the chosen groups, in storage of the given size. */
     static std::vector<Parameter_Entry> collect (int index, bool synth, bool effects, bool calibration, std::size_t capacity = Parameter_List::voice_capacity)
     {
         std::vector<Parameter_Entry> storage (capacity);
@@ -256,7 +256,7 @@ TEST_F (ParameterRandomiser, RulesShapeTheDrawsAsTheirProbabilitiesSay)
     constexpr double tolerance = 0.03; // four standard deviations of a share near 1/2 over 4000 draws
 
     // The share of draws inside [low, high], in the parameter's units. When the other branch draws
-    // over the whole range, its part of the interval adds to the share.
+    // over the whole range, its draws inside the interval add to the share.
     const struct
     {
         const char* id;
