@@ -8,10 +8,16 @@
 // - openEditor: a loaded instance's editor, from the host's create to its first paint in the
 //   host's X11 window (create, set_parent, show, then the host's poll loop serving the plug-in's
 //   descriptors until the editor's colour shows). Needs an X display; destroying is not timed.
+// - presetCrawl: a host's indexer over 2,000 kit presets (the INIT preset's size, 43 kB) in 50
+//   packs: a provider from the preset-discovery factory, its init, then every "*.vesk" file of
+//   every declared location listed and asked for its metadata. The counter ms_per_file is the
+//   time of one crawl over the number of files.
 #include <processor/PluginFactory.h>
+#include <QuenzAssets.h>
 #include <benchmark/benchmark.h>
 
 #include <clap/AbiExtensions.h>
+#include <clap/AbiPresetDiscovery.h>
 
 #include <hosts/clap/X11HostWindow.h>
 
@@ -23,11 +29,14 @@
 
 #include <dlfcn.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <array>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <set>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -350,4 +359,101 @@ void clapOpenEditor (benchmark::State& state)
     plugin->destroy (plugin);
 }
 BENCHMARK (clapOpenEditor)->Name ("openEditor/clap")->Unit (benchmark::kMillisecond);
+// Preset discovery
+
+constexpr int crawlPacks = 50;
+constexpr int crawlPresetsPerPack = 40;
+
+/** An indexer that keeps the declared locations, and a receiver that counts presets. */
+struct CrawlHost
+{
+    CrawlHost()
+    {
+        indexer.clap_version = CLAP_VERSION;
+        indexer.name = "bench";
+        indexer.indexer_data = this;
+        indexer.declare_filetype = [] (const clap_preset_discovery_indexer*, const clap_preset_discovery_filetype*) { return true; };
+        indexer.declare_location = [] (const clap_preset_discovery_indexer* i, const clap_preset_discovery_location* location) {
+            static_cast<CrawlHost*> (i->indexer_data)->locations.emplace_back (location->location);
+            return true;
+        };
+        indexer.declare_soundpack = [] (const clap_preset_discovery_indexer*, const clap_preset_discovery_soundpack*) { return true; };
+        indexer.get_extension = [] (const clap_preset_discovery_indexer*, const char*) -> const void* { return nullptr; };
+
+        receiver.receiver_data = this;
+        receiver.on_error = [] (const clap_preset_discovery_metadata_receiver*, std::int32_t, const char*) {};
+        receiver.begin_preset = [] (const clap_preset_discovery_metadata_receiver* r, const char*, const char*) {
+            ++static_cast<CrawlHost*> (r->receiver_data)->presets;
+            return true;
+        };
+        receiver.add_plugin_id = [] (const clap_preset_discovery_metadata_receiver*, const clap_universal_plugin_id*) {};
+        receiver.set_soundpack_id = [] (const clap_preset_discovery_metadata_receiver*, const char*) {};
+        receiver.set_flags = [] (const clap_preset_discovery_metadata_receiver*, std::uint32_t) {};
+        receiver.add_creator = [] (const clap_preset_discovery_metadata_receiver*, const char*) {};
+        receiver.set_description = [] (const clap_preset_discovery_metadata_receiver*, const char*) {};
+        receiver.set_timestamps = [] (const clap_preset_discovery_metadata_receiver*, clap_timestamp, clap_timestamp) {};
+        receiver.add_feature = [] (const clap_preset_discovery_metadata_receiver*, const char*) {};
+        receiver.add_extra_info = [] (const clap_preset_discovery_metadata_receiver*, const char*, const char*) {};
+    }
+
+    clap_preset_discovery_indexer indexer {};
+    clap_preset_discovery_metadata_receiver receiver {};
+    std::vector<std::string> locations;
+    int presets = 0;
+};
+
+void presetCrawl (benchmark::State& state)
+{
+    // The module finds its presets root through XDG_DATA_HOME.
+    const auto data = std::filesystem::temp_directory_path() / ("quenz-bench-crawl-" + std::to_string (::getpid()));
+    const auto root = data / "VESK Audio" / "presets" / "Quenz";
+    for (int pack = 0; pack < crawlPacks; ++pack)
+    {
+        const auto folder = root / ("Pack " + std::to_string (pack));
+        std::filesystem::create_directories (folder);
+        for (int preset = 0; preset < crawlPresetsPerPack; ++preset)
+            juce::File (juce::String ((folder / ("Preset " + std::to_string (preset) + ".vesk")).string()))
+                .replaceWithData (QuenzAssets::INIT_vesk, QuenzAssets::INIT_veskSize);
+    }
+    const char* previous = std::getenv ("XDG_DATA_HOME");
+    const std::string previousValue = previous != nullptr ? previous : "";
+    setenv ("XDG_DATA_HOME", data.c_str(), 1);
+
+    {
+        const ClapModule module;
+        const auto* factory = static_cast<const clap_preset_discovery_factory*> (module.entry->get_factory (CLAP_PRESET_DISCOVERY_FACTORY_ID));
+        int files = 0;
+        double seconds = 0.0;
+        for (auto _ : state)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            CrawlHost host;
+            const auto* provider = factory->create (factory, &host.indexer, "com.veskaudio.quenz.user-presets");
+            provider->init (provider);
+            files = 0;
+            for (const auto& location : host.locations)
+                for (const auto& entry : std::filesystem::directory_iterator (location))
+                    if (entry.path().extension() == ".vesk")
+                    {
+                        ++files;
+                        provider->get_metadata (provider, CLAP_PRESET_DISCOVERY_LOCATION_FILE, entry.path().c_str(), &host.receiver);
+                    }
+            provider->destroy (provider);
+            seconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+            if (host.presets != crawlPacks * crawlPresetsPerPack)
+            {
+                state.SkipWithError ("the crawl missed presets");
+                break;
+            }
+        }
+        state.counters["ms_per_file"] = seconds * 1000.0 / ((double) state.iterations() * std::max (files, 1));
+    }
+
+    if (previous != nullptr)
+        setenv ("XDG_DATA_HOME", previousValue.c_str(), 1);
+    else
+        unsetenv ("XDG_DATA_HOME");
+    std::filesystem::remove_all (data);
+}
+BENCHMARK (presetCrawl)->Name ("presetCrawl/2000")->Unit (benchmark::kMillisecond);
 } // namespace

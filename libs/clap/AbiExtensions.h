@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Abi.h"
+#include "AbiPresetDiscovery.h"
 
 /**
  * The CLAP 1.2 extensions we offer or ask the host for, declared from their documentation
@@ -200,11 +201,7 @@ inline constexpr char CLAP_EXT_PRESET_LOAD[] = "clap.preset-load/2";
 /** The earlier draft's id, which hosts of that time still ask for; the same records. */
 inline constexpr char CLAP_EXT_PRESET_LOAD_COMPAT[] = "clap.preset-load.draft/2";
 
-enum : std::uint32_t
-{
-    CLAP_PRESET_DISCOVERY_LOCATION_FILE = 0,
-    CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN = 1,
-};
+// The location kinds are preset discovery's (AbiPresetDiscovery.h).
 
 struct clap_plugin_preset_load
 {

@@ -1,6 +1,12 @@
 #include "Paths.h"
 
+#include <cerrno>
 #include <mutex>
+
+#if JUCE_LINUX || JUCE_BSD
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
 
 namespace qlib::plugin::paths
 {
@@ -29,6 +35,11 @@ namespace
         return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (fallbackBelowHome);
     }
 #endif
+
+    std::uint64_t secondsOrUnknown (std::int64_t seconds) noexcept
+    {
+        return seconds > 0 ? (std::uint64_t) seconds : 0;
+    }
 } // namespace
 
 juce::File getUserApplicationDataDirectory()
@@ -59,6 +70,50 @@ juce::File getCommonApplicationDataDirectory()
 #else
     return juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory);
 #endif
+}
+
+FileStatus getFileStatus (const juce::File& file) noexcept
+{
+    FileStatus status;
+    const auto path = file.getFullPathName();
+    if (path.isEmpty())
+        return status;
+#if JUCE_LINUX
+    struct statx facts
+    {
+    };
+    if (statx (AT_FDCWD, path.toRawUTF8(), AT_STATX_SYNC_AS_STAT, STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME, &facts) != 0)
+    {
+        // Kernels without statx: the same without a birth time.
+        struct stat plain
+        {
+        };
+        if (errno != ENOSYS || stat (path.toRawUTF8(), &plain) != 0)
+            return status;
+        facts.stx_mask = STATX_TYPE | STATX_SIZE | STATX_MTIME;
+        facts.stx_mode = (std::uint16_t) plain.st_mode;
+        facts.stx_size = (std::uint64_t) plain.st_size;
+        facts.stx_mtime.tv_sec = plain.st_mtime;
+    }
+    status.exists = true;
+    status.isFolder = S_ISDIR (facts.stx_mode);
+    status.isRegularFile = S_ISREG (facts.stx_mode);
+    status.size = facts.stx_size;
+    if ((facts.stx_mask & STATX_MTIME) != 0)
+        status.modificationTime = secondsOrUnknown (facts.stx_mtime.tv_sec);
+    if ((facts.stx_mask & STATX_BTIME) != 0)
+        status.creationTime = secondsOrUnknown (facts.stx_btime.tv_sec);
+#else
+    status.exists = file.exists();
+    if (! status.exists)
+        return status;
+    status.isFolder = file.isDirectory();
+    status.isRegularFile = ! status.isFolder;
+    status.size = (std::uint64_t) juce::jmax<juce::int64> (file.getSize(), 0);
+    status.creationTime = secondsOrUnknown (file.getCreationTime().toMilliseconds() / 1000);
+    status.modificationTime = secondsOrUnknown (file.getLastModificationTime().toMilliseconds() / 1000);
+#endif
+    return status;
 }
 
 void setUserApplicationDataDirectoryOverride (const juce::File& folder)

@@ -16,9 +16,6 @@ namespace
 {
     namespace abi = qlib::clap;
 
-    // Fixed once released: hosts keep it in their projects.
-    constexpr char pluginId[] = "com.veskaudio.quenz";
-
     constexpr const char* features[] {
         abi::CLAP_PLUGIN_FEATURE_INSTRUMENT,
         abi::CLAP_PLUGIN_FEATURE_DRUM_MACHINE,
@@ -31,7 +28,7 @@ namespace
 
     const abi::clap_plugin_descriptor descriptor {
         abi::CLAP_VERSION,
-        pluginId,
+        clapPluginId,
         "Quenz",
         "VESK Audio",
         "",

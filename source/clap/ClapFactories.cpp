@@ -1,10 +1,11 @@
 #include "ClapFactories.h"
 
+#include "PresetDiscovery.h"
+
 namespace quenz
 {
-const void* getCustomClapFactory (const char*)
+const void* getCustomClapFactory (const char* factoryId)
 {
-    // The preset-discovery factory joins here; until then the module offers no other factory.
-    return nullptr;
+    return presets::discovery::getFactory (factoryId);
 }
 } // namespace quenz

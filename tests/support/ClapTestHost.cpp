@@ -18,6 +18,17 @@ namespace
             ++self.callsOffMainThread;
         return self;
     }
+
+    std::string text (const char* t) { return t != nullptr ? t : "(null)"; }
+
+    TestIndexer& self (const clap_preset_discovery_indexer* indexer) { return *static_cast<TestIndexer*> (indexer->indexer_data); }
+
+    TestReceiver& record (const clap_preset_discovery_metadata_receiver* receiver, const char* function, std::vector<std::string> arguments)
+    {
+        auto& self = *static_cast<TestReceiver*> (receiver->receiver_data);
+        self.calls.push_back ({ function, std::move (arguments) });
+        return self;
+    }
 } // namespace
 
 TestHost::TestHost()
@@ -187,6 +198,64 @@ InputStream::InputStream (std::vector<char> content, std::size_t maxPerCallToUse
         self.position += n;
         return (std::int64_t) n;
     };
+}
+
+TestIndexer::TestIndexer()
+{
+    indexer.clap_version = CLAP_VERSION;
+    indexer.name = "Quenz test indexer";
+    indexer.vendor = "VESK Audio";
+    indexer.url = "";
+    indexer.version = "1.0.0";
+    indexer.indexer_data = this;
+    indexer.declare_filetype = [] (const clap_preset_discovery_indexer* i, const clap_preset_discovery_filetype* type) {
+        self (i).fileTypes.push_back ({ text (type->name), text (type->description), text (type->file_extension) });
+        return self (i).answer;
+    };
+    indexer.declare_location = [] (const clap_preset_discovery_indexer* i, const clap_preset_discovery_location* location) {
+        self (i).locations.push_back ({ location->flags, text (location->name), location->kind, text (location->location) });
+        return self (i).answer;
+    };
+    indexer.declare_soundpack = [] (const clap_preset_discovery_indexer* i, const clap_preset_discovery_soundpack*) {
+        ++self (i).soundPacks;
+        return self (i).answer;
+    };
+    indexer.get_extension = [] (const clap_preset_discovery_indexer*, const char*) -> const void* { return nullptr; };
+}
+
+TestReceiver::TestReceiver()
+{
+    using Receiver = clap_preset_discovery_metadata_receiver;
+
+    receiver.receiver_data = this;
+    receiver.on_error = [] (const Receiver* r, std::int32_t error, const char* message) {
+        record (r, "on_error", { std::to_string (error), text (message) });
+    };
+    receiver.begin_preset = [] (const Receiver* r, const char* name, const char* loadKey) {
+        return record (r, "begin_preset", { text (name), text (loadKey) }).acceptPresets;
+    };
+    receiver.add_plugin_id = [] (const Receiver* r, const clap_universal_plugin_id* id) {
+        record (r, "add_plugin_id", { text (id->abi), text (id->id) });
+    };
+    receiver.set_soundpack_id = [] (const Receiver* r, const char* id) { record (r, "set_soundpack_id", { text (id) }); };
+    receiver.set_flags = [] (const Receiver* r, std::uint32_t flags) { record (r, "set_flags", { std::to_string (flags) }); };
+    receiver.add_creator = [] (const Receiver* r, const char* creator) { record (r, "add_creator", { text (creator) }); };
+    receiver.set_description = [] (const Receiver* r, const char* description) { record (r, "set_description", { text (description) }); };
+    receiver.set_timestamps = [] (const Receiver* r, clap_timestamp creation, clap_timestamp modification) {
+        record (r, "set_timestamps", { std::to_string (creation), std::to_string (modification) });
+    };
+    receiver.add_feature = [] (const Receiver* r, const char* feature) { record (r, "add_feature", { text (feature) }); };
+    receiver.add_extra_info = [] (const Receiver* r, const char* key, const char* value) {
+        record (r, "add_extra_info", { text (key), text (value) });
+    };
+}
+
+std::vector<std::string> TestReceiver::functions() const
+{
+    std::vector<std::string> names;
+    for (const auto& call : calls)
+        names.push_back (call.function);
+    return names;
 }
 
 clap_event_note noteEvent (std::uint16_t type, std::uint32_t time, std::int16_t key, double velocity, std::int16_t channel)

@@ -161,6 +161,74 @@ private:
     clap_istream stream {};
 };
 
+/**
+ * A preset-discovery indexer that keeps what a provider declares. Its declare functions answer
+ * `answer`.
+ */
+class TestIndexer
+{
+public:
+    TestIndexer();
+
+    TestIndexer (const TestIndexer&) = delete;
+    TestIndexer& operator= (const TestIndexer&) = delete;
+
+    [[nodiscard]] const clap_preset_discovery_indexer* get() const noexcept { return &indexer; }
+
+    struct FileType
+    {
+        std::string name, description, extension;
+        bool operator== (const FileType&) const = default;
+    };
+    struct Location
+    {
+        std::uint32_t flags;
+        std::string name;
+        std::uint32_t kind;
+        std::string location;
+        bool operator== (const Location&) const = default;
+    };
+
+    std::vector<FileType> fileTypes;
+    std::vector<Location> locations;
+    int soundPacks = 0;
+    bool answer = true;
+
+private:
+    clap_preset_discovery_indexer indexer {};
+};
+
+/**
+ * A metadata receiver that keeps every call, in order, as the function's name and its
+ * arguments as texts (numbers in decimal). begin_preset answers `acceptPresets`.
+ */
+class TestReceiver
+{
+public:
+    TestReceiver();
+
+    TestReceiver (const TestReceiver&) = delete;
+    TestReceiver& operator= (const TestReceiver&) = delete;
+
+    [[nodiscard]] const clap_preset_discovery_metadata_receiver* get() const noexcept { return &receiver; }
+
+    struct Call
+    {
+        std::string function;
+        std::vector<std::string> arguments;
+        bool operator== (const Call&) const = default;
+    };
+
+    /** The names of the functions called, in order. */
+    [[nodiscard]] std::vector<std::string> functions() const;
+
+    std::vector<Call> calls;
+    bool acceptPresets = true;
+
+private:
+    clap_preset_discovery_metadata_receiver receiver {};
+};
+
 clap_event_note noteEvent (std::uint16_t type, std::uint32_t time, std::int16_t key, double velocity, std::int16_t channel = 0);
 clap_event_midi midiEvent (std::uint32_t time, std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
 clap_event_param_value valueEvent (clap_id id, double value, std::uint32_t time = 0);

@@ -67,11 +67,38 @@ static_assert (sizeof (clap_plugin_gui) == 120 && offsetof (clap_plugin_gui, cre
 static_assert (sizeof (clap_host_gui) == 40 && offsetof (clap_host_gui, request_resize) == 8 && offsetof (clap_host_gui, closed) == 32);
 static_assert (sizeof (clap_plugin_posix_fd_support) == 8 && sizeof (clap_host_posix_fd_support) == 24
                && offsetof (clap_host_posix_fd_support, modify_fd) == 8 && offsetof (clap_host_posix_fd_support, unregister_fd) == 16);
+static_assert (sizeof (clap_universal_plugin_id) == 16 && offsetof (clap_universal_plugin_id, id) == 8);
+static_assert (sizeof (clap_timestamp) == 8);
+static_assert (sizeof (clap_preset_discovery_metadata_receiver) == 88 && offsetof (clap_preset_discovery_metadata_receiver, on_error) == 8
+               && offsetof (clap_preset_discovery_metadata_receiver, begin_preset) == 16
+               && offsetof (clap_preset_discovery_metadata_receiver, add_creator) == 48
+               && offsetof (clap_preset_discovery_metadata_receiver, set_timestamps) == 64
+               && offsetof (clap_preset_discovery_metadata_receiver, add_extra_info) == 80);
+static_assert (sizeof (clap_preset_discovery_filetype) == 24 && offsetof (clap_preset_discovery_filetype, file_extension) == 16);
+static_assert (sizeof (clap_preset_discovery_location) == 32 && offsetof (clap_preset_discovery_location, name) == 8
+               && offsetof (clap_preset_discovery_location, kind) == 16 && offsetof (clap_preset_discovery_location, location) == 24);
+static_assert (sizeof (clap_preset_discovery_soundpack) == 64 && offsetof (clap_preset_discovery_soundpack, id) == 8
+               && offsetof (clap_preset_discovery_soundpack, image_path) == 48
+               && offsetof (clap_preset_discovery_soundpack, release_timestamp) == 56);
+static_assert (sizeof (clap_preset_discovery_provider_descriptor) == 40 && offsetof (clap_preset_discovery_provider_descriptor, id) == 16
+               && offsetof (clap_preset_discovery_provider_descriptor, vendor) == 32);
+static_assert (sizeof (clap_preset_discovery_provider) == 48 && offsetof (clap_preset_discovery_provider, provider_data) == 8
+               && offsetof (clap_preset_discovery_provider, init) == 16 && offsetof (clap_preset_discovery_provider, get_metadata) == 32
+               && offsetof (clap_preset_discovery_provider, get_extension) == 40);
+static_assert (sizeof (clap_preset_discovery_indexer) == 88 && offsetof (clap_preset_discovery_indexer, name) == 16
+               && offsetof (clap_preset_discovery_indexer, version) == 40 && offsetof (clap_preset_discovery_indexer, indexer_data) == 48
+               && offsetof (clap_preset_discovery_indexer, declare_filetype) == 56
+               && offsetof (clap_preset_discovery_indexer, declare_soundpack) == 72
+               && offsetof (clap_preset_discovery_indexer, get_extension) == 80);
+static_assert (sizeof (clap_preset_discovery_factory) == 24 && offsetof (clap_preset_discovery_factory, get_descriptor) == 8
+               && offsetof (clap_preset_discovery_factory, create) == 16);
 
 TEST (ClapAbi, IdsAreTheDocumentedStrings)
 {
     const std::pair<std::string_view, std::string_view> ids[] {
         { CLAP_PLUGIN_FACTORY_ID, "clap.plugin-factory" },
+        { CLAP_PRESET_DISCOVERY_FACTORY_ID, "clap.preset-discovery-factory/2" },
+        { CLAP_PRESET_DISCOVERY_FACTORY_ID_COMPAT, "clap.preset-discovery-factory/draft-2" },
         { CLAP_EXT_AUDIO_PORTS, "clap.audio-ports" },
         { CLAP_EXT_NOTE_PORTS, "clap.note-ports" },
         { CLAP_EXT_PARAMS, "clap.params" },
@@ -174,6 +201,11 @@ TEST (ClapAbi, ValuesAreTheDocumentedOnes)
         // presets, log, sizes, ids
         { CLAP_PRESET_DISCOVERY_LOCATION_FILE, 0 },
         { CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, 1 },
+        { CLAP_PRESET_DISCOVERY_IS_FACTORY_CONTENT, 1 },
+        { CLAP_PRESET_DISCOVERY_IS_USER_CONTENT, 2 },
+        { CLAP_PRESET_DISCOVERY_IS_DEMO_CONTENT, 4 },
+        { CLAP_PRESET_DISCOVERY_IS_FAVORITE, 8 },
+        { CLAP_TIMESTAMP_UNKNOWN, 0 },
         { CLAP_LOG_DEBUG, 0 },
         { CLAP_LOG_INFO, 1 },
         { CLAP_LOG_WARNING, 2 },

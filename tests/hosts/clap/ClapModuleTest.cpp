@@ -38,13 +38,9 @@ TEST (ClapModule, EntryIsVersionOneTwoAndCountsItsInits)
     EXPECT_EQ (dlsym (library.handle, "GetPluginFactory"), nullptr);
 }
 
-TEST (ClapModule, FactoryOffersOneDescriptorAndNothingElse)
+TEST (ClapModule, FactoryOffersOneDescriptor)
 {
     ClapModule module;
-    const auto& entry = *module.library.entry;
-    for (const auto* id : { "clap.preset-discovery-factory/2", "clap.preset-discovery-factory/draft-2", "clap.plugin-factory/2", "" })
-        EXPECT_EQ (entry.get_factory (id), nullptr) << id;
-
     const auto& factory = *module.factory;
     ASSERT_EQ (factory.get_plugin_count (&factory), 1u);
     EXPECT_EQ (factory.get_plugin_descriptor (&factory, 1), nullptr);
