@@ -7,6 +7,10 @@ start=$SECONDS
 ./scripts/build.sh
 echo "=== build: $((SECONDS - start)) s"
 
+# The editor's window tests need an X display: a virtual one when there is none.
+source ./scripts/xvfb.sh
+start_virtual_display
+
 start=$SECONDS
 # The sanitizer twins (scripts/sanitize.sh) have their own run.
 ctest --test-dir build --output-on-failure --parallel "${QUENZ_JOBS:-$(nproc)}" --exclude-regex "_sanitized" --timeout 600
