@@ -10,6 +10,7 @@ packages=(
     libconcurrentqueue-dev libreaderwriterqueue-dev libsamplerate0-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core
+    fonts-inter
     xvfb xauth x11-utils
 )
 
