@@ -119,5 +119,6 @@ TEST_F (EditorWindow, AnArrivingControlImageRepaintsEveryEditorSharingTheCache)
     ASSERT_TRUE (quenz::test::pumpMessagesUntil ([&] { return image->isValid(); }));
     EXPECT_TRUE (quenz::test::pumpMessagesUntil ([&] {
         return std::all_of (counters.begin(), counters.end(), [] (const PaintCounter* c) { return c->paints > 0; });
-    }, 2000));
+    },
+                                                 2000));
 }
