@@ -10,7 +10,8 @@ packages=(
     libconcurrentqueue-dev libreaderwriterqueue-dev libsamplerate0-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core
-    libx11-dev libxtst-dev xvfb x11-utils
+    fonts-inter
+    libx11-dev libxtst-dev xvfb xauth x11-utils
 )
 
 missing=()

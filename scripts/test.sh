@@ -9,6 +9,7 @@ start=$SECONDS
 ./scripts/build.sh
 echo "=== build: $((SECONDS - start)) s"
 
+# The editor's window tests need an X display: a virtual one when there is none.
 start_test_display
 
 start=$SECONDS

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <vector>
+#include "support/LogCapture.h"
 #include "support/TestProcessor.h"
 
 namespace juce
@@ -47,42 +48,7 @@ inline void pumpMessagesFor (int milliseconds)
     pumpMessagesUntil ([end] { return juce::Time::getMillisecondCounterHiRes() > end; }, milliseconds + 1000);
 }
 
-/** Collects the lines written to the process log while it lives. */
-class ScopedLogCapture : private juce::Logger
-{
-public:
-    ScopedLogCapture()
-        : previous (juce::Logger::getCurrentLogger())
-    {
-        juce::Logger::setCurrentLogger (this);
-    }
-    ~ScopedLogCapture() override { juce::Logger::setCurrentLogger (previous); }
-
-    std::vector<std::string> lines() const
-    {
-        const std::scoped_lock lock { mutex };
-        return captured;
-    }
-
-    bool contains (const std::string& prefix) const
-    {
-        for (const auto& line : lines())
-            if (line.rfind (prefix, 0) == 0)
-                return true;
-        return false;
-    }
-
-private:
-    void logMessage (const juce::String& message) override
-    {
-        const std::scoped_lock lock { mutex };
-        captured.push_back (message.toStdString());
-    }
-
-    juce::Logger* previous;
-    mutable std::mutex mutex;
-    std::vector<std::string> captured;
-};
+using ScopedLogCapture = quenz::test::ScopedLogCapture;
 
 using TestProcessor = quenz::test::TestProcessor;
 
