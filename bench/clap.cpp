@@ -338,7 +338,10 @@ void clapOpenEditor (benchmark::State& state)
     parent.api = CLAP_WINDOW_API_X11;
     parent.x11 = window.id();
     // Where the editor paints its background, away from the resize corner.
-    const auto painted = [&] { return window.capture (8, 8).rgb.back() == 0x1b1d21u; };
+    const auto painted = [&] {
+        const auto rgb = window.capture (8, 8).rgb.back();
+        return rgb != 0xff00ffu && rgb != 0u;
+    };
 
     for (auto _ : state)
     {

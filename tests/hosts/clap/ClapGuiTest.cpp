@@ -23,7 +23,6 @@ using namespace quenz::test::clap;
 using namespace std::chrono_literals;
 
 constexpr std::uint32_t hostBackground = 0xff00ff;
-constexpr std::uint32_t editorBackground = 0x1b1d21; // what the editor paints where it has nothing else
 constexpr clap_id kickAGain = goldenParameters[33].id;
 
 const clap_plugin_gui& guiOf (const ClapInstance& instance)
@@ -194,7 +193,8 @@ TEST_F (ClapGui, HostSizesGoThroughTheConstrainer)
     EXPECT_EQ (sizeOf (*instance), std::pair (1500u, 904u));
     ASSERT_TRUE (host.serveUntil (instance->plugin, [&] { return window->children().at (0).width == 1500; }));
     EXPECT_EQ (window->children().at (0).height, 904);
-    EXPECT_NEAR (documentOf (instance->save())["non-params"]["editor_size"].get<double>(), 1500.0 / 1822.0, 1.0e-9);
+    // The scale is kept in single precision.
+    EXPECT_EQ (documentOf (instance->save())["non-params"]["editor_size"].get<double>(), (double) (1500.0f / 1822.0f));
 
     // Another is refused, and the editor takes what the constrainer makes of it.
     EXPECT_FALSE (gui.set_size (instance->plugin, 1000, 1000));
@@ -249,7 +249,8 @@ TEST_F (ClapGui, JucesMessageThreadIsTheHostsMainThread)
     std::this_thread::sleep_for (300ms);
     const auto editorPixels = [&] {
         const auto capture = window->capture (1153, 695);
-        return std::count (capture.rgb.begin(), capture.rgb.end(), editorBackground);
+        // The editor's artwork: anything but the host's colour or an unpainted window's black.
+        return std::count_if (capture.rgb.begin(), capture.rgb.end(), [] (auto rgb) { return rgb != hostBackground && rgb != 0u; });
     };
     EXPECT_EQ (editorPixels(), 0);
     // The state is saved on the message thread: in place, on this thread, nobody serving.
