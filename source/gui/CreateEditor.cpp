@@ -4,6 +4,7 @@
 #include "CreateEditor.h"
 
 #include <chrono>
+#include <exception>
 
 #include <plugin/Logger.h>
 #include <processor/PluginFactory.h>
@@ -16,11 +17,24 @@ namespace quenz::gui
 juce::AudioProcessorEditor* createEditor (Quenz& plugin)
 {
     const auto start = std::chrono::steady_clock::now();
-    auto* editor = new Rescaled_Editor<Quenz_Editor> (plugin);
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    qlib::plugin::log ("Created editor in {:.3f} milliseconds",
-                       (double) std::chrono::duration_cast<std::chrono::nanoseconds> (elapsed).count() / 1.0e6);
-    return editor;
+    try
+    {
+        auto* editor = new Rescaled_Editor<Quenz_Editor> (plugin);
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        qlib::plugin::log ("Created editor in {:.3f} milliseconds",
+                           (double) std::chrono::duration_cast<std::chrono::nanoseconds> (elapsed).count() / 1.0e6);
+        return editor;
+    }
+    catch (const std::exception& e)
+    {
+        // Whatever the constructor registered was undone by the members it had built.
+        qlib::plugin::log ("Unable to create editor: {}", e.what());
+    }
+    catch (...)
+    {
+        qlib::plugin::log ("Unable to create editor: unknown exception");
+    }
+    return nullptr;
 }
 } // namespace quenz::gui
 

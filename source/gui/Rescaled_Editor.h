@@ -1,9 +1,8 @@
 #pragma once
 
-#include <memory>
-
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "Context.h"
 #include "processor/Quenz.h"
 
 namespace quenz::gui
@@ -20,53 +19,54 @@ public:
     static constexpr int minWidth = 364;
     static constexpr int minHeight = 219;
 
-    explicit Rescaled_Editor (Quenz& pluginToEdit)
+    template <typename Processor>
+    explicit Rescaled_Editor (Processor& pluginToEdit)
         : juce::AudioProcessorEditor (pluginToEdit),
-          plugin (pluginToEdit)
+          plugin (pluginToEdit),
+          editor (pluginToEdit, *this)
     {
-        editor = std::make_unique<EditorType> (plugin, *this);
-
         constrainer.setSizeLimits (minWidth, minHeight, EditorType::designWidth, EditorType::designHeight);
-        constrainer.setMinimumOnscreenAmounts (0, 0, 0, 0);
         constrainer.setFixedAspectRatio ((double) EditorType::designWidth / (double) EditorType::designHeight);
         setConstrainer (&constrainer);
+        setResizable (true, true);
 
-        // Our own corner, on the same constraints, painting nothing over the editor.
-        setResizable (true, false);
-        corner = std::make_unique<Resize_Corner> (this, &constrainer);
-        addAndMakeVisible (*corner);
-        corner->setAlwaysOnTop (true);
+        // The grip is part of the editor's own painting: the corner only drags.
+        resizableCorner = std::make_unique<Resize_Corner> (this, &constrainer);
+        addChildComponent (*resizableCorner);
+        resizableCorner->setAlwaysOnTop (true);
 
-        editor->setBounds (0, 0, EditorType::designWidth, EditorType::designHeight);
+        editor.setBounds (0, 0, EditorType::designWidth, EditorType::designHeight);
         const auto scale = plugin.getState().nonParams.editor_size.get();
         setSize (juce::roundToInt (EditorType::designWidth * scale), juce::roundToInt (EditorType::designHeight * scale));
 
-        addAndMakeVisible (*editor);
+        addAndMakeVisible (editor);
     }
 
-    ~Rescaled_Editor() override
-    {
-        plugin.getState().nonParams.editor_open.store (false);
-    }
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff000000)); }
 
     void resized() override
     {
-        const auto scale = (double) getWidth() / (double) EditorType::designWidth;
-        if (editor != nullptr)
-            editor->setTransform (juce::AffineTransform::scale ((float) scale));
+        // The scale is the width's alone, in single precision: the constrainer keeps the ratio.
+        const auto scale = (float) getWidth() / (float) EditorType::designWidth;
+        editor.setTransform (juce::AffineTransform::scale (scale));
+
         // A host may size the window past the constrainer (JUCE 7's VST3 wrapper applies a
         // host's size as it comes): only a size the editor can open at again is stored.
         using SizeLimits = state::EditorSizeConverter;
-        plugin.getState().nonParams.editor_size.set (juce::jlimit (SizeLimits::smallest, SizeLimits::largest, scale));
-
-        if (corner != nullptr)
-        {
-            constexpr int cornerSize = 16;
-            corner->setBounds (getWidth() - cornerSize, getHeight() - cornerSize, cornerSize, cornerSize);
-        }
+        plugin.getState().nonParams.editor_size.set (juce::jlimit (SizeLimits::smallest, SizeLimits::largest, (double) scale));
     }
 
-    EditorType& getEditor() noexcept { return *editor; }
+    /** The position of a control's parameter in the processor's parameter list, or -1. */
+    int getControlParameterIndex (juce::Component& component) override
+    {
+        const auto& map = editor.context.component_parameters;
+        const auto found = map.find (&component);
+        if (found == map.end())
+            return -1;
+        return plugin.getParameters().indexOf (found->second);
+    }
+
+    EditorType& getEditor() noexcept { return editor; }
     juce::ComponentBoundsConstrainer& getSizeConstrainer() noexcept { return constrainer; }
 
 private:
@@ -77,9 +77,8 @@ private:
     };
 
     Quenz& plugin;
-    std::unique_ptr<EditorType> editor;
+    EditorType editor;
     juce::ComponentBoundsConstrainer constrainer;
-    std::unique_ptr<Resize_Corner> corner;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Rescaled_Editor)
 };

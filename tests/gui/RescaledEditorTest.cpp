@@ -1,48 +1,69 @@
 #include <gtest/gtest.h>
 
-#include <gui/CreateEditor.h>
-#include <gui/Quenz_Editor.h>
-#include <gui/Rescaled_Editor.h>
-#include <processor/Quenz.h>
-
-#include "libs/state/StateTestSupport.h"
+#include "support/gui/EditorSupport.h"
 
 #include <tuple>
 
-using Editor = quenz::gui::Rescaled_Editor<quenz::gui::Quenz_Editor>;
+using quenz::test::EditorRig;
 
-TEST (RescaledEditor, OpensAtTheStoredSizeAndRaisesTheEditorFlagWhileItLives)
+TEST (RescaledEditor, OpensAtTheStoredScale)
 {
-    quenz::Quenz plugin { &quenz::gui::createEditor };
-    auto& extra = plugin.getState().nonParams;
-    EXPECT_TRUE (plugin.hasEditor());
-    EXPECT_FALSE (extra.editor_open.load());
+    for (const auto& [stored, width, height] : std::initializer_list<std::tuple<double, int, int>> {
+             { static_cast<double> (0.633f), 1153, 695 },
+             { 0.5, 911, 549 },
+             { 364.0 / 1822.0, 364, 219 },
+             { 1.0, 1822, 1098 } })
     {
-        std::unique_ptr<juce::AudioProcessorEditor> editor { plugin.createEditor() };
-        ASSERT_NE (dynamic_cast<Editor*> (editor.get()), nullptr);
-        EXPECT_EQ (editor->getWidth(), 1153);
-        EXPECT_EQ (editor->getHeight(), 695);
-        EXPECT_TRUE (extra.editor_open.load());
+        EditorRig rig;
+        rig.plugin.getState().nonParams.editor_size.set (stored);
+        auto& window = rig.open();
+        EXPECT_EQ (window.getWidth(), width) << stored;
+        EXPECT_EQ (window.getHeight(), height) << stored;
 
-        // The content keeps its design size and is scaled to the window.
-        auto& content = dynamic_cast<Editor&> (*editor).getEditor();
-        EXPECT_EQ (content.getWidth(), 1822);
-        EXPECT_EQ (content.getHeight(), 1098);
-        EXPECT_NEAR (content.getTransform().mat00, 1153.0f / 1822.0f, 1.0e-6f);
-        EXPECT_NEAR (extra.editor_size.get(), 1153.0 / 1822.0, 1.0e-12);
+        // The content keeps its design size and is scaled to the window's width.
+        EXPECT_EQ (rig.inner().getBounds(), juce::Rectangle<int> (0, 0, 1822, 1098));
+        EXPECT_EQ (rig.inner().getTransform().mat00, (float) width / 1822.0f);
+        EXPECT_EQ (rig.inner().getTransform().mat11, (float) width / 1822.0f);
     }
-    EXPECT_FALSE (extra.editor_open.load());
+}
+
+TEST (RescaledEditor, AResizeStoresItsSinglePrecisionScaleOnceAndTheNextWindowOpensAtIt)
+{
+    EditorRig rig;
+    auto& size = rig.plugin.getState().nonParams.editor_size;
+    rig.open();
+    int signals = 0;
+    const qlib::signals::scoped_connection counting = size.changeBroadcaster.connect ([&] { ++signals; });
+
+    rig.window->setSize (911, 549);
+    EXPECT_EQ (rig.inner().getTransform(), juce::AffineTransform::scale (0.5f));
+    EXPECT_EQ (size.get(), 0.5);
+    EXPECT_EQ (signals, 1);
+
+    // Laid out again at the same width (as a host's repeated size request does): nothing stored.
+    rig.outer().resized();
+    EXPECT_EQ (signals, 1);
+
+    // A width whose scale is not exact in binary is stored as the float the transform uses.
+    rig.window->setSize (1000, 603);
+    EXPECT_EQ (size.get(), (double) (1000.0f / 1822.0f));
+
+    rig.window->setSize (911, 549);
+    rig.close();
+    rig.open();
+    EXPECT_EQ (rig.window->getWidth(), 911);
+    EXPECT_EQ (rig.window->getHeight(), 549);
 }
 
 TEST (RescaledEditor, ResizingStaysWithinTheLimitsAtTheDesignAspectRatio)
 {
-    quenz::Quenz plugin { &quenz::gui::createEditor };
-    std::unique_ptr<juce::AudioProcessorEditor> editor { plugin.createEditor() };
-    auto& constrainer = dynamic_cast<Editor&> (*editor).getSizeConstrainer();
+    EditorRig rig;
+    auto& window = rig.open();
+    auto& constrainer = rig.outer().getSizeConstrainer();
 
     const auto constrained = [&] (int w, int h) {
         auto bounds = juce::Rectangle<int> (0, 0, w, h);
-        constrainer.checkBounds (bounds, editor->getBounds(), {}, false, false, true, true);
+        constrainer.checkBounds (bounds, window.getBounds(), {}, false, false, true, true);
         return bounds;
     };
     const auto ratio = 1822.0 / 1098.0;
@@ -58,9 +79,10 @@ TEST (RescaledEditor, ResizingStaysWithinTheLimitsAtTheDesignAspectRatio)
     }
     EXPECT_EQ (constrained (4000, 3000), juce::Rectangle<int> (0, 0, 1822, 1098));
 
-    // A resize stores the new scale for the next time the window opens.
-    editor->setSize (911, 549);
-    EXPECT_NEAR (plugin.getState().nonParams.editor_size.get(), 0.5, 1.0e-12);
+    // The corner drags on the same limits and paints nothing of its own.
+    ASSERT_NE (window.resizableCorner, nullptr);
+    EXPECT_EQ (window.resizableCorner->getParentComponent(), &window);
+    EXPECT_TRUE (window.resizableCorner->isAlwaysOnTop());
 }
 
 TEST (RescaledEditor, AHostSizeBeyondTheLimitsStoresTheNearestSizeTheEditorCanOpenAt)
@@ -70,20 +92,29 @@ TEST (RescaledEditor, AHostSizeBeyondTheLimitsStoresTheNearestSizeTheEditorCanOp
              { 300, 181, quenz::state::EditorSizeConverter::smallest },
              { 2000, 1205, 1.0 } })
     {
-        quenz::Quenz plugin { &quenz::gui::createEditor };
-        {
-            std::unique_ptr<juce::AudioProcessorEditor> editor { plugin.createEditor() };
-            editor->setSize (w, h);
-            EXPECT_EQ (plugin.getState().nonParams.editor_size.get(), expected) << w << "x" << h;
-        }
+        EditorRig rig;
+        rig.open().setSize (w, h);
+        EXPECT_EQ (rig.plugin.getState().nonParams.editor_size.get(), expected) << w << "x" << h;
+        rig.close();
 
         // The project saved with it loads whole, with nothing reset.
         juce::MemoryBlock saved;
-        plugin.getStateInformation (saved);
+        rig.plugin.getStateInformation (saved);
         quenz::Quenz reloaded;
         const qlib::state::test::ScopedLogCapture log;
         reloaded.setStateInformation (saved.getData(), (int) saved.getSize());
         EXPECT_TRUE (log.lines().empty()) << log.lines().front();
         EXPECT_EQ (reloaded.getState().nonParams.editor_size.get(), expected);
     }
+}
+
+TEST (RescaledEditor, RaisesTheEditorOpenFlagWhileItLives)
+{
+    EditorRig rig;
+    auto& flag = rig.plugin.getState().nonParams.editor_open;
+    EXPECT_FALSE (flag.load());
+    rig.open();
+    EXPECT_TRUE (flag.load());
+    rig.close();
+    EXPECT_FALSE (flag.load());
 }

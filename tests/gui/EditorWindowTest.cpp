@@ -1,0 +1,88 @@
+// The editor on a real desktop (Xvfb in CI), driven through its window's peer, so hit tests,
+// z-order, focus and mouse listeners take part. Skipped without an X display.
+#include <gtest/gtest.h>
+
+#include <gui/Tooltip.h>
+
+#include "support/gui/EditorSupport.h"
+#include "support/gui/FakeHostContext.h"
+#include "support/gui/GuiDriver.h"
+
+#include <optional>
+
+using quenz::test::EditorRig;
+using quenz::test::GuiDriver;
+
+namespace
+{
+class EditorWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (! GuiDriver::display_available())
+            GTEST_SKIP() << "no X display (scripts/test.sh runs these under Xvfb)";
+        rig.open();
+        driver.emplace (*rig.window, rig.inner());
+    }
+
+    void TearDown() override { driver.reset(); }
+
+    EditorRig rig;
+    std::optional<GuiDriver> driver;
+};
+} // namespace
+
+TEST_F (EditorWindow, APressAnywhereEmitsMouseDownOnce)
+{
+    auto& context = rig.context();
+    auto* control = context.allocate<juce::Component>();
+    control->setBounds (200, 300, 80, 40);
+    rig.inner().addAndMakeVisible (control);
+    context.show_help (1, "Help");
+
+    struct Case
+    {
+        const char* what;
+        juce::Point<float> at;
+        juce::Component* target;
+    };
+    for (const auto& [what, at, target] : std::initializer_list<Case> {
+             { "background", { 700.0f, 200.0f }, &rig.inner() },
+             { "child", { 240.0f, 320.0f }, control },
+             { "tooltip", { 1500.0f, 660.0f }, context.tooltip },
+             { "background near the grip", { 1780.0f, 1080.0f }, &rig.inner() } })
+    {
+        std::vector<juce::Component*> pressed;
+        const qlib::signals::scoped_connection watching = context.mouse_down.connect ([&] (const juce::MouseEvent& e) {
+            pressed.push_back (e.eventComponent);
+        });
+        driver->click (at);
+        EXPECT_EQ (pressed, std::vector<juce::Component*> { target }) << what;
+    }
+}
+
+TEST_F (EditorWindow, APressGivesTheEditorTheKeyboardFocusAndItUsesNoKeys)
+{
+    driver->click ({ 600.0f, 600.0f });
+    EXPECT_TRUE (rig.inner().hasKeyboardFocus (false));
+    EXPECT_FALSE (driver->key (juce::KeyPress ('a')));
+    EXPECT_FALSE (driver->key (juce::KeyPress (juce::KeyPress::escapeKey)));
+}
+
+TEST_F (EditorWindow, TheHostMenuOpensWhereTheMouseIsInTheWindowsCoordinates)
+{
+    quenz::test::FakeHostContext host;
+    rig.window->setHostContext (&host);
+    auto* parameter = rig.plugin.getParameters()[3];
+
+    const auto mouse = rig.window->localPointToGlobal (juce::Point<int> (300, 200));
+    juce::Desktop::setMousePosition (mouse);
+    ASSERT_TRUE (quenz::test::pumpMessagesUntil ([&] { return juce::Desktop::getMousePosition() == mouse; }, 2000));
+
+    rig.context().show_host_context_menu (parameter);
+    ASSERT_EQ (host.requests.size(), 1u);
+    EXPECT_EQ (host.requests[0].parameter, parameter);
+    EXPECT_EQ (host.requests[0].position, juce::Point<int> (300, 200));
+    rig.window->setHostContext (nullptr);
+}

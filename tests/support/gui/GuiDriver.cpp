@@ -1,0 +1,96 @@
+#include "GuiDriver.h"
+
+#include <cstdlib>
+
+namespace quenz::test
+{
+namespace
+{
+    /**
+     * Whether an X server answers on $DISPLAY, found out before main(): JUCE looks up the
+     * window-manager atoms once, when it first connects, and a bare Xvfb has none of them
+     * (JUCE 7 then sends an X request with no atom, and the X error ends the process). So they
+     * are made here, before JUCE can connect (xprop, from x11-utils).
+     */
+    bool prepare_display()
+    {
+        const auto* display = std::getenv ("DISPLAY");
+        if (display == nullptr || *display == 0)
+            return false;
+        if (std::system ("xprop -root -len 0 >/dev/null 2>&1") != 0)
+            return false;
+        const auto made = std::system (
+            "for atom in WM_PROTOCOLS WM_TAKE_FOCUS WM_DELETE_WINDOW _NET_WM_PING WM_CHANGE_STATE WM_STATE "
+            "_NET_WM_WINDOW_TYPE _NET_WM_STATE _NET_WM_STATE_HIDDEN _NET_WM_WINDOW_TYPE_NORMAL "
+            "_NET_FRAME_EXTENTS _NET_WORKAREA; do "
+            "xprop -root -f \"$atom\" 32c -set \"$atom\" 0 || exit 1; done >/dev/null 2>&1");
+        return made == 0;
+    }
+
+    const bool display_ready = prepare_display();
+} // namespace
+
+bool GuiDriver::display_available()
+{
+    return display_ready;
+}
+
+GuiDriver::GuiDriver (juce::Component& windowToDrive, juce::Component& contentToAddress)
+    : window (windowToDrive),
+      content (contentToAddress)
+{
+    window.setTopLeftPosition (0, 0);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    time = juce::Time::currentTimeMillis();
+}
+
+GuiDriver::~GuiDriver()
+{
+    window.removeFromDesktop();
+}
+
+juce::Point<float> GuiDriver::to_peer (juce::Point<float> position) const
+{
+    return window.getLocalPoint (&content, position);
+}
+
+void GuiDriver::send (juce::Point<float> position, juce::ModifierKeys modifiers)
+{
+    // Each event a little later than the last, so no two presses make a double click.
+    time += 600;
+    peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
+                             to_peer (position),
+                             modifiers,
+                             juce::MouseInputSource::defaultPressure,
+                             juce::MouseInputSource::defaultOrientation,
+                             time);
+}
+
+void GuiDriver::move (juce::Point<float> position)
+{
+    send (position, juce::ModifierKeys {});
+}
+
+void GuiDriver::press (juce::Point<float> position, juce::ModifierKeys button)
+{
+    move (position);
+    send (position, button);
+}
+
+void GuiDriver::release (juce::Point<float> position)
+{
+    send (position, juce::ModifierKeys {});
+}
+
+void GuiDriver::click (juce::Point<float> position, juce::ModifierKeys button)
+{
+    press (position, button);
+    release (position);
+}
+
+bool GuiDriver::key (const juce::KeyPress& keyPress)
+{
+    return peer().handleKeyPress (keyPress);
+}
+} // namespace quenz::test

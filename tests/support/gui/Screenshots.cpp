@@ -1,0 +1,109 @@
+#include "Screenshots.h"
+
+#include <gui/Context.h>
+#include <gui/Quenz_Editor.h>
+#include <gui/Tooltip.h>
+
+#include <algorithm>
+#include <optional>
+#include <typeinfo>
+
+namespace quenz::test
+{
+namespace
+{
+    juce::String describe (const juce::Component& c)
+    {
+        const auto name = juce::String (typeid (c).name());
+        return name + (c.getName().isNotEmpty() ? " \"" + c.getName() + "\"" : juce::String {}) + " at "
+               + c.getBounds().toString();
+    }
+
+    bool allowed_pair (const juce::Component& a, const juce::Component& b, std::span<const AllowedOverlap> allowed)
+    {
+        const std::type_index ta { typeid (a) }, tb { typeid (b) };
+        return std::any_of (allowed.begin(), allowed.end(), [&] (const AllowedOverlap& pair) {
+            return (pair.first == ta && pair.second == tb) || (pair.first == tb && pair.second == ta);
+        });
+    }
+
+    /** The text a text box shows, or nothing when the component is not one. */
+    std::optional<juce::String> shown_text (const juce::Component& c)
+    {
+        if (const auto* label = dynamic_cast<const juce::Label*> (&c))
+            return label->getText();
+        if (const auto* editor = dynamic_cast<const juce::TextEditor*> (&c))
+            return editor->getText();
+        if (const auto* tooltip = dynamic_cast<const gui::Tooltip*> (&c))
+            return juce::String::fromUTF8 (tooltip->text.data(), (int) tooltip->text.size());
+        return std::nullopt;
+    }
+
+    void check_children (juce::Component& parent, std::span<const AllowedOverlap> allowed, std::vector<std::string>& problems)
+    {
+        std::vector<juce::Component*> visible;
+        for (auto* child : parent.getChildren())
+            if (child->isVisible())
+                visible.push_back (child);
+
+        for (auto* child : visible)
+        {
+            const auto what = describe (*child);
+            if (! parent.getLocalBounds().contains (child->getBounds()))
+                problems.push_back ((what + " lies outside its parent").toStdString());
+            if (child->getWidth() > 0 && child->getHeight() > 0
+                && is_one_colour (child->createComponentSnapshot (child->getLocalBounds(), true, 1.0f)))
+                problems.push_back ((what + " is one flat colour").toStdString());
+            if (const auto text = shown_text (*child); text.has_value() && text->trim().isEmpty())
+                problems.push_back ((what + " shows no text").toStdString());
+            check_children (*child, allowed, problems);
+        }
+
+        for (std::size_t i = 0; i < visible.size(); ++i)
+            for (std::size_t j = i + 1; j < visible.size(); ++j)
+                if (visible[i]->getBounds().intersects (visible[j]->getBounds()) && ! allowed_pair (*visible[i], *visible[j], allowed))
+                    problems.push_back ((describe (*visible[i]) + " overlaps " + describe (*visible[j])).toStdString());
+    }
+} // namespace
+
+juce::Image paint_window (juce::Component& window)
+{
+    return window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
+}
+
+juce::File save_screenshot (const juce::Image& image, const juce::String& name)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("screenshots");
+    folder.createDirectory();
+    const auto file = folder.getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream stream { file };
+    juce::PNGImageFormat().writeImageToStream (image, stream);
+    return file;
+}
+
+bool is_one_colour (const juce::Image& image)
+{
+    if (! image.isValid())
+        return true;
+    const juce::Image::BitmapData pixels { image, juce::Image::BitmapData::readOnly };
+    const auto first = pixels.getPixelColour (0, 0);
+    for (int y = 0; y < pixels.height; ++y)
+        for (int x = 0; x < pixels.width; ++x)
+            if (pixels.getPixelColour (x, y) != first)
+                return false;
+    return true;
+}
+
+std::vector<std::string> check_editor (gui::Quenz_Editor& editor, std::span<const AllowedOverlap> allowed)
+{
+    std::vector<std::string> problems;
+    check_children (editor, allowed, problems);
+
+    const auto& slots = editor.context.image_cache->slots;
+    for (std::size_t i = 0; i < slots.size(); ++i)
+        if (slots[i].image != nullptr && ! slots[i].image->isValid())
+            problems.push_back ("image slot " + std::to_string (i) + " is invalid");
+    return problems;
+}
+} // namespace quenz::test

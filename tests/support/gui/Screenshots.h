@@ -1,0 +1,43 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <span>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+namespace quenz::gui
+{
+class Quenz_Editor;
+} // namespace quenz::gui
+
+namespace quenz::test
+{
+/** Paints a window (the outer editor) at its current size, with no display needed. */
+juce::Image paint_window (juce::Component& window);
+
+/** Writes an image as "<name>.png" into the screenshots folder beside the test executable. */
+juce::File save_screenshot (const juce::Image& image, const juce::String& name);
+
+/** True when every pixel of the image has the same colour (or the image is empty). */
+bool is_one_colour (const juce::Image& image);
+
+/** Two kinds of component that may overlap as siblings, in either order. */
+struct AllowedOverlap
+{
+    std::type_index first;
+    std::type_index second;
+};
+
+/**
+ * What is wrong with the editor as it stands, one line each; empty when nothing is. Every
+ * visible component inside it (the editor's children and theirs) must:
+ * - not be one flat colour when painted on its own;
+ * - lie inside its parent;
+ * - overlap no visible sibling, unless the pair is allowed;
+ * - show text, when it is a text box (a label, a text editor or the tooltip).
+ * Every image slot the editor has asked for must hold a valid image.
+ */
+std::vector<std::string> check_editor (gui::Quenz_Editor& editor, std::span<const AllowedOverlap> allowed = {});
+} // namespace quenz::test
