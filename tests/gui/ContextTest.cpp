@@ -250,16 +250,17 @@ TEST (Context, BlinksEveryHalfSecond)
     std::vector<bool> phases;
     const qlib::signals::scoped_connection watching = context.blink.connect ([&] { phases.push_back (context.blink_on); });
 
+    // JUCE's timers catch up after a late start, so only the rough pace is checked.
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return phases.size() >= 2; }, 3000));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return phases.size() >= 3; }, 3000));
     const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ (phases, (std::vector<bool> { true, false }));
+    EXPECT_EQ (phases, (std::vector<bool> { true, false, true }));
     EXPECT_GE (took, std::chrono::milliseconds (900));
-    EXPECT_LT (took, std::chrono::milliseconds (1500));
+    EXPECT_LT (took, std::chrono::milliseconds (2000));
 
     // Other timer ids do nothing.
     context.timerCallback (1);
-    EXPECT_EQ (phases.size(), 2u);
+    EXPECT_EQ (phases.size(), 3u);
 }
 
 TEST (Context, ARightClickWithoutAHostMenuDoesNothing)
