@@ -15,7 +15,12 @@ namespace
 std::unique_ptr<juce::Drawable> load_svg (std::string_view name)
 {
     const auto file = open_asset (name);
-    const auto xml = juce::XmlDocument::parse (juce::String::fromUTF8 (file.begin(), (int) file.size()));
+    return parse_svg ({ file.begin(), file.size() });
+}
+
+std::unique_ptr<juce::Drawable> parse_svg (std::string_view text)
+{
+    const auto xml = juce::XmlDocument::parse (juce::String::fromUTF8 (text.data(), (int) text.size()));
     return xml != nullptr ? juce::Drawable::createFromSVG (*xml) : nullptr;
 }
 

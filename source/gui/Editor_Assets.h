@@ -12,6 +12,8 @@ namespace quenz::gui
  * throws std::system_error (no_such_file_or_directory) naming it. Any thread.
  */
 std::unique_ptr<juce::Drawable> load_svg (std::string_view name);
+/** The drawable of an SVG document's text; null when the text is not an SVG document. */
+std::unique_ptr<juce::Drawable> parse_svg (std::string_view text);
 juce::Typeface::Ptr load_typeface (std::string_view name);
 /** An invalid image when the bytes do not decode. */
 juce::Image decode_image (std::string_view name);

@@ -12,6 +12,8 @@ class Context;
  * One child of the editor: its row in the back-to-front order, how it is made, its fixed
  * bounds in design pixels and whether it shows when the editor opens. The editor adds the rows
  * in this order; a row the Context makes itself (the tooltip) is already a child by then.
+ * A row with a `behind_row` is moved, once added, to just behind that row's child, when the
+ * editor has one.
  */
 struct Editor_Row
 {
@@ -19,6 +21,7 @@ struct Editor_Row
     juce::Component* (*make) (Context&);
     juce::Rectangle<int> bounds;
     bool (*visible_at_start) (const Context&);
+    int behind_row = -1;
 };
 
 namespace rows
@@ -26,9 +29,21 @@ namespace rows
     juce::Component* tooltip (Context& context);
     inline bool hidden (const Context&) { return false; }
     inline bool shown (const Context&) { return true; }
+
+    juce::Component* bypass_button (Context& context);
+    juce::Component* bypass_overlay (Context& context);
+    /** Whether the "bypass" parameter is on. */
+    bool bypassed (const Context& context);
+    juce::Component* product_logo (Context& context);
+
+    /** The calibration section's row, which covers the bypass button while a page is open. */
+    inline constexpr int calibration_section_row = 3;
 } // namespace rows
 
 inline const std::array editor_rows {
     Editor_Row { 0, &rows::tooltip, { 1272, 635, 520, 60 }, &rows::hidden },
+    Editor_Row { 8, &rows::bypass_button, { 1464, 648, 138, 33 }, &rows::shown, rows::calibration_section_row },
+    Editor_Row { 9, &rows::bypass_overlay, { 0, 0, 1822, 1098 }, &rows::bypassed },
+    Editor_Row { 12, &rows::product_logo, { 1427, 41, 215, 85 }, &rows::shown },
 };
 } // namespace quenz::gui

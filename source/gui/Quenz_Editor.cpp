@@ -57,11 +57,15 @@ Quenz_Editor::Quenz_Editor (Quenz& pluginToEdit, juce::AudioProcessorEditor& wra
     for (const auto& row : editor_rows)
     {
         auto* child = row.make (context);
-        if (child->getParentComponent() == this)
-            continue;
-        child->setBounds (row.bounds);
-        child->setVisible (row.visible_at_start (context));
-        addChildComponent (child);
+        row_children.push_back (child);
+        if (child->getParentComponent() != this)
+        {
+            child->setBounds (row.bounds);
+            child->setVisible (row.visible_at_start (context));
+            addChildComponent (child);
+        }
+        if (auto* front = row_child (row.behind_row); front != nullptr && front != child)
+            child->toBehind (front);
     }
 
     maker_logo = load_svg ("Quenz_VA_Logo.svg");
@@ -85,6 +89,14 @@ Quenz_Editor::Quenz_Editor (Quenz& pluginToEdit, juce::AudioProcessorEditor& wra
 
 // Members go in reverse: the relay, the editor-open flag, the maker logo, then the Context.
 Quenz_Editor::~Quenz_Editor() = default;
+
+juce::Component* Quenz_Editor::row_child (int row) const
+{
+    for (std::size_t i = 0; i < row_children.size(); ++i)
+        if (editor_rows[i].row == row)
+            return row_children[i];
+    return nullptr;
+}
 
 void Quenz_Editor::on_edit_voice_changed()
 {

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 namespace quenz
 {
@@ -35,6 +36,9 @@ public:
 
     void paint (juce::Graphics& g) override;
 
+    /** The child made for a row of editor_rows, or null when the table has no such row. */
+    juce::Component* row_child (int row) const;
+
     Context context;
 
 private:
@@ -59,6 +63,8 @@ private:
     void on_calibration_page_changed();
     void on_mix_mode_changed();
 
+    /** The children made from editor_rows, in the table's order. */
+    std::vector<juce::Component*> row_children;
     const juce::Image* background_image = nullptr;
     const juce::Image* mix_background_image = nullptr;
     Prescaled_Image background_copy;

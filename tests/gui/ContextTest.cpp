@@ -8,6 +8,7 @@
 #include "support/gui/EditorSupport.h"
 #include "support/gui/FakeHostContext.h"
 
+#include <algorithm>
 #include <chrono>
 #include <numeric>
 #include <thread>
@@ -155,15 +156,17 @@ TEST (Context, ComponentsAreDestroyedOnceEachInTheOrderTheyWereMade)
         int id;
     };
 
-    // The tooltip is the first component; 299 more fit inline, one more spills to the heap.
-    for (const auto& [count, spills] : std::initializer_list<std::pair<int, bool>> { { 299, false }, { 300, true } })
+    // The editor's own components come first; up to 300 in all fit inline, one more spills to the heap.
+    for (const auto& [total, spills] : std::initializer_list<std::pair<int, bool>> { { 300, false }, { 301, true } })
     {
         EditorRig rig;
         rig.open();
+        const auto own = (int) rig.context().owned_components.size();
+        const auto count = total - own;
         std::vector<int> destroyed;
         for (int i = 0; i < count; ++i)
             rig.context().allocate<Probe> (destroyed, i);
-        EXPECT_EQ (rig.context().owned_components.size(), (std::size_t) count + 1);
+        EXPECT_EQ (rig.context().owned_components.size(), (std::size_t) total);
         EXPECT_EQ (rig.context().owned_components.uses_heap(), spills);
         rig.close();
 
@@ -206,13 +209,20 @@ TEST (Context, ChildrenTakeTheirRowsBoundsAndVisibility)
     rig.open();
     auto& editor = rig.inner();
     ASSERT_EQ (editor.getNumChildComponents(), (int) quenz::gui::editor_rows.size());
+
+    // Back to front: the rows in order, each moved row just behind the row it names.
+    std::vector<juce::Component*> expected;
     for (const auto& row : quenz::gui::editor_rows)
     {
-        auto* child = row.make (rig.context());
-        EXPECT_EQ (editor.getIndexOfChildComponent (child), row.row);
-        EXPECT_EQ (child->getBounds(), row.bounds);
-        EXPECT_EQ (child->isVisible(), row.visible_at_start (rig.context()));
+        auto* child = editor.row_child (row.row);
+        ASSERT_NE (child, nullptr) << row.row;
+        EXPECT_EQ (child->getBounds(), row.bounds) << row.row;
+        EXPECT_EQ (child->isVisible(), row.visible_at_start (rig.context())) << row.row;
+        const auto behind = std::find (expected.begin(), expected.end(), editor.row_child (row.behind_row));
+        expected.insert (behind, child);
     }
+    EXPECT_EQ (std::vector<juce::Component*> (editor.getChildren().begin(), editor.getChildren().end()), expected);
+    EXPECT_EQ (editor.row_child (-1), nullptr);
     EXPECT_EQ (rig.context().tooltip->getBounds(), juce::Rectangle<int> (1272, 635, 520, 60));
 }
 
@@ -286,12 +296,14 @@ TEST (Context, LogsItsLifeInOrder)
     const ScopedLogCapture log;
     rig.open();
     rig.context().edit_voice.set (quenz::Voice::Snare_B);
+    const auto stats = "Component Arena stats: Components Allocated: " + std::to_string (rig.context().owned_components.size())
+                       + ", Bytes Allocated: 65536, Bytes Used: ";
     rig.close();
 
     EXPECT_TRUE (log.in_order ({ starting,
                                  "Created editor in ",
                                  "New edit voice: Snare_B",
-                                 "Component Arena stats: Components Allocated: 1, Bytes Allocated: 65536, Bytes Used: ",
+                                 stats.c_str(),
                                  stopping,
                                  clearing }))
         << ::testing::PrintToString (log.lines());

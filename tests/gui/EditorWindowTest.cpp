@@ -50,7 +50,7 @@ TEST_F (EditorWindow, APressAnywhereEmitsMouseDownOnce)
     for (const auto& [what, at, target] : std::initializer_list<Case> {
              { "background", { 700.0f, 200.0f }, &rig.inner() },
              { "child", { 240.0f, 320.0f }, control },
-             { "tooltip", { 1500.0f, 660.0f }, context.tooltip },
+             { "tooltip, beside the bypass button", { 1320.0f, 660.0f }, context.tooltip },
              { "background near the grip", { 1780.0f, 1080.0f }, &rig.inner() } })
     {
         std::vector<juce::Component*> pressed;

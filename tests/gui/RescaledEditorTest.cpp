@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <gui/Icon_Button.h>
+
 #include "support/gui/EditorSupport.h"
 
 #include <tuple>
@@ -117,4 +119,17 @@ TEST (RescaledEditor, RaisesTheEditorOpenFlagWhileItLives)
     EXPECT_TRUE (flag.load());
     rig.close();
     EXPECT_FALSE (flag.load());
+}
+
+TEST (RescaledEditor, TheProductLogoHasNoParameterNoHelpAndNoAction)
+{
+    EditorRig rig;
+    rig.open();
+    auto* logo = dynamic_cast<quenz::gui::Icon_Button*> (rig.inner().row_child (12));
+    ASSERT_NE (logo, nullptr);
+    EXPECT_EQ (rig.outer().getControlParameterIndex (*logo), -1);
+    EXPECT_EQ (logo->help_id, 0);
+    EXPECT_FALSE (logo->dims_when_idle);
+    EXPECT_FALSE (logo->onClick);
+    EXPECT_NE (logo->icon, nullptr);
 }

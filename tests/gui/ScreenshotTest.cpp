@@ -2,12 +2,21 @@
 // the smallest size. The pictures go to screenshots/ beside the test executable, to be looked at.
 #include <gtest/gtest.h>
 
+#include <gui/Bypass_Overlay.h>
+#include <gui/Circle_Button.h>
+#include <gui/Editor_Assets.h>
+#include <gui/Help_Tips.h>
+#include <gui/Icon_Button.h>
+#include <gui/Link_Button.h>
 #include <gui/Tooltip.h>
+#include <processor/Quenz.h>
+#include <resources/EditorAssets.h>
 
 #include "support/gui/EditorSupport.h"
 #include "support/gui/Screenshots.h"
 
 #include <functional>
+#include <typeindex>
 
 using quenz::test::EditorRig;
 
@@ -24,10 +33,27 @@ const std::vector<ScreenshotState> states {
     { "default", [] (quenz::gui::Context&) {} },
     { "mix_mode", [] (quenz::gui::Context& context) { context.mix_mode.set (true); } },
     { "tooltip", [] (quenz::gui::Context& context) { context.show_help (1, "Randomise the sound of every voice"); } },
+    { "help_tip_over_maker_logo", [] (quenz::gui::Context& context) { quenz::gui::help_tip_mouse_move (context, 9); } },
+    { "bypassed", [] (quenz::gui::Context& context) { context.processor.getBypassParameter()->setValueNotifyingHost (1.0f); } },
 };
 
+using quenz::gui::Bypass_Button;
+using quenz::gui::Bypass_Overlay;
+using quenz::gui::Icon_Button;
+using quenz::gui::Tooltip;
+
 /** Sibling kinds that may overlap (a panel over another on purpose). */
-const std::vector<quenz::test::AllowedOverlap> allowed_overlaps {};
+const std::vector<quenz::test::AllowedOverlap> allowed_overlaps {
+    // The help box shares its strip with the maker logo and the click area over it.
+    { typeid (Tooltip), typeid (Bypass_Button) },
+    // The bypass screen lies over everything but the browser and the product logo.
+    { typeid (Bypass_Overlay), typeid (Bypass_Button) },
+    { typeid (Bypass_Overlay), typeid (Tooltip) },
+    { typeid (Bypass_Overlay), typeid (Icon_Button) },
+};
+
+/** Kinds that paint nothing on purpose. */
+const std::vector<std::type_index> see_through { typeid (Bypass_Button) };
 
 struct Size
 {
@@ -61,7 +87,7 @@ TEST (Screenshots, EveryStateAtBothSizesPassesTheChecks)
             const auto file = quenz::test::save_screenshot (picture, juce::String (state.name) + "_" + juce::String (width) + "x" + juce::String (height));
             EXPECT_TRUE (file.existsAsFile());
 
-            for (const auto& problem : quenz::test::check_editor (rig.inner(), allowed_overlaps))
+            for (const auto& problem : quenz::test::check_editor (rig.inner(), allowed_overlaps, see_through))
                 ADD_FAILURE() << state.name << " at " << width << ": " << problem;
         }
 }
@@ -92,4 +118,113 @@ TEST (Screenshots, TheLayersFollowMixModeTheTooltipAndTheCalibrationPage)
     EXPECT_TRUE (regions_differ (plain, calibrating, maker_logo));
     for (int y = grip.getY(); y < grip.getBottom(); ++y)
         EXPECT_EQ (plain.getPixelAt (1816, y), juce::Colours::white) << y;
+}
+
+TEST (Screenshots, TheBypassTextsLieInsideTheirBoxes)
+{
+    EditorRig rig;
+    rig.open();
+    for (const auto& caption : Bypass_Overlay::captions)
+    {
+        const auto text = Bypass_Overlay::caption_text (caption);
+        juce::GlyphArrangement glyphs;
+        glyphs.addLineOfText (rig.context().ui_font.withHeight (caption.font_height), text, 0.0f, 0.0f);
+        const auto width = glyphs.getBoundingBox (0, -1, true).getWidth();
+        EXPECT_GT (width, 0.0f) << text;
+        EXPECT_LE (width, (float) caption.box.getWidth()) << text;
+        EXPECT_LE (caption.font_height, (float) caption.box.getHeight()) << text;
+    }
+    EXPECT_EQ (Bypass_Overlay::caption_text (Bypass_Overlay::captions[2]), "V1.0");
+}
+
+namespace
+{
+/** Every icon of the editor set idle and hovered at three sizes, the circle rows, a link row and the logos. */
+struct Button_Gallery : juce::Component
+{
+    explicit Button_Gallery (quenz::gui::Context& context)
+    {
+        setSize (width, height);
+        std::vector<std::string> icons;
+        for (const auto name : quenz::resources::editor_rc::get_filesystem())
+        {
+            const std::string file { name };
+            if (file.ends_with (".svg") && file.find ("Logo") == std::string::npos && file.find ("Pointer") == std::string::npos)
+                icons.push_back (file);
+        }
+
+        int y = 16;
+        for (const int size : { 17, 22, 26 })
+        {
+            for (const bool hovered : { false, true })
+            {
+                int x = 16;
+                for (const auto& icon : icons)
+                {
+                    auto* button = context.allocate<Icon_Button> (context, icon);
+                    add (*button, { x, y, size, size }, hovered);
+                    x += 38;
+                }
+                y += size + 10;
+            }
+            y += 10;
+        }
+
+        y += 10;
+        int x = 16;
+        for (const int look : { 0, 1, 2 })
+        {
+            auto* row = context.allocate<quenz::gui::Circle_Button> (context, "Tooltips");
+            row->setToggleState (look == 2, juce::dontSendNotification);
+            add (*row, { x, y, 220, 25 }, look == 1);
+            x += 250;
+        }
+        y += 45;
+        x = 16;
+        for (const bool hovered : { false, true })
+        {
+            auto* link = context.allocate<quenz::gui::Link_Button> (context, hovered ? "Get Manual" : "Get Latest Version");
+            add (*link, { x, y, 220, 25 }, hovered);
+            x += 250;
+        }
+
+        auto* logo = quenz::gui::make_icon_button (context, "Quenz_Logo.svg");
+        logo->dims_when_idle = false;
+        add (*logo, { 780, y - 55, 215, 85 }, false);
+        maker_logo_bounds = { 1030.0f, (float) y - 20.0f, 118.0f, 13.0f };
+        maker_logo = quenz::gui::load_svg ("Quenz_VA_Logo.svg");
+    }
+
+    void add (juce::Button& button, juce::Rectangle<int> bounds, bool hovered)
+    {
+        button.setBounds (bounds);
+        addAndMakeVisible (button);
+        // After it is shown: showing a button sets its state from the (absent) mouse.
+        button.setState (hovered ? juce::Button::buttonOver : juce::Button::buttonNormal);
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (juce::Colour (0xff1c1d21));
+        maker_logo->drawWithin (g, maker_logo_bounds, juce::RectanglePlacement::stretchToFit, 1.0f);
+    }
+
+    static constexpr int width = 1180, height = 330;
+    std::unique_ptr<juce::Drawable> maker_logo;
+    juce::Rectangle<float> maker_logo_bounds;
+};
+} // namespace
+
+TEST (Screenshots, AGalleryOfTheButtonsAtBothSizes)
+{
+    EditorRig rig;
+    rig.open();
+    Button_Gallery gallery { rig.context() };
+    for (const auto [width, height] : sizes)
+    {
+        const auto scale = (float) width / 1822.0f;
+        const auto picture = gallery.createComponentSnapshot (gallery.getLocalBounds(), true, scale);
+        EXPECT_FALSE (quenz::test::is_one_colour (picture));
+        EXPECT_TRUE (quenz::test::save_screenshot (picture, "button_gallery_" + juce::String (width) + "x" + juce::String (height)).existsAsFile());
+    }
 }

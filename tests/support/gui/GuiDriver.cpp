@@ -59,6 +59,9 @@ void GuiDriver::send (juce::Point<float> position, juce::ModifierKeys modifiers)
 {
     // Each event a little later than the last, so no two presses make a double click.
     time += 600;
+    // JUCE takes the mouse buttons from the event and the keys (alt, shift...) from the keyboard
+    // state, which a window system keeps up to date: so does the driver, for this event.
+    juce::ModifierKeys::currentModifiers = modifiers;
     peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
                              to_peer (position),
                              modifiers,

@@ -32,7 +32,10 @@ public:
     GuiDriver (const GuiDriver&) = delete;
     GuiDriver& operator= (const GuiDriver&) = delete;
 
-    /** A press and release of a mouse button at a point of the content. */
+    /**
+     * A press and release of a mouse button at a point of the content. Keys in `button` (alt,
+     * shift, ctrl, command) are held down for the press, as the window system reports them.
+     */
     void click (juce::Point<float> position, juce::ModifierKeys button = juce::ModifierKeys::leftButtonModifier);
     void press (juce::Point<float> position, juce::ModifierKeys button = juce::ModifierKeys::leftButtonModifier);
     void release (juce::Point<float> position);

@@ -39,7 +39,18 @@ namespace
         return std::nullopt;
     }
 
-    void check_children (juce::Component& parent, std::span<const AllowedOverlap> allowed, std::vector<std::string>& problems)
+    struct Rules
+    {
+        std::span<const AllowedOverlap> allowed;
+        std::span<const std::type_index> see_through;
+    };
+
+    bool is_see_through (const juce::Component& c, std::span<const std::type_index> see_through)
+    {
+        return std::find (see_through.begin(), see_through.end(), std::type_index { typeid (c) }) != see_through.end();
+    }
+
+    void check_children (juce::Component& parent, const Rules& rules, std::vector<std::string>& problems)
     {
         std::vector<juce::Component*> visible;
         for (auto* child : parent.getChildren())
@@ -51,17 +62,17 @@ namespace
             const auto what = describe (*child);
             if (! parent.getLocalBounds().contains (child->getBounds()))
                 problems.push_back ((what + " lies outside its parent").toStdString());
-            if (child->getWidth() > 0 && child->getHeight() > 0
+            if (child->getWidth() > 0 && child->getHeight() > 0 && ! is_see_through (*child, rules.see_through)
                 && is_one_colour (child->createComponentSnapshot (child->getLocalBounds(), true, 1.0f)))
                 problems.push_back ((what + " is one flat colour").toStdString());
             if (const auto text = shown_text (*child); text.has_value() && text->trim().isEmpty())
                 problems.push_back ((what + " shows no text").toStdString());
-            check_children (*child, allowed, problems);
+            check_children (*child, rules, problems);
         }
 
         for (std::size_t i = 0; i < visible.size(); ++i)
             for (std::size_t j = i + 1; j < visible.size(); ++j)
-                if (visible[i]->getBounds().intersects (visible[j]->getBounds()) && ! allowed_pair (*visible[i], *visible[j], allowed))
+                if (visible[i]->getBounds().intersects (visible[j]->getBounds()) && ! allowed_pair (*visible[i], *visible[j], rules.allowed))
                     problems.push_back ((describe (*visible[i]) + " overlaps " + describe (*visible[j])).toStdString());
     }
 } // namespace
@@ -95,10 +106,12 @@ bool is_one_colour (const juce::Image& image)
     return true;
 }
 
-std::vector<std::string> check_editor (gui::Quenz_Editor& editor, std::span<const AllowedOverlap> allowed)
+std::vector<std::string> check_editor (gui::Quenz_Editor& editor,
+                                       std::span<const AllowedOverlap> allowed,
+                                       std::span<const std::type_index> see_through)
 {
     std::vector<std::string> problems;
-    check_children (editor, allowed, problems);
+    check_children (editor, { allowed, see_through }, problems);
 
     const auto& slots = editor.context.image_cache->slots;
     for (std::size_t i = 0; i < slots.size(); ++i)
