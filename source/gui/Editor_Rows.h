@@ -24,11 +24,15 @@ struct Editor_Row
 namespace rows
 {
     juce::Component* tooltip (Context& context);
+    juce::Component* presets_overlay (Context& context);
+    juce::Component* presets_overlay_extra (Context& context);
     inline bool hidden (const Context&) { return false; }
     inline bool shown (const Context&) { return true; }
 } // namespace rows
 
 inline const std::array editor_rows {
     Editor_Row { 0, &rows::tooltip, { 1272, 635, 520, 60 }, &rows::hidden },
+    Editor_Row { 10, &rows::presets_overlay, { 0, 56, 1822, 1042 }, &rows::hidden },
+    Editor_Row { 11, &rows::presets_overlay_extra, { 1252, 10, 560, 46 }, &rows::hidden },
 };
 } // namespace quenz::gui

@@ -204,10 +204,14 @@ TEST (Context, ChildrenTakeTheirRowsBoundsAndVisibility)
     rig.open();
     auto& editor = rig.inner();
     ASSERT_EQ (editor.getNumChildComponents(), (int) quenz::gui::editor_rows.size());
+    // Rows not built yet leave gaps in the numbering: the children keep the rows' order.
+    int previous_row = -1;
     for (const auto& row : quenz::gui::editor_rows)
     {
         auto* child = row.make (rig.context());
-        EXPECT_EQ (editor.getIndexOfChildComponent (child), row.row);
+        EXPECT_GT (row.row, previous_row);
+        EXPECT_EQ (editor.getIndexOfChildComponent (child), (int) (&row - quenz::gui::editor_rows.data()));
+        previous_row = row.row;
         EXPECT_EQ (child->getBounds(), row.bounds);
         EXPECT_EQ (child->isVisible(), row.visible_at_start (rig.context()));
     }
