@@ -131,6 +131,7 @@ PresetBrowserControlBar::PresetBrowserControlBar (PresetsUIState& ui, juce::Rect
     saveButton->setComponentID ("presetSaveB");
     // The save flow comes with the packs menu; until then the button does nothing.
     saveButton->onClick = [] {};
+    filterButton->setComponentID ("presetFilterByC");
     randomButton->setComponentID ("presetRandomB");
     randomButton->onClick = [uiState = &ui] {
         if (const auto* preset = pickRandomPreset (*uiState->database, browserRandom()))

@@ -33,13 +33,20 @@ namespace
         if (const auto* label = dynamic_cast<const juce::Label*> (&c))
             return label->getText();
         if (const auto* editor = dynamic_cast<const juce::TextEditor*> (&c))
-            return editor->getText();
+            return editor->isEmpty() ? editor->getTextToShowWhenEmpty() : editor->getText();
         if (const auto* tooltip = dynamic_cast<const gui::Tooltip*> (&c))
             return juce::String::fromUTF8 (tooltip->text.data(), (int) tooltip->text.size());
         return std::nullopt;
     }
 
-    void check_children (juce::Component& parent, std::span<const AllowedOverlap> allowed, std::vector<std::string>& problems)
+    /** A viewport's content is larger than the viewport: it is never "outside" its holder. */
+    bool is_viewed_content (const juce::Component& parent, const juce::Component& child)
+    {
+        const auto* viewport = dynamic_cast<const juce::Viewport*> (parent.getParentComponent());
+        return viewport != nullptr && viewport->getViewedComponent() == &child;
+    }
+
+    void check_children (juce::Component& parent, std::span<const AllowedOverlap> allowed, std::span<const std::type_index> flat, std::vector<std::string>& problems)
     {
         std::vector<juce::Component*> visible;
         for (auto* child : parent.getChildren())
@@ -49,14 +56,17 @@ namespace
         for (auto* child : visible)
         {
             const auto what = describe (*child);
-            if (! parent.getLocalBounds().contains (child->getBounds()))
+            if (! parent.getLocalBounds().contains (child->getBounds()) && ! is_viewed_content (parent, *child))
                 problems.push_back ((what + " lies outside its parent").toStdString());
             if (child->getWidth() > 0 && child->getHeight() > 0
+                && std::find (flat.begin(), flat.end(), std::type_index { typeid (*child) }) == flat.end()
                 && is_one_colour (child->createComponentSnapshot (child->getLocalBounds(), true, 1.0f)))
                 problems.push_back ((what + " is one flat colour").toStdString());
             if (const auto text = shown_text (*child); text.has_value() && text->trim().isEmpty())
                 problems.push_back ((what + " shows no text").toStdString());
-            check_children (*child, allowed, problems);
+            // A text box is checked as a whole: its inner parts are drawn over by it.
+            if (dynamic_cast<juce::TextEditor*> (child) == nullptr)
+                check_children (*child, allowed, flat, problems);
         }
 
         for (std::size_t i = 0; i < visible.size(); ++i)
@@ -95,10 +105,10 @@ bool is_one_colour (const juce::Image& image)
     return true;
 }
 
-std::vector<std::string> check_editor (gui::Quenz_Editor& editor, std::span<const AllowedOverlap> allowed)
+std::vector<std::string> check_editor (gui::Quenz_Editor& editor, std::span<const AllowedOverlap> allowed, std::span<const std::type_index> flat)
 {
     std::vector<std::string> problems;
-    check_children (editor, allowed, problems);
+    check_children (editor, allowed, flat, problems);
 
     const auto& slots = editor.context.image_cache->slots;
     for (std::size_t i = 0; i < slots.size(); ++i)
