@@ -46,7 +46,14 @@ void PresetsUIState::loadPreset (std::string_view path)
     auto previous = std::move (lastLoadedPath);
     lastLoadedPath.assign (path);
     if (! state->loadPresetFromFile (juce::File (juce::String::fromUTF8 (path.data(), (int) path.size()))))
+    {
         lastLoadedPath = std::move (previous);
+        return;
+    }
+    // A copy of the current file holds the same document: the state does not signal, but the
+    // loaded copy is now the current one.
+    if (currentPreset == nullptr || currentPreset->path != lastLoadedPath)
+        syncCurrentPreset();
 }
 
 void PresetsUIState::syncCurrentPreset()

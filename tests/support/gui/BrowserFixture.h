@@ -138,7 +138,7 @@ struct Browser
         for (std::size_t i = 0; i < list.numCells; ++i)
         {
             const auto* cell = list.cells[i];
-            names.push_back (cell->pack != nullptr ? "#" + std::string (cell->pack->name) : std::string (cell->preset->name));
+            names.push_back (cell->pack != nullptr ? std::string ("#").append (cell->pack->name) : std::string (cell->preset->name));
         }
         return names;
     }
