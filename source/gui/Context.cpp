@@ -17,6 +17,16 @@ juce::Component* rows::tooltip (Context& context)
     return context.tooltip;
 }
 
+juce::Component* rows::presets_overlay (Context& context)
+{
+    return &*context.presets_overlay;
+}
+
+juce::Component* rows::presets_overlay_extra (Context& context)
+{
+    return &*context.presets_overlay_extra;
+}
+
 Context::Ui_Look_And_Feel::Ui_Look_And_Feel (juce::Component& editorToStyle, juce::Typeface::Ptr typeface)
     : editor (editorToStyle)
 {
@@ -50,6 +60,11 @@ Context::Context (Quenz& processorToUse, juce::AudioProcessorEditor& hostEditor,
     worker->claim();
     worker_claim.undo = [this] { worker->release(); };
     Build_Checkpoints::reach ("worker");
+
+    presets_ui_state.emplace (processor.getState(), &editor, this);
+    presets_overlay.emplace (*presets_ui_state);
+    presets_overlay_extra.emplace (*presets_ui_state);
+    Build_Checkpoints::reach ("presets");
 
     component_parameters.reserve ((std::size_t) processor.getParameters().size() + 36);
 

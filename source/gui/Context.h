@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Owned_Components.h"
+#include "presets/BrowserWindow.h"
 
 #include <core/ChainedArenaAllocator.h>
 #include <parameters/blocks/VoiceIndex.h>
@@ -17,6 +18,7 @@
 #include <bitset>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -150,6 +152,15 @@ private:
         juce::Component& editor;
     };
     std::unique_ptr<Ui_Look_And_Feel> ui_look_and_feel;
+
+public:
+    /**
+     * The preset browser: its state, then its two backdrops (which hold the window). Declared
+     * last, so they go first, right after the arena figures are logged.
+     */
+    std::optional<quenz::presets::PresetsUIState> presets_ui_state;
+    std::optional<presets::PresetsEditorOverlay> presets_overlay;
+    std::optional<presets::PresetsEditorOverlayExtra> presets_overlay_extra;
 };
 
 /**

@@ -27,6 +27,8 @@ struct Editor_Row
 namespace rows
 {
     juce::Component* tooltip (Context& context);
+    juce::Component* presets_overlay (Context& context);
+    juce::Component* presets_overlay_extra (Context& context);
     inline bool hidden (const Context&) { return false; }
     inline bool shown (const Context&) { return true; }
 
@@ -44,6 +46,8 @@ inline const std::array editor_rows {
     Editor_Row { 0, &rows::tooltip, { 1272, 635, 520, 60 }, &rows::hidden },
     Editor_Row { 8, &rows::bypass_button, { 1464, 648, 138, 33 }, &rows::shown, rows::calibration_section_row },
     Editor_Row { 9, &rows::bypass_overlay, { 0, 0, 1822, 1098 }, &rows::bypassed },
+    Editor_Row { 10, &rows::presets_overlay, { 0, 56, 1822, 1042 }, &rows::hidden },
+    Editor_Row { 11, &rows::presets_overlay_extra, { 1252, 10, 560, 46 }, &rows::hidden },
     Editor_Row { 12, &rows::product_logo, { 1427, 41, 215, 85 }, &rows::shown },
 };
 } // namespace quenz::gui

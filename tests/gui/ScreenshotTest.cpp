@@ -12,12 +12,14 @@
 #include <processor/Quenz.h>
 #include <resources/EditorAssets.h>
 
+#include "support/gui/BrowserFixture.h"
 #include "support/gui/EditorSupport.h"
 #include "support/gui/Screenshots.h"
 
 #include <functional>
 #include <typeindex>
 
+using quenz::test::Browser;
 using quenz::test::EditorRig;
 
 namespace
@@ -28,6 +30,12 @@ struct ScreenshotState
     std::function<void (quenz::gui::Context&)> apply;
 };
 
+Browser open_browser (quenz::gui::Context& context)
+{
+    context.presets_ui_state->isShowingBrowser.set (true);
+    return Browser { context };
+}
+
 /** Every state worth a picture; each section of the editor adds its own. */
 const std::vector<ScreenshotState> states {
     { "default", [] (quenz::gui::Context&) {} },
@@ -35,6 +43,54 @@ const std::vector<ScreenshotState> states {
     { "tooltip", [] (quenz::gui::Context& context) { context.show_help (1, "Randomise the sound of every voice"); } },
     { "help_tip_over_maker_logo", [] (quenz::gui::Context& context) { quenz::gui::help_tip_mouse_move (context, 9); } },
     { "bypassed", [] (quenz::gui::Context& context) { context.processor.getBypassParameter()->setValueNotifyingHost (1.0f); } },
+    // The preset browser, open on the fixture's folders.
+    { "browser_current_preset", [] (quenz::gui::Context& context) { open_browser (context).load ("Crunch Box"); } },
+    { "browser_search_results", [] (quenz::gui::Context& context) { open_browser (context).type ("zeb"); } },
+    { "browser_search_no_match", [] (quenz::gui::Context& context) { open_browser (context).type ("xylophone"); } },
+    { "browser_filter_panel", [] (quenz::gui::Context& context) {
+         auto browser = open_browser (context);
+         const_cast<quenz::presets::PresetDatabase::PresetInfo&> (browser.preset ("Dusty Tape")).colourTag = quenz::presets::PresetColourTag::yellow;
+         const_cast<quenz::presets::PresetDatabase::PresetInfo&> (browser.preset ("Deep Tom")).colourTag = quenz::presets::PresetColourTag::yellow;
+         dynamic_cast<juce::Button&> (browser.barChild ("presetFilterByC")).onClick();
+         browser.filterPanel().buttons[1].onClick();
+     } },
+    { "browser_tag_picker", [] (quenz::gui::Context& context) {
+         auto browser = open_browser (context);
+         browser.row ("Bright Hats")->colourTagButton.onClick();
+     } },
+    { "browser_prompt_delete", [] (quenz::gui::Context& context) {
+         auto browser = open_browser (context);
+         browser.load ("Alpha One");
+         quenz::gui::presets::deleteCurrentPreset (browser.ui);
+     } },
+    { "browser_prompt_delete_failed", [] (quenz::gui::Context& context) {
+         auto browser = open_browser (context);
+         browser.load ("Alpha One");
+         // A folder with content where the file was: no delete can remove it.
+         const juce::File file (juce::String (std::string (browser.preset ("Alpha One").path)));
+         file.deleteFile();
+         file.getChildFile ("keep").create();
+         quenz::gui::presets::deleteCurrentPreset (browser.ui);
+         browser.panel.confirmButton.onClick();
+     } },
+    { "browser_help_bubble", [] (quenz::gui::Context& context) {
+         auto browser = open_browser (context);
+         auto& next = browser.barChild ("presetRighty");
+         const auto area = browser.overlay.getLocalArea (&browser.bar, next.getBounds());
+         const auto& help = quenz::gui::presets::browserHelpTable()[2];
+         browser.overlay.tooltip->text = juce::String (help.text.data(), help.text.size());
+         browser.overlay.tooltip->setBounds (juce::Rectangle<int> (help.width, 40).withPosition (help.place (area, help.width)));
+         browser.overlay.tooltip->setVisible (true);
+     } },
+    { "browser_pinned_header", [] (quenz::gui::Context& context) {
+         // Enough presets to scroll, then 20 pixels past the "Drums Alpha" header.
+         for (int i = 0; i < 24; ++i)
+             quenz::test::BrowserFixture::write (quenz::test::BrowserFixture::presetFile ("Drums Alpha", ("Extra " + juce::String (i).paddedLeft ('0', 2)).toRawUTF8()),
+                                                 quenz::test::BrowserFixture::presetText (("Extra " + juce::String (i).paddedLeft ('0', 2)).toStdString(), 200 + i));
+         auto browser = open_browser (context);
+         browser.ui.database->rescan();
+         browser.list.setViewPosition (0, 44 * 5 + 20);
+     } },
 };
 
 using quenz::gui::Bypass_Button;
@@ -50,10 +106,20 @@ const std::vector<quenz::test::AllowedOverlap> allowed_overlaps {
     { typeid (Bypass_Overlay), typeid (Bypass_Button) },
     { typeid (Bypass_Overlay), typeid (Tooltip) },
     { typeid (Bypass_Overlay), typeid (Icon_Button) },
+    // The prompt lies over the preset list; the help bubble over the window.
+    { typeid (quenz::gui::presets::ConfirmCancelPanel), typeid (quenz::gui::presets::PresetListMenu) },
+    { typeid (quenz::gui::presets::CustomPresetTooltip), typeid (quenz::gui::presets::PresetBrowserWindow) },
+    // The colour filter and its close button share a slot; the open filter panel covers the
+    // search box's end and the arrows.
+    { typeid (quenz::gui::presets::ColourButton), typeid (quenz::gui::presets::SolidSVGButton) },
+    { typeid (quenz::gui::presets::ColourPanel), typeid (quenz::gui::presets::SolidSVGButton) },
+    { typeid (quenz::gui::presets::ColourPanel), typeid (quenz::gui::presets::PresetSearchComponent) },
+    // A pinned pack header lies over the row below it.
+    { typeid (quenz::gui::presets::PresetCellComponent), typeid (quenz::gui::presets::PresetCellComponent) },
 };
 
-/** Kinds that paint nothing on purpose. */
-const std::vector<std::type_index> see_through { typeid (Bypass_Button) };
+/** Kinds that paint nothing or one plain colour by design: a click area, a backdrop. */
+const std::vector<std::type_index> flat_components { typeid (Bypass_Button), typeid (quenz::gui::presets::PresetsEditorOverlayExtra) };
 
 struct Size
 {
@@ -76,6 +142,7 @@ TEST (Screenshots, EveryStateAtBothSizesPassesTheChecks)
     for (const auto& state : states)
         for (const auto [width, height] : sizes)
         {
+            quenz::test::BrowserFixture fixture;
             EditorRig rig;
             rig.open().setSize (width, height);
             state.apply (rig.context());
@@ -87,7 +154,11 @@ TEST (Screenshots, EveryStateAtBothSizesPassesTheChecks)
             const auto file = quenz::test::save_screenshot (picture, juce::String (state.name) + "_" + juce::String (width) + "x" + juce::String (height));
             EXPECT_TRUE (file.existsAsFile());
 
-            for (const auto& problem : quenz::test::check_editor (rig.inner(), allowed_overlaps, see_through))
+            auto allowed = allowed_overlaps;
+            // The tag picker lies over the list's rows, inside the list itself.
+            auto& list = Browser { rig.context() }.list;
+            allowed.push_back ({ typeid (quenz::gui::presets::ColourPanel), typeid (*list.getViewedComponent()->getParentComponent()) });
+            for (const auto& problem : quenz::test::check_editor (rig.inner(), allowed, flat_components))
                 ADD_FAILURE() << state.name << " at " << width << ": " << problem;
         }
 }

@@ -40,6 +40,8 @@ public:
     void press (juce::Point<float> position, juce::ModifierKeys button = juce::ModifierKeys::leftButtonModifier);
     void release (juce::Point<float> position);
     void move (juce::Point<float> position);
+    /** Two clicks 40 ms apart: a double click. */
+    void double_click (juce::Point<float> position);
 
     /** A key press as the window's peer receives it; true when a component used it. */
     bool key (const juce::KeyPress& keyPress);
@@ -48,7 +50,7 @@ public:
 
 private:
     juce::Point<float> to_peer (juce::Point<float> position) const;
-    void send (juce::Point<float> position, juce::ModifierKeys modifiers);
+    void send (juce::Point<float> position, juce::ModifierKeys modifiers, int after_ms = 600);
 
     juce::Component& window;
     juce::Component& content;

@@ -33,7 +33,7 @@ namespace
         if (const auto* label = dynamic_cast<const juce::Label*> (&c))
             return label->getText();
         if (const auto* editor = dynamic_cast<const juce::TextEditor*> (&c))
-            return editor->getText();
+            return editor->isEmpty() ? editor->getTextToShowWhenEmpty() : editor->getText();
         if (const auto* tooltip = dynamic_cast<const gui::Tooltip*> (&c))
             return juce::String::fromUTF8 (tooltip->text.data(), (int) tooltip->text.size());
         return std::nullopt;
@@ -42,12 +42,19 @@ namespace
     struct Rules
     {
         std::span<const AllowedOverlap> allowed;
-        std::span<const std::type_index> see_through;
+        std::span<const std::type_index> flat;
     };
 
-    bool is_see_through (const juce::Component& c, std::span<const std::type_index> see_through)
+    bool is_flat_by_design (const juce::Component& c, std::span<const std::type_index> flat)
     {
-        return std::find (see_through.begin(), see_through.end(), std::type_index { typeid (c) }) != see_through.end();
+        return std::find (flat.begin(), flat.end(), std::type_index { typeid (c) }) != flat.end();
+    }
+
+    /** A viewport's content is larger than the viewport: it is never "outside" its holder. */
+    bool is_viewed_content (const juce::Component& parent, const juce::Component& child)
+    {
+        const auto* viewport = dynamic_cast<const juce::Viewport*> (parent.getParentComponent());
+        return viewport != nullptr && viewport->getViewedComponent() == &child;
     }
 
     void check_children (juce::Component& parent, const Rules& rules, std::vector<std::string>& problems)
@@ -60,14 +67,16 @@ namespace
         for (auto* child : visible)
         {
             const auto what = describe (*child);
-            if (! parent.getLocalBounds().contains (child->getBounds()))
+            if (! parent.getLocalBounds().contains (child->getBounds()) && ! is_viewed_content (parent, *child))
                 problems.push_back ((what + " lies outside its parent").toStdString());
-            if (child->getWidth() > 0 && child->getHeight() > 0 && ! is_see_through (*child, rules.see_through)
+            if (child->getWidth() > 0 && child->getHeight() > 0 && ! is_flat_by_design (*child, rules.flat)
                 && is_one_colour (child->createComponentSnapshot (child->getLocalBounds(), true, 1.0f)))
                 problems.push_back ((what + " is one flat colour").toStdString());
             if (const auto text = shown_text (*child); text.has_value() && text->trim().isEmpty())
                 problems.push_back ((what + " shows no text").toStdString());
-            check_children (*child, rules, problems);
+            // A text box is checked as a whole: its inner parts are drawn over by it.
+            if (dynamic_cast<juce::TextEditor*> (child) == nullptr)
+                check_children (*child, rules, problems);
         }
 
         for (std::size_t i = 0; i < visible.size(); ++i)
@@ -108,10 +117,10 @@ bool is_one_colour (const juce::Image& image)
 
 std::vector<std::string> check_editor (gui::Quenz_Editor& editor,
                                        std::span<const AllowedOverlap> allowed,
-                                       std::span<const std::type_index> see_through)
+                                       std::span<const std::type_index> flat)
 {
     std::vector<std::string> problems;
-    check_children (editor, { allowed, see_through }, problems);
+    check_children (editor, { allowed, flat }, problems);
 
     const auto& slots = editor.context.image_cache->slots;
     for (std::size_t i = 0; i < slots.size(); ++i)
