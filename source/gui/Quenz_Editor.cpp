@@ -104,10 +104,10 @@ void Quenz_Editor::on_mix_mode_changed()
 
 void Quenz_Editor::paint (juce::Graphics& g)
 {
-    g.drawImage (*background_image, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    background_copy.draw (g, *background_image, getLocalBounds().toFloat());
 
     if (context.mix_mode.get())
-        g.drawImage (*mix_background_image, mix_background_bounds.toFloat(), juce::RectanglePlacement::stretchToFit);
+        mix_background_copy.draw (g, *mix_background_image, mix_background_bounds.toFloat());
 
     juce::Path grip;
     grip.addTriangle ({ 1808.0f, 1093.0f }, { 1817.0f, 1084.0f }, { 1817.0f, 1093.0f });

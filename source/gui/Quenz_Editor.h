@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Context.h"
+#include "Prescaled_Image.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -60,6 +61,8 @@ private:
 
     const juce::Image* background_image = nullptr;
     const juce::Image* mix_background_image = nullptr;
+    Prescaled_Image background_copy;
+    Prescaled_Image mix_background_copy;
     std::unique_ptr<juce::Drawable> maker_logo;
     std::unique_ptr<Open_Flag> open_flag;
     std::unique_ptr<Mouse_Down_Relay> mouse_down_relay;

@@ -93,7 +93,8 @@ private:
     /** One pass over the registered pictures: renders the dirty ones. Returns whether it did anything. */
     bool render_dirty_waveforms();
 
-    moodycamel::ReaderWriterQueue<Job> jobs { 1024 };
+    /** Blocks of 1024 slots (one spare): the first made now, another linked in whenever one fills. */
+    moodycamel::ReaderWriterQueue<Job, 1024> jobs { 1023 };
     int claims = 0; // guarded by list_lock
     juce::Array<Voice_Waveform*> waveforms; // guarded by list_lock
     qlib::core::ArenaAllocator scratch_arena; // guarded by voice_lock
