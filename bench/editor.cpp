@@ -4,9 +4,22 @@
 // 1153 x 695) and at the design size (1822 x 1098).
 //
 // Goals: a later open under about 50 ms, a full paint under about 16 ms (one frame at 60 Hz).
+//
+// The voice pictures and the export: one picture render per voice (the worker's work for one
+// dirty pad; goal under about 2 ms), and one export render per voice, dry and with effects
+// (blocking the message thread inside a drag; goal under about 100 ms for a typical hit, the
+// never-silent 10 s case reported as it comes). The export is measured without the file write.
 #include <benchmark/benchmark.h>
 
+#include <gui/Context.h>
 #include <gui/CreateEditor.h>
+#include <gui/Quenz_Editor.h>
+#include <gui/Rescaled_Editor.h>
+#include <gui/Voice_Export.h>
+#include <gui/Voice_Waveform.h>
+#include <gui/WaveformViewBackgroundThread.h>
+#include <dsp/effects/VoiceSend.h>
+#include <parameters/blocks/VoiceMixerParams.h>
 #include <processor/Quenz.h>
 
 #include <juce_events/juce_events.h>
@@ -70,4 +83,59 @@ void BM_EditorPaint (benchmark::State& state)
     state.SetLabel (std::to_string (editor->getWidth()) + " x " + std::to_string (editor->getHeight()));
 }
 BENCHMARK (BM_EditorPaint)->Arg (1153)->Arg (1822)->Unit (benchmark::kMillisecond);
+
+quenz::gui::Context& context_of (juce::AudioProcessorEditor& editor)
+{
+    return dynamic_cast<quenz::gui::Rescaled_Editor<quenz::gui::Quenz_Editor>&> (editor).getEditor().context;
+}
+
+void BM_WaveformRender (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    quenz::Quenz plugin { &quenz::gui::createEditor };
+    const EditorPtr editor { plugin.createEditor() };
+    auto& context = context_of (*editor);
+    const auto voice = (quenz::Voice) state.range (0);
+    auto& waveform = context.voice_waveforms[(std::size_t) voice];
+    auto& worker = *context.worker;
+
+    const juce::ScopedLock lock { worker.voice_lock };
+    auto& scratch = worker.sized_scratch_arena();
+    juce::MidiBuffer note;
+    note.ensureSize (64);
+    for (auto _ : state)
+        quenz::gui::render_waveform_path (*waveform.voice, quenz::gui::Voice_Waveform::window_of (voice), scratch, note, waveform.path, waveform.lock);
+    state.SetLabel (std::string (waveform.voice->getName()));
+}
+BENCHMARK (BM_WaveformRender)->DenseRange (0, 17)->Unit (benchmark::kMicrosecond);
+
+/** One export render (no file) of the voice given as the first argument, dry (0) or with effects (1). */
+void BM_ExportRender (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    quenz::Quenz plugin { &quenz::gui::createEditor };
+    const EditorPtr editor { plugin.createEditor() };
+    auto& context = context_of (*editor);
+    const auto voice = (quenz::Voice) state.range (0);
+    const auto with_fx = state.range (1) != 0;
+    auto& worker = *context.worker;
+
+    const juce::ScopedLock lock { worker.voice_lock };
+    auto& scratch = worker.sized_scratch_arena();
+    juce::AudioBuffer<float> output { 2, quenz::gui::voice_export::max_length };
+    juce::MidiBuffer note;
+    const juce::uint8 note_on[] { 0x90, (juce::uint8) (60 + (int) voice), 64 };
+    note.addEvent (note_on, 3, 0);
+    quenz::dsp::VoiceSend send { &plugin.drumVoices[voice].mixerParams->send, plugin.getState().params.mixer.sendEffects, *context.export_send_rack };
+    send.prepare (48000.0, 480);
+    const quenz::gui::voice_export::Effects effects { send, *context.export_send_rack, *context.export_master_chain, 120.0 };
+    const qlib::dsp::BufferView<float> view { output.getArrayOfWritePointers(), with_fx ? 2 : 1, output.getNumSamples() };
+
+    int length = 0;
+    for (auto _ : state)
+        length = quenz::gui::voice_export::render_hit (*context.voice_waveforms[(std::size_t) voice].voice, note, with_fx ? &effects : nullptr, scratch, view);
+    state.SetLabel (std::string (context.voice_waveforms[(std::size_t) voice].voice->getName()) + (with_fx ? ", effects, " : ", dry, ")
+                    + std::to_string (length) + " samples");
+}
+BENCHMARK (BM_ExportRender)->ArgsProduct ({ benchmark::CreateDenseRange (0, 17, 1), { 0, 1 } })->Unit (benchmark::kMillisecond);
 } // namespace

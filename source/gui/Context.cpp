@@ -7,6 +7,7 @@
 #include "Tooltip.h"
 #include "WaveformViewBackgroundThread.h"
 
+#include <dsp/voices/DrumVoices.h>
 #include <plugin/Logger.h>
 #include <processor/Quenz.h>
 
@@ -61,6 +62,26 @@ Context::Context (Quenz& processorToUse, juce::AudioProcessorEditor& hostEditor,
     worker_claim.undo = [this] { worker->release(); };
     Build_Checkpoints::reach ("worker");
 
+    // The reverb copy carries its delay memory inside, so the nominal size may not hold it, the
+    // master chain and every voice's chain: the arena is then sized from what is placed in it.
+    constexpr auto placed_bytes = Export_Master_Chain::placedEffectBytes + dsp::SendEffectsRack::placedObjectBytes
+                                  + dsp::DrumVoices::getObjectArenaBytes() + 64;
+    waveform_arena.reset (std::max (waveform_arena_bytes, placed_bytes));
+    auto& mixer_params = processor.getState().params.mixer;
+    export_master_chain.reset (waveform_arena.constructAligned<Export_Master_Chain> (32,
+                                                                                    waveform_arena,
+                                                                                    mixer_params.masterEffects.filter,
+                                                                                    mixer_params.masterEffects.limiter,
+                                                                                    mixer_params.masterEffects.clipper));
+    export_send_rack.reset (waveform_arena.constructAligned<dsp::SendEffectsRack> (32, mixer_params.sendEffects, waveform_arena));
+    if (export_master_chain == nullptr || export_send_rack == nullptr)
+        throw std::bad_alloc();
+    Build_Checkpoints::reach ("export effects");
+
+    for (auto& waveform : voice_waveforms)
+        waveform.attach (worker);
+    Build_Checkpoints::reach ("waveforms");
+
     presets_ui_state.emplace (processor.getState(), &editor, this);
     presets_overlay.emplace (*presets_ui_state);
     presets_overlay_extra.emplace (*presets_ui_state);
@@ -72,6 +93,11 @@ Context::Context (Quenz& processorToUse, juce::AudioProcessorEditor& hostEditor,
     ui_font = juce::Font (typeface).withHeight (14.0f);
     ui_look_and_feel = std::make_unique<Ui_Look_And_Feel> (editor, typeface);
     Build_Checkpoints::reach ("font");
+
+    for (std::size_t v = 0; v < numVoices; ++v)
+        voice_waveforms[v].load_voice ((Voice) v, *this);
+    qlib::plugin::log ("Voice waveform arena used {} bytes, of capacity {}", waveform_arena.getBytesUsed(), waveform_arena.getTotalNumBytes());
+    Build_Checkpoints::reach ("voice copies");
 
     startTimer (blink_timer_id, blink_interval_ms);
 
@@ -85,6 +111,9 @@ Context::Context (Quenz& processorToUse, juce::AudioProcessorEditor& hostEditor,
         if (! show_tooltips.get())
             tooltip->setVisible (false);
     });
+
+    // The pictures render once the pads have registered with them and marked them dirty.
+    worker->notify();
 }
 
 Context::~Context()

@@ -1,7 +1,15 @@
 #pragma once
 
 #include "Owned_Components.h"
+#include "Voice_Waveform.h"
 #include "presets/BrowserWindow.h"
+
+#include <core/ArenaAllocator.h>
+#include <dsp/effects/FilterEffect.h>
+#include <dsp/effects/FixedVoiceEffectsChain.h>
+#include <dsp/effects/MasterClipper.h>
+#include <dsp/effects/MasterLimiterEffect.h>
+#include <dsp/effects/SendEffectsRack.h>
 
 #include <core/ChainedArenaAllocator.h>
 #include <parameters/blocks/VoiceIndex.h>
@@ -80,6 +88,23 @@ public:
     /** The image of a cache slot (0 to 10); see Image_Cache. Never null. */
     const juce::Image* get_image (int index);
 
+    /**
+     * Renders one hit of a voice's copy at 48 kHz (dry and mono, or with its effects, the reverb
+     * send and the master chain in stereo, after "export_with_fx"), writes it as a WAV file into
+     * the renders folder, named after the voice, its voice preset and `time`, and offers that file
+     * to the window system as an external drag from `source`. A file that could not be written is
+     * logged and not dragged. Message thread, inside the mouse-drag callback that starts it.
+     */
+    void voice_drag_and_drop (Voice voice, juce::Time time, juce::Component* source);
+
+    /**
+     * How a finished file leaves the editor: the window system's external file drag. Tests put a
+     * recorder here. Returns whether a drag started; `finished` runs when it ends.
+     */
+    using External_Drag = std::function<bool (const juce::String& path, juce::Component* source, std::function<void()> finished)>;
+    static bool start_external_drag (const juce::String& path, juce::Component* source, std::function<void()> finished);
+    External_Drag external_drag = &start_external_drag;
+
     /** Offers the host's own menu for a control's parameter, at the mouse, when the host has one. */
     void show_host_context_menu (const juce::AudioProcessorParameter* parameter);
 
@@ -133,6 +158,33 @@ private:
     Undo_On_Exit worker_claim;
 
 public:
+    using Export_Master_Chain = dsp::FixedVoiceEffectsChain<dsp::FilterEffect, dsp::MasterLimiterEffect, dsp::MasterClipper>;
+
+    /** The nominal size of waveform_arena; it grows to what the copies and export effects place. */
+    static constexpr std::size_t waveform_arena_bytes = 4500000;
+
+    /**
+     * DSP state of the eighteen voice copies and the export effects. Zero-filled, 4,500,000 bytes,
+     * or more when the reverb copy (which carries its delay memory inside) and the voices' chains
+     * need more: they are sized from what they place, so no copy loses its chain.
+     */
+    qlib::core::ArenaAllocator waveform_arena;
+
+private:
+    /** Destroys an effect placed in waveform_arena in place; the arena keeps the memory. */
+    template <typename T>
+    struct Placed_Deleter
+    {
+        void operator() (T* object) const noexcept { std::destroy_at (object); }
+    };
+
+public:
+    /** Copies of the master chain and the reverb send for the export, on the processor's parameters. */
+    std::unique_ptr<Export_Master_Chain, Placed_Deleter<Export_Master_Chain>> export_master_chain;
+    std::unique_ptr<dsp::SendEffectsRack, Placed_Deleter<dsp::SendEffectsRack>> export_send_rack;
+    /** One per voice, in voice order; released (under the worker's voice_lock) before the export effects go. */
+    std::array<Voice_Waveform, numVoices> voice_waveforms;
+
     qlib::signals::signal<void (const juce::MouseEvent&)> mouse_down;
     qlib::state::StateValue<bool> mix_mode { "mix_mode", false };
     qlib::state::StateValue<bool> midi_mode { "midi_mode", false };

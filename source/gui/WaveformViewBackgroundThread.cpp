@@ -1,5 +1,7 @@
 #include "WaveformViewBackgroundThread.h"
 
+#include "Voice_Waveform.h"
+
 #include <plugin/Logger.h>
 
 namespace quenz::gui
@@ -25,6 +27,71 @@ std::shared_ptr<WaveformViewBackgroundThread> WaveformViewBackgroundThread::get_
 WaveformViewBackgroundThread::WaveformViewBackgroundThread()
     : juce::Thread ("Waveform View Background Thread")
 {
+    waveforms.ensureStorageAllocated (40);
+    note.ensureSize (64);
+}
+
+void WaveformViewBackgroundThread::register_waveform (Voice_Waveform& waveform)
+{
+    const juce::ScopedLock lock { list_lock };
+    waveforms.addIfNotAlreadyThere (&waveform);
+}
+
+void WaveformViewBackgroundThread::unregister_waveform (Voice_Waveform& waveform)
+{
+    const juce::ScopedLock lock { list_lock };
+    waveforms.removeFirstMatchingValue (&waveform);
+}
+
+void WaveformViewBackgroundThread::require_scratch_bytes (std::size_t bytes)
+{
+    scratch_size = std::max (scratch_size, (bytes + 63) / 64 * 64);
+}
+
+qlib::core::ArenaAllocator& WaveformViewBackgroundThread::sized_scratch_arena()
+{
+    if (scratch_arena.getTotalNumBytes() != scratch_size)
+    {
+        qlib::plugin::log ("Allocating voice waveform arena: {}", scratch_size);
+        scratch_arena.reset (scratch_size);
+    }
+    scratch_arena.clear();
+    return scratch_arena;
+}
+
+bool WaveformViewBackgroundThread::render_dirty_waveforms()
+{
+    int count = 0;
+    {
+        const juce::ScopedLock lock { list_lock };
+        count = waveforms.size();
+    }
+
+    bool worked = false;
+    for (int i = 0; i < count && ! threadShouldExit(); ++i)
+    {
+        // The picture is taken and used under voice_lock: an editor that closes meanwhile waits
+        // here, and by the time it has the lock the picture is off the list.
+        const juce::ScopedLock voices { voice_lock };
+        Voice_Waveform* waveform = nullptr;
+        {
+            const juce::ScopedLock lock { list_lock };
+            if (waveforms.isEmpty())
+                break;
+            waveform = waveforms.getUnchecked (i % waveforms.size());
+        }
+
+        auto expected = true;
+        if (! waveform->dirty.compare_exchange_strong (expected, false))
+            continue;
+
+        auto& scratch = sized_scratch_arena();
+        worked = true;
+        // Without a pad to show it, the picture stays clean until it is marked dirty again.
+        if (waveform->component.load() != nullptr)
+            waveform->update_path (scratch, note);
+    }
+    return worked;
 }
 
 WaveformViewBackgroundThread::~WaveformViewBackgroundThread()
@@ -89,6 +156,12 @@ void WaveformViewBackgroundThread::run()
         {
             job();
             job = nullptr;
+            worked = true;
+            idle_passes = 0;
+        }
+
+        if (render_dirty_waveforms())
+        {
             worked = true;
             idle_passes = 0;
         }

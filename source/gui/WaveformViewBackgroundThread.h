@@ -1,5 +1,8 @@
 #pragma once
 
+#include <core/ArenaAllocator.h>
+
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 #include <juce_dsp/juce_dsp.h>
 
@@ -10,13 +13,17 @@
 
 namespace quenz::gui
 {
+class Voice_Waveform;
+
 /**
  * The editors' one background thread per process: it decodes the control images and, between
  * jobs, redraws the pads' voice pictures. Every open editor shares it through get_shared(); the
  * thread runs while at least one editor has claimed it and stops when the last claim ends.
  *
- * Locks, always taken in this order and never list_lock together with another:
- * voice_lock (voice copies and scratch memory), then a picture's own lock.
+ * Locks, always taken in this order: voice_lock (voice copies and scratch memory), then
+ * list_lock (the registered pictures) or a picture's own lock. The worker takes a picture from
+ * the list only while it holds voice_lock, and a picture leaves the list only under voice_lock,
+ * so the worker never touches a picture whose editor has released it.
  */
 class alignas (64) WaveformViewBackgroundThread : public juce::Thread
 {
@@ -50,6 +57,24 @@ public:
      */
     bool release();
 
+    /** Adds a picture to the ones the worker renders (under list_lock). */
+    void register_waveform (Voice_Waveform& waveform);
+    /** Takes a picture out; the caller holds voice_lock. */
+    void unregister_waveform (Voice_Waveform& waveform);
+
+    /**
+     * Raises the scratch size every render needs to the next multiple of 64 of bytes, when that is
+     * more. The caller holds voice_lock.
+     */
+    void require_scratch_bytes (std::size_t bytes);
+    /**
+     * Brings the scratch arena to the required size when it differs (logging the size) and empties
+     * it. The caller holds voice_lock.
+     */
+    qlib::core::ArenaAllocator& sized_scratch_arena();
+
+    [[nodiscard]] std::size_t get_scratch_size() const noexcept { return scratch_size; }
+
     juce::CriticalSection list_lock;
     juce::CriticalSection voice_lock;
 
@@ -65,8 +90,15 @@ private:
     /** How long the worker sleeps after a pass: short while busy, backing off while idle. */
     static int wait_after_pass (bool worked, int idle_passes) noexcept;
 
+    /** One pass over the registered pictures: renders the dirty ones. Returns whether it did anything. */
+    bool render_dirty_waveforms();
+
     /** Blocks of 1024 slots (one spare): the first made now, another linked in whenever one fills. */
     moodycamel::ReaderWriterQueue<Job, 1024> jobs { 1023 };
     int claims = 0; // guarded by list_lock
+    juce::Array<Voice_Waveform*> waveforms; // guarded by list_lock
+    qlib::core::ArenaAllocator scratch_arena; // guarded by voice_lock
+    std::size_t scratch_size = 0; // guarded by voice_lock
+    juce::MidiBuffer note; // the hit every render plays; its storage is kept (voice_lock)
 };
 } // namespace quenz::gui

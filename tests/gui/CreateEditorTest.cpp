@@ -36,7 +36,7 @@ TEST (PluginEntry, TheEngineAloneMakesNoEditor)
 TEST (PluginEntry, AnEditorThatFailsToBuildIsLoggedAndLeavesNothingBehind)
 {
     using quenz::gui::Build_Checkpoints;
-    for (const auto* stage : { "image cache", "worker", "presets", "font", "tooltip", "images", "listeners", "editor open", "mouse relay" })
+    for (const auto* stage : { "image cache", "worker", "export effects", "waveforms", "presets", "font", "voice copies", "tooltip", "images", "listeners", "editor open", "mouse relay" })
     {
         quenz::Quenz plugin { &quenz::gui::createEditor };
         auto& extra = plugin.getState().nonParams;

@@ -253,15 +253,13 @@ void DrumVoice::resetAndSettle (qlib::core::ArenaAllocatorView arena)
 
 void DrumVoice::humanizeParameters (float amount)
 {
+    // A voice without a humanizer (a copy the editor renders) leaves the offsets to the voice
+    // that has one: they live in the parameters, which the copy shares with the audio thread.
+    if (humanize == nullptr)
+        return;
     for (auto* parameter : mainParameters)
-    {
-        if (parameter == nullptr)
-            continue;
-        if (humanize != nullptr)
+        if (parameter != nullptr)
             parameter->humanizeOffset = (2.0f * humanize->nextUnitFloat() - 1.0f) * amount;
-        else
-            parameter->humanizeOffset = 0.0f;
-    }
 }
 
 MainParameters DrumVoice::collectMainParameters (const qlib::params::ParamHolder& group) const

@@ -145,7 +145,7 @@ public:
 
     /**
      * Prepares trigger, duck envelope, model and chain, clears the jitter offsets of the main
-     * parameters, and runs one warm-up block. Returns the scratch bytes one block of process needs.
+     * parameters (only a voice with a humanizer), and runs one warm-up block. Returns the scratch bytes one block of process needs.
      * Message thread; allocates (the warm-up block's memory).
      */
     std::size_t prepare (double sampleRate, int maxBlockSize);
@@ -168,8 +168,8 @@ public:
     [[nodiscard]] const MainParameters& getMainParameters() const noexcept { return mainParameters; }
 
     /**
-     * Writes a fresh jitter offset, (2u - 1) × amount, into every main parameter (0 without a
-     * humanizer). Runs on the audio thread: it only reads the stored list.
+     * Writes a fresh jitter offset, (2u - 1) × amount, into every main parameter; a voice
+     * without a humanizer writes nothing. Runs on the audio thread: it only reads the stored list.
      */
     void humanizeParameters (float amount);
 

@@ -133,12 +133,15 @@ TEST (Humanizer, AnAbsurdlySlowTempoDelaysTheHitOutOfReachWithoutOverflow)
     EXPECT_TRUE (std::any_of (events.begin(), events.end(), [] (const auto& e) { return e.length > 0 && e.offset > 1000000; }));
 }
 
-TEST (Humanizer, WithoutAContextTheOffsetsAreCleared)
+// A voice without a context is a copy sharing its parameters with a voice that has one: neither
+// its preparation nor its hits may touch the offsets that voice wrote.
+TEST (Humanizer, WithoutAContextTheOffsetsAreLeftAlone)
 {
     auto parameter = quenz::test::makePercent ("p", 0.5f);
     parameter->humanizeOffset = 0.3f;
     quenz::test::PulseParams voiceParams { { parameter.get(), nullptr, nullptr, nullptr, nullptr } };
     PulseVoice voice { voiceParams };
+    voice.prepare (48000.0, 480);
     voice.humanizeParameters (0.8f);
-    EXPECT_EQ (parameter->humanizeOffset.load(), 0.0f);
+    EXPECT_EQ (parameter->humanizeOffset.load(), 0.3f);
 }

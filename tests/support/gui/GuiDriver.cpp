@@ -76,6 +76,11 @@ void GuiDriver::move (juce::Point<float> position)
     send (position, juce::ModifierKeys {});
 }
 
+void GuiDriver::drag (juce::Point<float> position, juce::ModifierKeys button)
+{
+    send (position, button);
+}
+
 void GuiDriver::press (juce::Point<float> position, juce::ModifierKeys button)
 {
     move (position);

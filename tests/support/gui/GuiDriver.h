@@ -42,6 +42,8 @@ public:
     void move (juce::Point<float> position);
     /** Two clicks 40 ms apart: a double click. */
     void double_click (juce::Point<float> position);
+    /** The mouse moved with a button held, as after a press: a drag. */
+    void drag (juce::Point<float> position, juce::ModifierKeys button = juce::ModifierKeys::leftButtonModifier);
 
     /** A key press as the window's peer receives it; true when a component used it. */
     bool key (const juce::KeyPress& keyPress);
