@@ -7,7 +7,7 @@ start_test_display() {
     command -v Xvfb >/dev/null && command -v xprop >/dev/null || return 0
     local number=99
     while [ -e "/tmp/.X${number}-lock" ] || [ -e "/tmp/.X11-unix/X${number}" ]; do number=$((number + 1)); done
-    Xvfb ":${number}" -screen 0 2560x1600x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+    Xvfb ":${number}" -screen 0 2560x2600x24 -nolisten tcp -noreset >/dev/null 2>&1 &
     local pid=$!
     trap "kill ${pid} 2>/dev/null || true" EXIT
     for _ in $(seq 50); do

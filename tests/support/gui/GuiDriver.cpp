@@ -39,7 +39,10 @@ GuiDriver::GuiDriver (juce::Component& windowToDrive, juce::Component& contentTo
     : window (windowToDrive),
       content (contentToAddress)
 {
-    window.setTopLeftPosition (0, 0);
+    // Below where the CLAP host tests put their windows and move the real pointer (XTest): the
+    // help bubbles follow JUCE's main mouse source, which a real pointer crossing this window
+    // would move, and a window covering theirs would spoil their captures.
+    window.setTopLeftPosition (0, 1400);
     window.addToDesktop (0);
     window.setVisible (true);
     time = juce::Time::currentTimeMillis();
