@@ -9,6 +9,8 @@
 #include <gui/Icon_Button.h>
 #include <gui/Link_Button.h>
 #include <gui/Tooltip.h>
+#include <gui/Top_Bar.h>
+#include <parameters/blocks/VoiceMixerParams.h>
 #include <processor/Quenz.h>
 #include <resources/EditorAssets.h>
 
@@ -28,6 +30,16 @@ struct ScreenshotState
     std::function<void (quenz::gui::Context&)> apply;
 };
 
+quenz::gui::Top_Bar& top_bar (quenz::gui::Context& context)
+{
+    return dynamic_cast<quenz::gui::Top_Bar&> (*context.editor.row_child (1));
+}
+
+juce::AudioProcessorParameter& solo (quenz::gui::Context& context, int voice)
+{
+    return *context.processor.drumVoices[(quenz::Voice) voice].mixerParams->solo;
+}
+
 /** Every state worth a picture; each part of the editor adds its own. */
 const std::vector<ScreenshotState> states {
     { "default", [] (quenz::gui::Context&) {} },
@@ -35,6 +47,14 @@ const std::vector<ScreenshotState> states {
     { "tooltip", [] (quenz::gui::Context& context) { context.show_help (1, "Randomise the sound of every voice"); } },
     { "help_tip_over_maker_logo", [] (quenz::gui::Context& context) { quenz::gui::help_tip_mouse_move (context, 9); } },
     { "bypassed", [] (quenz::gui::Context& context) { context.processor.getBypassParameter()->setValueNotifyingHost (1.0f); } },
+    { "top_bar_reset_armed", [] (quenz::gui::Context& context) { top_bar (context).reset_button.onClick(); } },
+    { "top_bar_exit_solo", [] (quenz::gui::Context& context) { solo (context, 3).setValueNotifyingHost (1.0f); } },
+    { "top_bar_midi_mode", [] (quenz::gui::Context& context) { top_bar (context).midi_button.onClick(); } },
+    { "top_bar_hover_randomise", [] (quenz::gui::Context& context) {
+         auto& button = top_bar (context).randomise_button;
+         button.setState (juce::Button::buttonOver);
+         quenz::gui::help_tip_mouse_move (context, button.help_id);
+     } },
 };
 
 using quenz::gui::Bypass_Button;
@@ -50,6 +70,7 @@ const std::vector<quenz::test::AllowedOverlap> allowed_overlaps {
     { typeid (Bypass_Overlay), typeid (Bypass_Button) },
     { typeid (Bypass_Overlay), typeid (Tooltip) },
     { typeid (Bypass_Overlay), typeid (Icon_Button) },
+    { typeid (Bypass_Overlay), typeid (quenz::gui::Top_Bar) },
 };
 
 /** Kinds that paint nothing on purpose. */
