@@ -3,10 +3,19 @@
 // open, which shares them), and one full paint of the window at the default scale (0.633,
 // 1153 x 695) and at the design size (1822 x 1098).
 //
-// Goals: a later open under about 50 ms, a full paint under about 16 ms (one frame at 60 Hz).
+// The top bar's randomise-all click: every voice's list gathered in the component arena and one
+// randomisation pass over it, the log line and every listener's and the host's notification
+// included, with and without alt (the calibration parameters).
+//
+// Goals: a later open under about 50 ms, a full paint under about 16 ms (one frame at 60 Hz),
+// randomise all with alt under about 10 ms.
 #include <benchmark/benchmark.h>
 
 #include <gui/CreateEditor.h>
+#include <gui/Quenz_Editor.h>
+#include <gui/Rescaled_Editor.h>
+#include <gui/Top_Bar.h>
+#include <gui/randomiser/ParameterRandomiser.h>
 #include <processor/Quenz.h>
 
 #include <juce_events/juce_events.h>
@@ -70,4 +79,21 @@ void BM_EditorPaint (benchmark::State& state)
     state.SetLabel (std::to_string (editor->getWidth()) + " x " + std::to_string (editor->getHeight()));
 }
 BENCHMARK (BM_EditorPaint)->Arg (1153)->Arg (1822)->Unit (benchmark::kMillisecond);
+
+void BM_EditorRandomiseAll (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    quenz::Quenz plugin { &quenz::gui::createEditor };
+    const EditorPtr editor { plugin.createEditor() };
+    auto& inner = dynamic_cast<quenz::gui::Rescaled_Editor<quenz::gui::Quenz_Editor>&> (*editor).getEditor();
+    auto& top_bar = dynamic_cast<quenz::gui::Top_Bar&> (*inner.row_child (1));
+    quenz::gui::seed_randomiser (36);
+
+    const bool alt = state.range (0) != 0;
+    std::size_t entries = 0;
+    for (auto _ : state)
+        entries = top_bar.randomise_all (alt);
+    state.counters["entries"] = (double) entries;
+}
+BENCHMARK (BM_EditorRandomiseAll)->Arg (0)->Arg (1)->ArgName ("alt")->Unit (benchmark::kMillisecond);
 } // namespace

@@ -140,6 +140,7 @@ Top_Bar::Top_Bar (Context& contextToUse)
     reset_button.help_id = reset_help_id;
     randomise_button.help_id = randomise_help_id;
 
+    // Back to front; the preset strip joins between the confirmation and "exit solo".
     for (auto* child : std::initializer_list<juce::Component*> {
              &settings_button, &midi_button, &randomise_button, &reset_button, &confirm_button, &exit_solo_button })
         addAndMakeVisible (child);
@@ -211,7 +212,7 @@ void Top_Bar::update_exit_solo_button()
     exit_solo_button.setVisible (any_solo (context.processor));
 }
 
-void Top_Bar::randomise_all (bool with_calibration)
+std::size_t Top_Bar::randomise_all (bool with_calibration)
 {
     using Entry = Parameter_Entry;
     auto& arena = context.component_arena;
@@ -240,6 +241,7 @@ void Top_Bar::randomise_all (bool with_calibration)
 
     const auto message = fmt::format ("Randomizing all {} parameters (Calibration parameters: {})!", list.size(), with_calibration);
     randomize_parameters (processor.getState(), list.entries(), message);
+    return list.size();
 }
 
 void Top_Bar::reset_all()

@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstddef>
 #include <memory>
 
 namespace quenz
@@ -90,9 +91,9 @@ public:
      * Gives every voice's parameters new values (their calibration parameters too, with the
      * reverb's, the send cuts and the humanize scales, when `with_calibration`), after logging
      * "Randomizing all N parameters (Calibration parameters: true|false)!". The list lives in
-     * the component arena for the call only.
+     * the component arena for the call only. Returns the number of parameters listed.
      */
-    void randomise_all (bool with_calibration);
+    std::size_t randomise_all (bool with_calibration);
 
     /**
      * Every parameter but `master_gain` back to its default, and every stored value but
