@@ -40,7 +40,7 @@ juce::AudioProcessorParameter& solo (quenz::gui::Context& context, int voice)
     return *context.processor.drumVoices[(quenz::Voice) voice].mixerParams->solo;
 }
 
-/** Every state worth a picture; each part of the editor adds its own. */
+/** Every state worth a picture; each section of the editor adds its own. */
 const std::vector<ScreenshotState> states {
     { "default", [] (quenz::gui::Context&) {} },
     { "mix_mode", [] (quenz::gui::Context& context) { context.mix_mode.set (true); } },
