@@ -240,7 +240,12 @@ std::size_t Top_Bar::randomise_all (bool with_calibration)
     }
 
     const auto message = fmt::format ("Randomizing all {} parameters (Calibration parameters: {})!", list.size(), with_calibration);
+    const auto components_before = context.owned_components.size();
     randomize_parameters (processor.getState(), list.entries(), message);
+    // The frame hands back everything taken after it: a listener that made a component while
+    // the values changed would lose its memory.
+    jassert (context.owned_components.size() == components_before);
+    juce::ignoreUnused (components_before);
     return list.size();
 }
 
