@@ -9,6 +9,10 @@
 // dirty pad; goal under about 2 ms), and one export render per voice, dry and with effects
 // (blocking the message thread inside a drag; goal under about 100 ms for a typical hit, the
 // never-silent 10 s case reported as it comes). The export is measured without the file write.
+//
+// The top bar's randomise-all click: every voice's list gathered in the component arena and one
+// randomisation pass over it, the log line and every listener's and the host's notification
+// included, with and without alt (the calibration parameters); goal under about 10 ms with alt.
 #include <benchmark/benchmark.h>
 
 #include <gui/Context.h>
@@ -20,6 +24,8 @@
 #include <gui/WaveformViewBackgroundThread.h>
 #include <dsp/effects/VoiceSend.h>
 #include <parameters/blocks/VoiceMixerParams.h>
+#include <gui/Top_Bar.h>
+#include <gui/randomiser/ParameterRandomiser.h>
 #include <processor/Quenz.h>
 
 #include <juce_events/juce_events.h>
@@ -138,4 +144,21 @@ void BM_ExportRender (benchmark::State& state)
                     + std::to_string (length) + " samples");
 }
 BENCHMARK (BM_ExportRender)->ArgsProduct ({ benchmark::CreateDenseRange (0, 17, 1), { 0, 1 } })->Unit (benchmark::kMillisecond);
+
+void BM_EditorRandomiseAll (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    quenz::Quenz plugin { &quenz::gui::createEditor };
+    const EditorPtr editor { plugin.createEditor() };
+    auto& inner = dynamic_cast<quenz::gui::Rescaled_Editor<quenz::gui::Quenz_Editor>&> (*editor).getEditor();
+    auto& top_bar = dynamic_cast<quenz::gui::Top_Bar&> (*inner.row_child (1));
+    quenz::gui::seed_randomiser (36);
+
+    const bool alt = state.range (0) != 0;
+    std::size_t entries = 0;
+    for (auto _ : state)
+        entries = top_bar.randomise_all (alt);
+    state.counters["entries"] = (double) entries;
+}
+BENCHMARK (BM_EditorRandomiseAll)->Arg (0)->Arg (1)->ArgName ("alt")->Unit (benchmark::kMillisecond);
 } // namespace

@@ -32,6 +32,8 @@ namespace rows
     inline bool hidden (const Context&) { return false; }
     inline bool shown (const Context&) { return true; }
 
+    juce::Component* top_bar (Context& context);
+
     juce::Component* bypass_button (Context& context);
     juce::Component* bypass_overlay (Context& context);
     /** Whether the "bypass" parameter is on. */
@@ -44,6 +46,7 @@ namespace rows
 
 inline const std::array editor_rows {
     Editor_Row { 0, &rows::tooltip, { 1272, 635, 520, 60 }, &rows::hidden },
+    Editor_Row { 1, &rows::top_bar, { 0, 0, 1252, 56 }, &rows::shown },
     Editor_Row { 8, &rows::bypass_button, { 1464, 648, 138, 33 }, &rows::shown, rows::calibration_section_row },
     Editor_Row { 9, &rows::bypass_overlay, { 0, 0, 1822, 1098 }, &rows::bypassed },
     Editor_Row { 10, &rows::presets_overlay, { 0, 56, 1822, 1042 }, &rows::hidden },

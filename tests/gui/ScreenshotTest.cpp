@@ -9,6 +9,8 @@
 #include <gui/Icon_Button.h>
 #include <gui/Link_Button.h>
 #include <gui/Tooltip.h>
+#include <gui/Top_Bar.h>
+#include <parameters/blocks/VoiceMixerParams.h>
 #include <processor/Quenz.h>
 #include <resources/EditorAssets.h>
 
@@ -34,6 +36,16 @@ Browser open_browser (quenz::gui::Context& context)
 {
     context.presets_ui_state->isShowingBrowser.set (true);
     return Browser { context };
+}
+
+quenz::gui::Top_Bar& top_bar (quenz::gui::Context& context)
+{
+    return dynamic_cast<quenz::gui::Top_Bar&> (*context.editor.row_child (1));
+}
+
+juce::AudioProcessorParameter& solo (quenz::gui::Context& context, int voice)
+{
+    return *context.processor.drumVoices[(quenz::Voice) voice].mixerParams->solo;
 }
 
 /** Every state worth a picture; each section of the editor adds its own. */
@@ -91,6 +103,14 @@ const std::vector<ScreenshotState> states {
          browser.ui.database->rescan();
          browser.list.setViewPosition (0, 44 * 5 + 20);
      } },
+    { "top_bar_reset_armed", [] (quenz::gui::Context& context) { top_bar (context).reset_button.onClick(); } },
+    { "top_bar_exit_solo", [] (quenz::gui::Context& context) { solo (context, 3).setValueNotifyingHost (1.0f); } },
+    { "top_bar_midi_mode", [] (quenz::gui::Context& context) { top_bar (context).midi_button.onClick(); } },
+    { "top_bar_hover_randomise", [] (quenz::gui::Context& context) {
+         auto& button = top_bar (context).randomise_button;
+         button.setState (juce::Button::buttonOver);
+         quenz::gui::help_tip_mouse_move (context, button.help_id);
+     } },
 };
 
 using quenz::gui::Bypass_Button;
@@ -114,6 +134,12 @@ const std::vector<quenz::test::AllowedOverlap> allowed_overlaps {
     { typeid (quenz::gui::presets::ColourButton), typeid (quenz::gui::presets::SolidSVGButton) },
     { typeid (quenz::gui::presets::ColourPanel), typeid (quenz::gui::presets::SolidSVGButton) },
     { typeid (quenz::gui::presets::ColourPanel), typeid (quenz::gui::presets::PresetSearchComponent) },
+    { typeid (Bypass_Overlay), typeid (quenz::gui::Top_Bar) },
+    // The open browser covers the sections below the top bar (the bypass click area among them);
+    // the product logo stays above it and its top strip.
+    { typeid (quenz::gui::presets::PresetsEditorOverlay), typeid (Bypass_Button) },
+    { typeid (quenz::gui::presets::PresetsEditorOverlay), typeid (Icon_Button) },
+    { typeid (quenz::gui::presets::PresetsEditorOverlayExtra), typeid (Icon_Button) },
     // A pinned pack header lies over the row below it.
     { typeid (quenz::gui::presets::PresetCellComponent), typeid (quenz::gui::presets::PresetCellComponent) },
 };

@@ -82,8 +82,10 @@ namespace
         drawVoiceHairline (g, brandPlate.getX(), (float) width, brandPlate.getBottom() + 1.0f, 0.6f);
 
         drawWell (g, presetDisplay, 8.0f);
-        // Dividers at the display's ends, lit on their right side.
-        for (const float x : { 262.0f, 998.0f, 1166.0f })
+        // Dividers before the display and before the randomise and reset buttons, lit on their
+        // right side. The second sits under the right edge of the "exit solo" button, which lies
+        // between it and the display and draws the same divider over it when shown.
+        for (const float x : { 262.0f, 1112.0f })
         {
             g.setColour (juce::Colour (0xff0a0b0c));
             g.fillRect (juce::Rectangle<float> (x, 14.0f, 1.0f, 34.0f));
