@@ -16,4 +16,7 @@ jobs="${QUENZ_JOBS:-$(nproc)}"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUENZ_SANITIZE=ON
 cmake --build build --parallel "$jobs" --target quenz_sanitized_tests
 # The plug-in modules are not among them: a host process would need the sanitizer runtime preloaded.
+# The editor's window tests need an X display: a virtual one when there is none.
+source ./scripts/xvfb.sh
+start_virtual_display
 ctest --test-dir build --output-on-failure --parallel "$jobs" --tests-regex "_sanitized" --timeout 900

@@ -65,7 +65,8 @@ private:
     /** How long the worker sleeps after a pass: short while busy, backing off while idle. */
     static int wait_after_pass (bool worked, int idle_passes) noexcept;
 
-    moodycamel::ReaderWriterQueue<Job> jobs { 1024 };
+    /** Blocks of 1024 slots (one spare): the first made now, another linked in whenever one fills. */
+    moodycamel::ReaderWriterQueue<Job, 1024> jobs { 1023 };
     int claims = 0; // guarded by list_lock
 };
 } // namespace quenz::gui

@@ -86,3 +86,38 @@ TEST_F (EditorWindow, TheHostMenuOpensWhereTheMouseIsInTheWindowsCoordinates)
     EXPECT_EQ (host.requests[0].position, juce::Point<int> (300, 200));
     rig.window->setHostContext (nullptr);
 }
+
+TEST_F (EditorWindow, AnArrivingControlImageRepaintsEveryEditorSharingTheCache)
+{
+    struct PaintCounter : juce::Component
+    {
+        void paint (juce::Graphics& g) override
+        {
+            ++paints;
+            g.fillAll (juce::Colours::grey);
+        }
+        int paints = 0;
+    };
+
+    EditorRig other;
+    other.open();
+    const GuiDriver other_driver { *other.window, other.inner() };
+
+    std::vector<PaintCounter*> counters;
+    for (auto* rig_ : { &rig, &other })
+    {
+        auto* counter = rig_->context().allocate<PaintCounter>();
+        counter->setBounds (20, 120, 10, 10);
+        rig_->inner().addAndMakeVisible (counter);
+        counters.push_back (counter);
+    }
+    quenz::test::pumpMessagesFor (300);
+    for (auto* counter : counters)
+        counter->paints = 0;
+
+    const auto* image = rig.context().get_image (6);
+    ASSERT_TRUE (quenz::test::pumpMessagesUntil ([&] { return image->isValid(); }));
+    EXPECT_TRUE (quenz::test::pumpMessagesUntil ([&] {
+        return std::all_of (counters.begin(), counters.end(), [] (const PaintCounter* c) { return c->paints > 0; });
+    }, 2000));
+}

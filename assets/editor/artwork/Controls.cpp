@@ -51,13 +51,30 @@ namespace
 
 juce::Image drawFaderCap()
 {
-    // Drawn at (18, y, 44, 44) over a track whose middle is 19 pixels into the cap's box.
+    // Drawn at (18, y, 44, 44) over a track whose middle is 19 pixels into the cap's box; the
+    // cap's middle marks the value.
     juce::Image image (juce::Image::ARGB, 44, 44, true);
     juce::Graphics g (image);
-    const juce::Point<float> centre { 19.0f, 22.0f };
-    drawRaisedDisc (g, centre, 14.0f);
+    const auto cap = juce::Rectangle<float> (30.0f, 20.0f).withCentre ({ 19.0f, 22.0f });
+    drawSoftShadow (g, cap, 5.0f, 4.0f, 0.9f, { 0.0f, 2.0f });
+    juce::ColourGradient body (juce::Colour (0xff44474d), 0.0f, cap.getY(), juce::Colour (0xff1d1e21), 0.0f, cap.getBottom(), false);
+    body.addColour (0.48, juce::Colour (0xff2c2e32));
+    body.addColour (0.52, juce::Colour (0xff232427));
+    g.setGradientFill (body);
+    g.fillRoundedRectangle (cap, 5.0f);
+    g.setColour (juce::Colour (0xff060607));
+    g.drawRoundedRectangle (cap.expanded (0.5f), 5.5f, 1.0f);
+    drawLitLine (g, cap.getX() + 3.0f, cap.getRight() - 3.0f, cap.getY() + 1.0f, juce::Colours::white.withAlpha (0.45f), 1.0f);
+    // Grip grooves either side of the bright value line.
+    for (const float dy : { -5.0f, 5.0f })
+    {
+        g.setColour (juce::Colours::black.withAlpha (0.45f));
+        g.fillRect (juce::Rectangle<float> (cap.getX() + 6.0f, cap.getCentreY() + dy - 0.5f, cap.getWidth() - 12.0f, 1.0f));
+        g.setColour (juce::Colours::white.withAlpha (0.08f));
+        g.fillRect (juce::Rectangle<float> (cap.getX() + 6.0f, cap.getCentreY() + dy + 0.5f, cap.getWidth() - 12.0f, 1.0f));
+    }
     g.setColour (palette::text);
-    g.fillRoundedRectangle (juce::Rectangle<float> (14.0f, 2.4f).withCentre (centre), 1.2f);
+    g.fillRoundedRectangle (juce::Rectangle<float> (cap.getWidth() - 8.0f, 2.0f).withCentre (cap.getCentre()), 1.0f);
     return image;
 }
 
