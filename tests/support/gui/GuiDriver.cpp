@@ -58,11 +58,11 @@ juce::Point<float> GuiDriver::to_peer (juce::Point<float> position) const
     return window.getLocalPoint (&content, position);
 }
 
-void GuiDriver::send (juce::Point<float> position, juce::ModifierKeys modifiers, int after_ms)
+void GuiDriver::send (juce::Point<float> position, juce::ModifierKeys modifiers, int milliseconds_later)
 {
     // Each event a little later than the last: by default so late that no two presses make a
     // double click.
-    time += after_ms;
+    time += milliseconds_later;
     // JUCE takes the mouse buttons from the event and the keys (alt, shift...) from the keyboard
     // state, which a window system keeps up to date: so does the driver, for this event.
     juce::ModifierKeys::currentModifiers = modifiers;
@@ -101,13 +101,13 @@ void GuiDriver::click (juce::Point<float> position, juce::ModifierKeys button)
     release (position);
 }
 
-void GuiDriver::double_click (juce::Point<float> position)
+void GuiDriver::double_click (juce::Point<float> position, juce::ModifierKeys button)
 {
     move (position);
     for (int i = 0; i < 2; ++i)
     {
-        send (position, juce::ModifierKeys::leftButtonModifier, 40);
-        send (position, juce::ModifierKeys {}, 40);
+        send (position, button, 50);
+        send (position, juce::ModifierKeys {}, 50);
     }
 }
 

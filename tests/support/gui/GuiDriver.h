@@ -37,11 +37,11 @@ public:
      * shift, ctrl, command) are held down for the press, as the window system reports them.
      */
     void click (juce::Point<float> position, juce::ModifierKeys button = juce::ModifierKeys::leftButtonModifier);
+    /** Two clicks in quick succession, which the window counts as a double click. */
+    void double_click (juce::Point<float> position, juce::ModifierKeys button = juce::ModifierKeys::leftButtonModifier);
     void press (juce::Point<float> position, juce::ModifierKeys button = juce::ModifierKeys::leftButtonModifier);
     void release (juce::Point<float> position);
     void move (juce::Point<float> position);
-    /** Two clicks 40 ms apart: a double click. */
-    void double_click (juce::Point<float> position);
     /** The mouse moved with a button held, as after a press: a drag. */
     void drag (juce::Point<float> position, juce::ModifierKeys button = juce::ModifierKeys::leftButtonModifier);
 
