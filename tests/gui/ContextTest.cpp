@@ -86,9 +86,11 @@ TEST (Context, ControlImagesArriveWithoutInputAndEachIsAskedForOnce)
         EXPECT_FALSE (image->isValid());
 
     // The worker takes one job and then waits for this (the message) thread.
-    std::this_thread::sleep_for (std::chrono::milliseconds (400));
+    worker.notify();
+    for (int i = 0; i < 400 && worker.pending_jobs() > 8; ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
     const auto waiting = worker.pending_jobs();
-    EXPECT_GE (waiting, 8u);
+    EXPECT_EQ (waiting, 8u);
 
     // Asking again, from either editor, posts nothing and gives the same slots.
     for (int index = 2; index < 11; ++index)

@@ -117,7 +117,8 @@ TEST_F (EditorWindow, AnArrivingControlImageRepaintsEveryEditorSharingTheCache)
 
     const auto* image = rig.context().get_image (6);
     ASSERT_TRUE (quenz::test::pumpMessagesUntil ([&] { return image->isValid(); }));
-    EXPECT_TRUE (quenz::test::pumpMessagesUntil ([&] {
+    const auto all_painted = [&] {
         return std::all_of (counters.begin(), counters.end(), [] (const PaintCounter* c) { return c->paints > 0; });
-    }, 2000));
+    };
+    EXPECT_TRUE (quenz::test::pumpMessagesUntil (all_painted, 2000));
 }

@@ -28,7 +28,7 @@ struct ScreenshotState
     std::function<void (quenz::gui::Context&)> apply;
 };
 
-/** Every state worth a picture; each part of the editor adds its own. */
+/** Every state worth a picture; each section of the editor adds its own. */
 const std::vector<ScreenshotState> states {
     { "default", [] (quenz::gui::Context&) {} },
     { "mix_mode", [] (quenz::gui::Context& context) { context.mix_mode.set (true); } },
