@@ -55,10 +55,11 @@ juce::Point<float> GuiDriver::to_peer (juce::Point<float> position) const
     return window.getLocalPoint (&content, position);
 }
 
-void GuiDriver::send (juce::Point<float> position, juce::ModifierKeys modifiers)
+void GuiDriver::send (juce::Point<float> position, juce::ModifierKeys modifiers, int milliseconds_later)
 {
-    // Each event a little later than the last, so no two presses make a double click.
-    time += 600;
+    // Each event a little later than the last: by default so late that no two presses make a
+    // double click.
+    time += milliseconds_later;
     // JUCE takes the mouse buttons from the event and the keys (alt, shift...) from the keyboard
     // state, which a window system keeps up to date: so does the driver, for this event.
     juce::ModifierKeys::currentModifiers = modifiers;
@@ -90,6 +91,16 @@ void GuiDriver::click (juce::Point<float> position, juce::ModifierKeys button)
 {
     press (position, button);
     release (position);
+}
+
+void GuiDriver::double_click (juce::Point<float> position, juce::ModifierKeys button)
+{
+    move (position);
+    for (int i = 0; i < 2; ++i)
+    {
+        send (position, button, 50);
+        send (position, juce::ModifierKeys {}, 50);
+    }
 }
 
 bool GuiDriver::key (const juce::KeyPress& keyPress)

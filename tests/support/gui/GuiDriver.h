@@ -37,6 +37,8 @@ public:
      * shift, ctrl, command) are held down for the press, as the window system reports them.
      */
     void click (juce::Point<float> position, juce::ModifierKeys button = juce::ModifierKeys::leftButtonModifier);
+    /** Two clicks in quick succession, which the window counts as a double click. */
+    void double_click (juce::Point<float> position, juce::ModifierKeys button = juce::ModifierKeys::leftButtonModifier);
     void press (juce::Point<float> position, juce::ModifierKeys button = juce::ModifierKeys::leftButtonModifier);
     void release (juce::Point<float> position);
     void move (juce::Point<float> position);
@@ -48,7 +50,7 @@ public:
 
 private:
     juce::Point<float> to_peer (juce::Point<float> position) const;
-    void send (juce::Point<float> position, juce::ModifierKeys modifiers);
+    void send (juce::Point<float> position, juce::ModifierKeys modifiers, int milliseconds_later = 600);
 
     juce::Component& window;
     juce::Component& content;
