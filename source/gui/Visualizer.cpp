@@ -3,7 +3,7 @@
 #include "Context.h"
 #include "Editor_Rows.h"
 #include "Meter_Levels.h"
-#include "Voice_Colours.h"
+#include "Voice_Tables.h"
 
 #include <processor/Quenz.h>
 
@@ -84,7 +84,7 @@ std::array<juce::Point<float>, 6> Visualizer::step_corners (int step) noexcept
 juce::Colour Visualizer::voice_colour_at (int voice, float peak) noexcept
 {
     const auto r = (std::min (meter_decibels (peak), 0.0f) - meter_floor_db) / -meter_floor_db;
-    return voice_colours[(std::size_t) voice].withAlpha (std::sqrt (r));
+    return juce::Colour { voice_colours[(std::size_t) voice] }.withAlpha (std::sqrt (r));
 }
 
 Visualizer::Edge_Colours Visualizer::edge_colours (std::span<const juce::Colour> colours) noexcept

@@ -5,7 +5,7 @@
 
 #include <gui/Editor_Rows.h>
 #include <gui/Visualizer.h>
-#include <gui/Voice_Colours.h>
+#include <gui/Voice_Tables.h>
 #include <processor/Quenz.h>
 
 #include "processor/AudioPathRig.h"
@@ -20,11 +20,16 @@
 #include <vector>
 
 using quenz::gui::Visualizer;
-using quenz::gui::voice_colours;
 using quenz::test::EditorRig;
 
 namespace
 {
+/** A voice's colour, by index. */
+juce::Colour colour_of (int voice)
+{
+    return juce::Colour { quenz::gui::voice_colours[(std::size_t) voice] };
+}
+
 constexpr float not_a_number = std::numeric_limits<float>::quiet_NaN();
 constexpr float infinite = std::numeric_limits<float>::infinity();
 
@@ -187,14 +192,14 @@ TEST (Visualizer, AVoiceShowsAtTheSquareRootOfItsLevelAboveMinus60Db)
     {
         const auto colour = Visualizer::voice_colour_at (12, c.peak);
         EXPECT_NEAR (colour.getAlpha(), c.alpha, 1) << c.what;
-        EXPECT_EQ (colour.withAlpha ((juce::uint8) 255), voice_colours[12]) << c.what;
+        EXPECT_EQ (colour.withAlpha ((juce::uint8) 255), colour_of (12)) << c.what;
     }
 }
 
 TEST (Visualizer, EdgesBlendTheVoicesAroundTheHexagonAndBackToTheFirst)
 {
-    const auto dim_kick = voice_colours[0].withAlpha (0.5f);
-    const juce::Colour some[] { voice_colours[0], voice_colours[4], voice_colours[9], voice_colours[13], voice_colours[15], voice_colours[16], voice_colours[17], voice_colours[2] };
+    const auto dim_kick = colour_of (0).withAlpha (0.5f);
+    const juce::Colour some[] { colour_of (0), colour_of (4), colour_of (9), colour_of (13), colour_of (15), colour_of (16), colour_of (17), colour_of (2) };
 
     // One voice: its colour all round, translucent channels untouched by any blending.
     for (const auto& [from, to] : Visualizer::edge_colours ({ &dim_kick, 1 }))
@@ -253,9 +258,9 @@ TEST (Visualizer, APaintOutlinesTheEvenStepsAndColoursOnlyTheLitOnes)
         { "an even step with no voice", 0, -1, 0.0f, top (0), grey },
         { "an odd step with no voice", 1, -1, 0.0f, top (1), clear },
         { "an odd step with no voice, below", 9, -1, 0.0f, bottom (9), clear },
-        { "a full-scale voice on an even step", 0, 3, 1.0f, top (0), voice_colours[3] },
-        { "a full-scale voice on an odd step", 1, 9, 1.0f, top (1), voice_colours[9] },
-        { "a voice at -20 dB on an odd step", 9, 14, 0.1f, bottom (9), voice_colours[14].withAlpha ((juce::uint8) 208) },
+        { "a full-scale voice on an even step", 0, 3, 1.0f, top (0), colour_of (3) },
+        { "a full-scale voice on an odd step", 1, 9, 1.0f, top (1), colour_of (9) },
+        { "a voice at -20 dB on an odd step", 9, 14, 0.1f, bottom (9), colour_of (14).withAlpha ((juce::uint8) 208) },
         { "a voice at -60 dB on an odd step", 1, 5, 0.001f, top (1), clear },
         { "a voice at -60 dB on an even step", 8, 5, 0.001f, bottom (8), grey },
     };
