@@ -37,13 +37,16 @@ quenz::FloatParameterBase& float_parameter (EditorRig& rig, const juce::String& 
     throw std::runtime_error ("no parameter " + id.toStdString());
 }
 
-/** An open editor whose control images (decoded by the worker) have arrived. */
+/**
+ * An open editor whose images (decoded by the worker) have all arrived: an arriving image
+ * repaints the whole editor.
+ */
 struct Rig : EditorRig
 {
     Rig()
     {
         open();
-        for (const int index : { 2, 9, 10 })
+        for (int index = 0; index < quenz::gui::Context::Image_Cache::num_images; ++index)
             EXPECT_TRUE (quenz::test::pumpMessagesUntil ([&] { return context().get_image (index)->isValid(); })) << index;
     }
     quenz::gui::Context& c() { return context(); }
@@ -514,29 +517,36 @@ TEST_F (SliderPresses, ARightClickOnABoundControlAsksTheHostAndChangesNothing)
     EXPECT_EQ (rig.c().component_parameters.at (button), mute);
 }
 
-TEST_F (SliderPresses, TheBlinkRepaintsOnlyButtonsThatAreOn)
+TEST (LetterButton, TheBlinkRepaintsOnlyButtonsThatAreOn)
 {
-    struct Counting : Letter_Button
+    /** Stands in for a window: counts the repaints asked of its button. */
+    struct Repaint_Counter : juce::CachedComponentImage
     {
-        using Letter_Button::Letter_Button;
-        void paintButton (juce::Graphics& g, bool h, bool d) override
+        explicit Repaint_Counter (int& countToBump)
+            : count (countToBump)
         {
-            ++paints;
-            Letter_Button::paintButton (g, h, d);
         }
-        int paints = 0;
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { return ++count, false; }
+        bool invalidate (const juce::Rectangle<int>&) override { return ++count, false; }
+        void releaseResources() override {}
+        int& count;
     };
-    auto* on = rig.c().allocate<Counting> (rig.c(), "S");
-    auto* off = rig.c().allocate<Counting> (rig.c(), "M");
-    on->setBounds (300, 300, 40, 40);
-    off->setBounds (360, 300, 40, 40);
-    on->setToggleState (true, juce::dontSendNotification);
-    for (auto* b : { on, off })
-        rig.inner().addAndMakeVisible (b);
-    quenz::test::pumpMessagesFor (100);
-    on->paints = off->paints = 0;
+    Rig rig;
+    int on_repaints = 0, off_repaints = 0;
+    Letter_Button on { rig.c(), "S" }, off { rig.c(), "M" };
+    on.setToggleState (true, juce::dontSendNotification);
+    for (auto [button, count] : { std::pair { &on, &on_repaints }, { &off, &off_repaints } })
+    {
+        button->setSize (40, 40);
+        button->setVisible (true);
+        button->setCachedComponentImage (new Repaint_Counter (*count));
+    }
+    on_repaints = off_repaints = 0;
     rig.c().blink();
-    EXPECT_TRUE (quenz::test::pumpMessagesUntil ([&] { return on->paints > 0; }, 2000));
-    quenz::test::pumpMessagesFor (50);
-    EXPECT_EQ (off->paints, 0);
+    rig.c().blink();
+    EXPECT_EQ (on_repaints, 2);
+    EXPECT_EQ (off_repaints, 0);
+    for (auto* button : { &on, &off })
+        button->setCachedComponentImage (nullptr);
 }
