@@ -26,6 +26,8 @@
 #include <parameters/blocks/VoiceMixerParams.h>
 #include <gui/Top_Bar.h>
 #include <gui/randomiser/ParameterRandomiser.h>
+#include <gui/Editor_Rows.h>
+#include <gui/Visualizer.h>
 #include <processor/Quenz.h>
 
 #include <juce_events/juce_events.h>
@@ -161,4 +163,36 @@ void BM_EditorRandomiseAll (benchmark::State& state)
     state.counters["entries"] = (double) entries;
 }
 BENCHMARK (BM_EditorRandomiseAll)->Arg (0)->Arg (1)->ArgName ("alt")->Unit (benchmark::kMillisecond);
+
+/**
+ * One paint of the pattern picture at the default scale with every step lit by three sounding
+ * voices and four level rings: its busiest frame, drawn every 20 ms. Goal: under about 3 ms.
+ */
+void BM_VisualizerPaint (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    quenz::Quenz plugin { &quenz::gui::createEditor };
+    const EditorPtr editor { plugin.createEditor() };
+    auto& inner = dynamic_cast<quenz::gui::Rescaled_Editor<quenz::gui::Quenz_Editor>&> (*editor).getEditor();
+    auto& visualizer = dynamic_cast<quenz::gui::Visualizer&> (*inner.row_child (quenz::gui::rows::visualizer_row));
+
+    for (std::size_t step = 0; step < 16; ++step)
+        plugin.drumVoices.stepMasks[step] = (std::int32_t) (7u << (step % 16));
+    for (auto* voice : plugin.drumVoices.voices)
+        voice->peak.store (0.5f);
+    plugin.mixer.outputLevelDb.store (0.0f);
+    visualizer.timerCallback();
+
+    const auto scale = 0.633f;
+    juce::Image image { juce::Image::ARGB, juce::roundToInt (560 * scale), juce::roundToInt (480 * scale), true };
+    for (auto _ : state)
+    {
+        juce::Graphics g { image };
+        g.addTransform (juce::AffineTransform::scale (scale));
+        visualizer.paintEntireComponent (g, true);
+        benchmark::DoNotOptimize (image.getPixelAt (0, 0));
+    }
+    state.SetLabel (std::to_string (visualizer.level_rings) + " rings");
+}
+BENCHMARK (BM_VisualizerPaint)->Unit (benchmark::kMillisecond);
 } // namespace

@@ -106,6 +106,8 @@ void Quenz_Editor::on_edit_voice_changed()
 
 void Quenz_Editor::on_calibration_page_changed()
 {
+    if (auto* visualizer = row_child (rows::visualizer_row))
+        visualizer->setVisible (context.calibration_page == 0);
     repaint();
 }
 

@@ -5,12 +5,14 @@
 #include <gui/Bypass_Overlay.h>
 #include <gui/Circle_Button.h>
 #include <gui/Editor_Assets.h>
+#include <gui/Editor_Rows.h>
 #include <gui/Help_Tips.h>
 #include <gui/Icon_Button.h>
 #include <gui/Link_Button.h>
 #include <gui/Tooltip.h>
 #include <gui/Top_Bar.h>
 #include <parameters/blocks/VoiceMixerParams.h>
+#include <gui/Visualizer.h>
 #include <processor/Quenz.h>
 #include <resources/EditorAssets.h>
 
@@ -46,6 +48,30 @@ quenz::gui::Top_Bar& top_bar (quenz::gui::Context& context)
 juce::AudioProcessorParameter& solo (quenz::gui::Context& context, int voice)
 {
     return *context.processor.drumVoices[(quenz::Voice) voice].mixerParams->solo;
+}
+
+/** A lit step: the voices hit on it, each at its peak. */
+struct Lit_Step
+{
+    int step;
+    std::vector<std::pair<int, float>> voices;
+};
+
+/** The visualizer after one tick of its timer on a given output meter and step masks. */
+std::function<void (quenz::gui::Context&)> visualizer_showing (float meter_db, std::vector<Lit_Step> steps = {})
+{
+    return [meter_db, steps] (quenz::gui::Context& context) {
+        auto& processor = context.processor;
+        processor.mixer.outputLevelDb.store (meter_db);
+        for (const auto& [step, voices] : steps)
+            for (const auto& [voice, peak] : voices)
+            {
+                processor.drumVoices.stepMasks[(std::size_t) step] |= 1 << voice;
+                processor.drumVoices.voices[(std::size_t) voice]->peak.store (peak);
+            }
+        auto* visualizer = context.editor.row_child (quenz::gui::rows::visualizer_row);
+        dynamic_cast<quenz::gui::Visualizer&> (*visualizer).timerCallback();
+    };
 }
 
 /** Every state worth a picture; each section of the editor adds its own. */
@@ -111,6 +137,19 @@ const std::vector<ScreenshotState> states {
          button.setState (juce::Button::buttonOver);
          quenz::gui::help_tip_mouse_move (context, button.help_id);
      } },
+    { "visualizer_silent", visualizer_showing (-100.0f) },
+    { "visualizer_1_ring", visualizer_showing (-20.0f) },
+    { "visualizer_2_rings", visualizer_showing (-12.0f) },
+    { "visualizer_3_rings", visualizer_showing (-6.0f) },
+    { "visualizer_4_rings", visualizer_showing (0.0f) },
+    // Steps lit by one voice (0, 9), three (3, 12) and seven (6), at full and fading levels.
+    { "visualizer_steps_by_1_3_and_7_voices",
+      visualizer_showing (-8.0f,
+                          { { 0, { { 0, 1.0f } } },
+                            { 3, { { 2, 1.0f }, { 4, 0.3f }, { 9, 0.8f } } },
+                            { 6, { { 1, 1.0f }, { 5, 1.0f }, { 7, 0.5f }, { 10, 1.0f }, { 13, 0.7f }, { 15, 1.0f }, { 17, 1.0f } } },
+                            { 9, { { 14, 0.05f } } },
+                            { 12, { { 3, 0.6f }, { 8, 1.0f }, { 11, 0.2f } } } }) },
 };
 
 using quenz::gui::Bypass_Button;
@@ -138,10 +177,12 @@ const std::vector<quenz::test::AllowedOverlap> allowed_overlaps {
     // The open browser covers the sections below the top bar (the bypass click area among them);
     // the product logo stays above it and its top strip.
     { typeid (quenz::gui::presets::PresetsEditorOverlay), typeid (Bypass_Button) },
+    { typeid (quenz::gui::presets::PresetsEditorOverlay), typeid (quenz::gui::Visualizer) },
     { typeid (quenz::gui::presets::PresetsEditorOverlay), typeid (Icon_Button) },
     { typeid (quenz::gui::presets::PresetsEditorOverlayExtra), typeid (Icon_Button) },
     // A pinned pack header lies over the row below it.
     { typeid (quenz::gui::presets::PresetCellComponent), typeid (quenz::gui::presets::PresetCellComponent) },
+    { typeid (Bypass_Overlay), typeid (quenz::gui::Visualizer) },
 };
 
 /** Kinds that paint nothing or one plain colour by design: a click area, a backdrop. */
