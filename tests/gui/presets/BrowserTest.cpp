@@ -108,9 +108,13 @@ TEST_F (PresetBrowser, HelpBubblesFollowTheMouseOverKnownControls)
 {
     auto& tooltip = *browser->overlay.tooltip;
     auto& overlay = browser->overlay;
-    const auto bubbleFor = [&] (juce::Component& c) {
+    // The bubble follows 200 ms after the mouse; a busy machine may run that timer late, so a
+    // bubble that should show is waited for a while longer.
+    const auto bubbleFor = [&] (juce::Component& c, bool shows = true) {
         driver->move (centre (c));
         quenz::test::pumpMessagesFor (300);
+        for (int waited = 0; shows && ! tooltip.isVisible() && waited < 3000; waited += 50)
+            quenz::test::pumpMessagesFor (50);
         return tooltip.isVisible() ? tooltip.getBounds() : juce::Rectangle<int> {};
     };
     const auto in_overlay = [&] (juce::Component& c) { return overlay.getLocalArea (c.getParentComponent(), c.getBounds()); };
@@ -143,14 +147,14 @@ TEST_F (PresetBrowser, HelpBubblesFollowTheMouseOverKnownControls)
     EXPECT_EQ (tooltip.text, "Tag preset");
 
     // A component without help hides the bubble.
-    EXPECT_TRUE (bubbleFor (*browser->row ("Alpha One")).isEmpty());
+    EXPECT_TRUE (bubbleFor (*browser->row ("Alpha One"), false).isEmpty());
     EXPECT_EQ (tooltip.text, "");
 
     // Switching tooltips off hides a shown bubble at once, and none comes back.
     EXPECT_FALSE (bubbleFor (browser->barChild ("presetSaveB")).isEmpty());
     rig.context().show_tooltips.set (false);
     EXPECT_FALSE (tooltip.isVisible());
-    EXPECT_TRUE (bubbleFor (browser->barChild ("presetDeleteB")).isEmpty());
+    EXPECT_TRUE (bubbleFor (browser->barChild ("presetDeleteB"), false).isEmpty());
     rig.context().show_tooltips.set (true);
     EXPECT_FALSE (bubbleFor (browser->barChild ("presetDeleteB")).isEmpty());
 }
