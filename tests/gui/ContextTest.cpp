@@ -297,7 +297,7 @@ TEST (Context, LogsItsLifeInOrder)
     rig.open();
     rig.context().edit_voice.set (quenz::Voice::Snare_B);
     const auto stats = "Component Arena stats: Components Allocated: " + std::to_string (rig.context().owned_components.size())
-                       + ", Bytes Allocated: 65536, Bytes Used: ";
+                       + ", Bytes Allocated: "; // one or more blocks, as the sections need
     rig.close();
 
     EXPECT_TRUE (log.in_order ({ starting,

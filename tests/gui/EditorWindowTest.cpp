@@ -48,7 +48,7 @@ TEST_F (EditorWindow, APressAnywhereEmitsMouseDownOnce)
         juce::Component* target;
     };
     for (const auto& [what, at, target] : std::initializer_list<Case> {
-             { "background", { 700.0f, 200.0f }, &rig.inner() },
+             { "background", { 1300.0f, 100.0f }, &rig.inner() },
              { "child", { 240.0f, 320.0f }, control },
              { "tooltip, beside the bypass button", { 1320.0f, 660.0f }, context.tooltip },
              { "background near the grip", { 1780.0f, 1080.0f }, &rig.inner() } })

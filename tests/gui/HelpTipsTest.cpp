@@ -82,7 +82,7 @@ TEST_F (HelpTips, FollowTheMouseAcrossButtons)
         const auto tips_were_on = context.show_tooltips.get();
 
         std::map<Spot, juce::Rectangle<int>> places {
-            { Spot::nowhere, { 600, 300, 24, 24 } },
+            { Spot::nowhere, { 1290, 90, 24, 24 } }, // beside the pads
             { Spot::save_a, { 100, 300, 24, 24 } },
             { Spot::save_b, { 130, 300, 24, 24 } },
             { Spot::browse, { 160, 300, 24, 24 } },

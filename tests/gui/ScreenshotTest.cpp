@@ -9,6 +9,7 @@
 #include <gui/Help_Tips.h>
 #include <gui/Icon_Button.h>
 #include <gui/Link_Button.h>
+#include <gui/Pads_Section.h>
 #include <gui/Tooltip.h>
 #include <gui/Top_Bar.h>
 #include <parameters/blocks/VoiceMixerParams.h>
@@ -74,6 +75,25 @@ std::function<void (quenz::gui::Context&)> visualizer_showing (float meter_db, s
     };
 }
 
+/** Lets the worker draw every pad's picture first. */
+void settle_pictures (quenz::gui::Context& context)
+{
+    quenz::test::pumpMessagesUntil ([&context] {
+        for (auto& waveform : context.voice_waveforms)
+            if (waveform.renders.load() == 0 || waveform.dirty.load())
+                return false;
+        return true;
+    });
+}
+
+/** One tick of the trigger counters in which `voices` were hit. */
+void hit_pads (quenz::gui::Context& context, std::initializer_list<quenz::Voice> voices)
+{
+    for (const auto voice : voices)
+        ++context.processor.triggerCounters.counters[quenz::toIndex (voice)];
+    context.processor.triggerCounters.changed();
+}
+
 /** Every state worth a picture; each section of the editor adds its own. */
 const std::vector<ScreenshotState> states {
     { "default", [] (quenz::gui::Context&) {} },
@@ -129,6 +149,22 @@ const std::vector<ScreenshotState> states {
          browser.ui.database->rescan();
          browser.list.setViewPosition (0, 44 * 5 + 20);
      } },
+    { "pads_idle", [] (quenz::gui::Context& context) { settle_pictures (context); } },
+    { "pads_flashing", [] (quenz::gui::Context& context) {
+         settle_pictures (context);
+         // Hat a muted and lit: it flashes at the silenced brightness. Snare a is one tick in.
+         context.processor.drumVoices[quenz::Voice::High_Hat_Closed_A].mixerParams->mute->setValueNotifyingHost (1.0f);
+         hit_pads (context, { quenz::Voice::Snare_A });
+         hit_pads (context, { quenz::Voice::Kick_B, quenz::Voice::High_Hat_Closed_A, quenz::Voice::Clap, quenz::Voice::Ride, quenz::Voice::Cowbell });
+     } },
+    { "pads_crash_edit_voice", [] (quenz::gui::Context& context) {
+         context.edit_voice.set (quenz::Voice::Crash);
+         settle_pictures (context);
+     } },
+    { "pads_midi_mode", [] (quenz::gui::Context& context) {
+         settle_pictures (context);
+         context.midi_mode.set (true);
+     } },
     { "top_bar_reset_armed", [] (quenz::gui::Context& context) { top_bar (context).reset_button.onClick(); } },
     { "top_bar_exit_solo", [] (quenz::gui::Context& context) { solo (context, 3).setValueNotifyingHost (1.0f); } },
     { "top_bar_midi_mode", [] (quenz::gui::Context& context) { top_bar (context).midi_button.onClick(); } },
@@ -183,10 +219,21 @@ const std::vector<quenz::test::AllowedOverlap> allowed_overlaps {
     // A pinned pack header lies over the row below it.
     { typeid (quenz::gui::presets::PresetCellComponent), typeid (quenz::gui::presets::PresetCellComponent) },
     { typeid (Bypass_Overlay), typeid (quenz::gui::Visualizer) },
+    // The pads' boxes interlock in the honeycomb (their hexagons do not); the pads' holder
+    // starts on the top bar's last row and lies under the bypass screen and the browser.
+    { typeid (quenz::gui::Pad), typeid (quenz::gui::Pad) },
+    { typeid (quenz::gui::Top_Bar), typeid (quenz::gui::Pads_Section) },
+    { typeid (Bypass_Overlay), typeid (quenz::gui::Pads_Section) },
+    { typeid (quenz::gui::presets::PresetsEditorOverlay), typeid (quenz::gui::Pads_Section) },
 };
 
 /** Kinds that paint nothing or one plain colour by design: a click area, a backdrop. */
-const std::vector<std::type_index> flat_components { typeid (Bypass_Button), typeid (quenz::gui::presets::PresetsEditorOverlayExtra) };
+const std::vector<std::type_index> flat_components {
+    typeid (Bypass_Button),
+    typeid (quenz::gui::presets::PresetsEditorOverlayExtra),
+    // The pads' holder paints nothing; with the mixer shown its pads are hidden.
+    typeid (quenz::gui::Pads_Section),
+};
 
 struct Size
 {

@@ -60,6 +60,14 @@ struct Export_Rig
     Export_Rig()
     {
         rig.open();
+        // The pads' first pictures render the same voice copies: let them finish, so that no
+        // picture renders between two exports of a test.
+        quenz::test::pumpMessagesUntil ([this] {
+            for (auto& waveform : rig.context().voice_waveforms)
+                if (waveform.renders.load() == 0 || waveform.dirty.load())
+                    return false;
+            return true;
+        });
         rig.context().external_drag = [this] (const juce::String& path, juce::Component*, std::function<void()> finished) {
             dragged.push_back (path);
             finished();
@@ -259,10 +267,14 @@ TEST (VoiceExport, TheFileIsNamedAfterVoicePresetDateAndTimeWithoutIllegalCharac
     EXPECT_TRUE (file.isAChildOf (rig.folders.getCommonFolder().getChildFile ("VESK Audio/renders/Quenz")));
     EXPECT_TRUE (log.in_order ({ "Rendering voice file " + file.getFullPathName().toStdString(), "Dropped file " + file.getFullPathName().toStdString() }));
 
-    // The same second again replaces the file rather than appending to it.
-    const auto size = file.getSize();
+    // The same second again replaces the file rather than appending to it: the file is one RIFF
+    // chunk. (The two hits need not be equally long: the voice's noise runs on between them.)
     rig.export_voice (Voice::Snare_B, false, time);
-    EXPECT_EQ (file.getSize(), size);
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    ASSERT_GT (bytes.getSize(), 8u);
+    const auto riff_size = juce::ByteOrder::littleEndianInt (static_cast<const char*> (bytes.getData()) + 4);
+    EXPECT_EQ ((juce::int64) riff_size + 8, file.getSize());
 }
 
 TEST (VoiceExport, AFileThatCannotBeWrittenIsLoggedAndNotDragged)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <gui/Pads_Section.h>
 #include <gui/Voice_Waveform.h>
 #include <gui/WaveformViewBackgroundThread.h>
 
@@ -26,42 +27,10 @@ namespace
 {
 constexpr auto num_voices = (int) quenz::numVoices;
 
-/** Stands in for the pads until they exist: a component per picture that strokes its path. */
-struct Test_Pad : juce::Component
-{
-    Test_Pad (Voice_Waveform& waveform_to_show, juce::Colour colour_to_use)
-        : waveform (waveform_to_show),
-          colour (colour_to_use)
-    {
-    }
-    void paint (juce::Graphics& g) override
-    {
-        g.fillAll (juce::Colour (0xff141518));
-        g.setColour (juce::Colour (0xff24262b));
-        g.fillRoundedRectangle (getLocalBounds().toFloat().reduced (4.0f), 8.0f);
-        const auto area = getLocalBounds().toFloat().reduced (16.0f, 14.0f);
-        const juce::ScopedLock lock { waveform.lock };
-        auto shown = waveform.path;
-        // x runs over [0, 1), y over [-1, 1] with positive samples drawn upwards.
-        shown.applyTransform (juce::AffineTransform::scale (area.getWidth(), -area.getHeight() * 0.5f)
-                                  .translated (area.getX(), area.getCentreY()));
-        g.setColour (colour);
-        g.strokePath (shown, juce::PathStrokeType (2.0f));
-    }
-    Voice_Waveform& waveform;
-    juce::Colour colour;
-};
-
-constexpr std::array<juce::uint32, 18> test_voice_colours {
-    0xffffc180, 0xffffab51, 0xffffe080, 0xffffd452, 0xffa3e865, 0xff80ffc2, 0xff52ffab, 0xff80ffe0, 0xff52ffd4,
-    0xff78f2ff, 0xffa9c7ff, 0xff8ab3ff, 0xffc0bbff, 0xffa59eff, 0xffcda5ff, 0xfff3a5ff, 0xffffa5e7, 0xffffa5a5,
-};
-
-/** An open editor whose eighteen pictures are shown on test pads. */
+/** An open editor, whose pads show the eighteen pictures. */
 struct Shown_Editor
 {
     EditorRig rig;
-    std::vector<std::unique_ptr<Test_Pad>> pads;
 
     explicit Shown_Editor (bool open_now = true)
     {
@@ -72,12 +41,6 @@ struct Shown_Editor
     void open()
     {
         rig.open();
-        for (int v = 0; v < num_voices; ++v)
-        {
-            auto& waveform = waveforms()[(std::size_t) v];
-            pads.push_back (std::make_unique<Test_Pad> (waveform, juce::Colour (test_voice_colours[(std::size_t) v])));
-            waveform.show_on (pads.back().get());
-        }
         rig.context().worker->notify();
     }
     ~Shown_Editor()
@@ -340,26 +303,18 @@ TEST (VoiceWaveform, JitterOffsetsStayAsTheAudioThreadWroteThem)
         EXPECT_EQ (parameter->humanizeOffset.load(), value) << parameter->getParameterID();
 }
 
-TEST (VoiceWaveform, GalleryScreenshotsAtBothSizes)
+TEST (VoiceWaveform, EachPadShowsItsVoicesPicture)
 {
-    for (const auto scale : { 1.0f, 0.633f })
+    const Shown_Editor editor;
+    ASSERT_TRUE (editor.settle());
+    auto& section = dynamic_cast<quenz::gui::Pads_Section&> (*editor.rig.inner().row_child (5));
+    for (int v = 0; v < num_voices; ++v)
+        EXPECT_EQ (editor.waveforms()[(std::size_t) v].component.load(), &section.pad ((Voice) v)) << v;
+
+    for (const auto scale : { 1.0f, 0.2f })
     {
-        const Shown_Editor editor;
-        ASSERT_TRUE (editor.settle());
-        // The gallery: six columns of three, each pad the size of a pad on the editor.
-        juce::Component gallery;
-        const int pad_w = 180, pad_h = 110;
-        gallery.setSize (6 * pad_w, 3 * pad_h);
-        for (int v = 0; v < num_voices; ++v)
-        {
-            auto& pad = *editor.pads[(std::size_t) v];
-            gallery.addAndMakeVisible (pad);
-            pad.setBounds ((v % 6) * pad_w, (v / 6) * pad_h, pad_w, pad_h);
-        }
-        const auto picture = gallery.createComponentSnapshot (gallery.getLocalBounds(), true, scale);
+        const auto picture = section.createComponentSnapshot (section.getLocalBounds(), true, scale);
         EXPECT_FALSE (quenz::test::is_one_colour (picture));
-        quenz::test::save_screenshot (picture, scale == 1.0f ? "voice_waveforms_1822" : "voice_waveforms_1153");
-        for (auto& pad : editor.pads)
-            gallery.removeChildComponent (pad.get());
+        quenz::test::save_screenshot (picture, scale == 1.0f ? "voice_waveforms_on_pads_1822" : "voice_waveforms_on_pads_364");
     }
 }
