@@ -130,23 +130,28 @@ bool any_solo (const Quenz& processor)
 Top_Bar::Top_Bar (Context& contextToUse)
     : context (contextToUse),
       settings_button (contextToUse, "Quenz_Icon_Settings.svg"),
+      settings_menu (contextToUse),
       midi_button (contextToUse),
       reset_button (contextToUse, "Quenz_Icon_Reset.svg"),
       confirm_button (contextToUse, "Quenz_Icon_Check.svg"),
       randomise_button (contextToUse, "Quenz_Icon_Random.svg"),
       exit_solo_button (contextToUse),
+      presets_bar (contextToUse),
       saved_mix_mode (contextToUse.mix_mode.get())
 {
     reset_button.help_id = reset_help_id;
     randomise_button.help_id = randomise_help_id;
 
-    // Back to front; the preset strip joins between the confirmation and "exit solo".
+    settings_menu.owner_button = &settings_button;
+
+    // Back to front.
     for (auto* child : std::initializer_list<juce::Component*> {
-             &settings_button, &midi_button, &randomise_button, &reset_button, &confirm_button, &exit_solo_button })
+             &settings_button, &midi_button, &randomise_button, &reset_button, &confirm_button, &presets_bar, &exit_solo_button })
         addAndMakeVisible (child);
     confirm_button.setVisible (false);
     exit_solo_button.setVisible (any_solo (context.processor));
 
+    settings_button.onClick = [this] { click_settings_button(); };
     midi_button.onClick = [this] { click_midi_button(); };
     randomise_button.onClick = [this] { randomise_all ((randomise_button.last_mods & alt_flag) != 0); };
     reset_button.onClick = [this] {
@@ -175,11 +180,24 @@ Top_Bar::~Top_Bar() = default;
 void Top_Bar::resized()
 {
     settings_button.setBounds (23, 19, 26, 26);
+    settings_menu.setBounds (11, 56, 249, 445);
+    presets_bar.setBounds (284, 10, 692, 46);
     midi_button.setBounds (59, 19, 26, 26);
     exit_solo_button.setBounds (975, 10, 139, 44);
     randomise_button.setBounds (1185, 21, 24, 24);
     reset_button.setBounds (1217, 21, 24, 24);
     confirm_button.setBounds (1217, 21, 24, 24);
+}
+
+void Top_Bar::click_settings_button()
+{
+    // Closing the menu closes whatever side panel it had open.
+    const auto open = settings_menu.isVisible();
+    if (open)
+        settings_menu.hide_side_panels();
+    else
+        settings_menu.toFront (false);
+    settings_menu.setVisible (! open);
 }
 
 void Top_Bar::click_midi_button()

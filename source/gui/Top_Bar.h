@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Icon_Button.h"
+#include "Presets_Bar.h"
+#include "Settings_Menu.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -103,16 +105,17 @@ public:
 
     Context& context;
     Icon_Button settings_button;
-    // The settings menu goes here, before the MIDI button.
+    Settings_Menu settings_menu;
     Midi_Button midi_button;
     Icon_Button reset_button;
     Icon_Button confirm_button;
     Icon_Button randomise_button;
     Exit_Solo_Button exit_solo_button;
-    // The preset strip goes here, last.
+    Presets_Bar presets_bar;
 
 private:
     void click_midi_button();
+    void click_settings_button();
     void any_mouse_down (const juce::MouseEvent& event);
     void update_exit_solo_button();
 

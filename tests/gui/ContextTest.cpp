@@ -2,6 +2,7 @@
 
 #include <gui/Build_Checkpoints.h>
 #include <gui/Editor_Rows.h>
+#include <gui/Settings_Menu.h>
 #include <gui/Tooltip.h>
 #include <gui/WaveformViewBackgroundThread.h>
 
@@ -208,7 +209,13 @@ TEST (Context, ChildrenTakeTheirRowsBoundsAndVisibility)
     EditorRig rig;
     rig.open();
     auto& editor = rig.inner();
-    ASSERT_EQ (editor.getNumChildComponents(), (int) quenz::gui::editor_rows.size());
+    // The settings menu and its side panels float over the rows without being rows themselves.
+    std::vector<juce::Component*> children;
+    for (auto* child : editor.getChildren())
+        if (dynamic_cast<quenz::gui::Settings_Menu*> (child) == nullptr && dynamic_cast<quenz::gui::Swing_Menu*> (child) == nullptr
+            && dynamic_cast<quenz::gui::Routing_Menu*> (child) == nullptr && dynamic_cast<quenz::gui::Routing_Selector*> (child) == nullptr)
+            children.push_back (child);
+    ASSERT_EQ (children.size(), quenz::gui::editor_rows.size());
 
     // Back to front: the rows in order, each moved row just behind the row it names.
     std::vector<juce::Component*> expected;
@@ -221,7 +228,7 @@ TEST (Context, ChildrenTakeTheirRowsBoundsAndVisibility)
         const auto behind = std::find (expected.begin(), expected.end(), editor.row_child (row.behind_row));
         expected.insert (behind, child);
     }
-    EXPECT_EQ (std::vector<juce::Component*> (editor.getChildren().begin(), editor.getChildren().end()), expected);
+    EXPECT_EQ (children, expected);
     EXPECT_EQ (editor.row_child (-1), nullptr);
     EXPECT_EQ (rig.context().tooltip->getBounds(), juce::Rectangle<int> (1272, 635, 520, 60));
 }

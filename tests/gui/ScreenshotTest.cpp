@@ -10,6 +10,7 @@
 #include <gui/Icon_Button.h>
 #include <gui/Link_Button.h>
 #include <gui/Pads_Section.h>
+#include <gui/Settings_Menu.h>
 #include <gui/Tooltip.h>
 #include <gui/Top_Bar.h>
 #include <parameters/blocks/VoiceMixerParams.h>
@@ -186,6 +187,38 @@ const std::vector<ScreenshotState> states {
                             { 6, { { 1, 1.0f }, { 5, 1.0f }, { 7, 0.5f }, { 10, 1.0f }, { 13, 0.7f }, { 15, 1.0f }, { 17, 1.0f } } },
                             { 9, { { 14, 0.05f } } },
                             { 12, { { 3, 0.6f }, { 8, 1.0f }, { 11, 0.2f } } } }) },
+    // The preset strip and the settings menu with its panels.
+    { "presets_bar_long_dirty_name", [] (quenz::gui::Context& context) {
+         Browser { context }.load ("Big Room Kick Kit");
+         context.processor.getState().nonParams.preset_dirty_state.set (true);
+     } },
+    { "settings_menu", [] (quenz::gui::Context& context) {
+         top_bar (context).settings_button.onClick();
+         context.processor.getState().params.swing.swing_amount->setValueNotifyingHost (0.35f);
+     } },
+    { "settings_swing_menu", [] (quenz::gui::Context& context) {
+         top_bar (context).settings_button.onClick();
+         context.processor.getState().params.swing.swing_amount->setValueNotifyingHost (0.35f);
+         top_bar (context).settings_menu.swing_button.onClick();
+         top_bar (context).settings_menu.swing_menu.amount_slider.hover_area = 1;
+     } },
+    { "settings_swing_menu_disabled_slider", [] (quenz::gui::Context& context) {
+         top_bar (context).settings_button.onClick();
+         top_bar (context).settings_menu.swing_button.onClick();
+         top_bar (context).settings_menu.swing_menu.rhythm_slider.setEnabled (false);
+     } },
+    { "settings_routing_selector_snare_a", [] (quenz::gui::Context& context) {
+         auto& menu = top_bar (context).settings_menu;
+         context.processor.drumVoices[quenz::Voice::Clap].mixerParams->bus->setValueNotifyingHost (5.0f / 16.0f);
+         top_bar (context).settings_button.onClick();
+         menu.routing_button.onClick();
+         // The selector open on "snare a", as its box opens it; the fourth choice hovered.
+         auto& selector = menu.routing_menu.selector;
+         selector.current = &menu.routing_menu.attachment (2);
+         selector.toFront (false);
+         selector.setVisible (true);
+         selector.hover_row = 3;
+     } },
 };
 
 using quenz::gui::Bypass_Button;
@@ -216,6 +249,14 @@ const std::vector<quenz::test::AllowedOverlap> allowed_overlaps {
     { typeid (quenz::gui::presets::PresetsEditorOverlay), typeid (quenz::gui::Visualizer) },
     { typeid (quenz::gui::presets::PresetsEditorOverlay), typeid (Icon_Button) },
     { typeid (quenz::gui::presets::PresetsEditorOverlayExtra), typeid (Icon_Button) },
+    // The preset strip's last pixel column lies under "exit solo" (its separator's left half).
+    { typeid (quenz::gui::Presets_Bar), typeid (quenz::gui::Exit_Solo_Button) },
+    // The settings menu and its side panels float over the sections below the top bar.
+    { typeid (quenz::gui::Settings_Menu), typeid (Bypass_Button) },
+    { typeid (quenz::gui::Settings_Menu), typeid (Icon_Button) },
+    { typeid (quenz::gui::Swing_Menu), typeid (Icon_Button) },
+    { typeid (quenz::gui::Routing_Menu), typeid (Icon_Button) },
+    { typeid (quenz::gui::Routing_Selector), typeid (Icon_Button) },
     // A pinned pack header lies over the row below it.
     { typeid (quenz::gui::presets::PresetCellComponent), typeid (quenz::gui::presets::PresetCellComponent) },
     { typeid (Bypass_Overlay), typeid (quenz::gui::Visualizer) },

@@ -41,7 +41,7 @@ const juce::Point<float> randomise_button { 1197.0f, 33.0f };
 const juce::Point<float> reset_button { 1229.0f, 33.0f };
 const juce::Point<float> exit_solo_button { 1044.0f, 32.0f };
 const juce::Point<float> open_space { 300.0f, 900.0f };
-/** Where the preset strip will sit: the top bar itself for now. */
+/** The preset strip's name area. */
 const juce::Point<float> preset_strip { 600.0f, 30.0f };
 } // namespace
 
@@ -51,7 +51,8 @@ TEST (TopBar, ChildrenLieInTheirPlacesBackToFront)
     rig.open();
     auto& bar = top_bar_of (rig);
     EXPECT_EQ (bar.getBounds(), juce::Rectangle<int> (0, 0, 1252, 56));
-    EXPECT_EQ (rig.inner().getIndexOfChildComponent (&bar), 1);
+    // Behind it, the settings menu: its constructor adds it to the editor before the bar is.
+    EXPECT_EQ (rig.inner().getIndexOfChildComponent (&bar), rig.inner().getIndexOfChildComponent (&bar.settings_menu) + 1);
 
     struct Child
     {
@@ -65,6 +66,7 @@ TEST (TopBar, ChildrenLieInTheirPlacesBackToFront)
         { &bar.randomise_button, { 1185, 21, 24, 24 }, true },
         { &bar.reset_button, { 1217, 21, 24, 24 }, true },
         { &bar.confirm_button, { 1217, 21, 24, 24 }, false },
+        { &bar.presets_bar, { 284, 10, 692, 46 }, true },
         { &bar.exit_solo_button, { 975, 10, 139, 44 }, false },
     };
     ASSERT_EQ (bar.getNumChildComponents(), (int) std::size (children));
