@@ -257,6 +257,10 @@ const std::vector<quenz::test::AllowedOverlap> allowed_overlaps {
     { typeid (quenz::gui::Swing_Menu), typeid (Icon_Button) },
     { typeid (quenz::gui::Routing_Menu), typeid (Icon_Button) },
     { typeid (quenz::gui::Routing_Selector), typeid (Icon_Button) },
+    { typeid (quenz::gui::Settings_Menu), typeid (quenz::gui::Pads_Section) },
+    { typeid (quenz::gui::Swing_Menu), typeid (quenz::gui::Pads_Section) },
+    { typeid (quenz::gui::Routing_Menu), typeid (quenz::gui::Pads_Section) },
+    { typeid (quenz::gui::Routing_Selector), typeid (quenz::gui::Pads_Section) },
     // A pinned pack header lies over the row below it.
     { typeid (quenz::gui::presets::PresetCellComponent), typeid (quenz::gui::presets::PresetCellComponent) },
     { typeid (Bypass_Overlay), typeid (quenz::gui::Visualizer) },
