@@ -18,12 +18,12 @@ namespace
     }
 
     /** Writes the file; a failure is told with a prompt whose one button only closes it. */
-    void writeAndTell (PresetsUIState& ui, const juce::File& target)
+    void writeAndTell (PresetsUIState& ui, const juce::File& target, const juce::String& name)
     {
         if (writePresetFile (ui, target))
             return;
         if (ui.showConfirmCancel)
-            ui.showConfirmCancel (Setup { &ui, "Unable to save preset " + target.getFileNameWithoutExtension(), {}, false, false, true, false }, [] (const Answer&) {});
+            ui.showConfirmCancel (Setup { &ui, "Unable to save preset " + name, {}, false, false, true, false }, [] (const Answer&) {});
     }
 } // namespace
 
@@ -52,13 +52,16 @@ void placePreset (PresetsUIState& ui, const juce::String& name)
     const juce::File folder (juce::String::fromUTF8 (pack->path.data(), (int) pack->path.size()));
     folder.createDirectory();
     const auto target = getPresetTargetFile (folder, name);
+    // The name as the file has it (an empty name makes ".vesk", whose name JUCE reads as all
+    // extension).
+    const auto fileName = target.getFileName().dropLastCharacters (5);
     if (! target.existsAsFile())
     {
-        writeAndTell (ui, target);
+        writeAndTell (ui, target, fileName);
         return;
     }
-    const auto title = "are you sure you want to overwrite \"" + target.getFileNameWithoutExtension() + "\"?";
-    ui.showConfirmCancel (Setup { &ui, title, {}, false, true, true, false }, [uiPtr = &ui, target] (const Answer&) { writeAndTell (*uiPtr, target); });
+    const auto title = "are you sure you want to overwrite \"" + fileName + "\"?";
+    ui.showConfirmCancel (Setup { &ui, title, {}, false, true, true, false }, [uiPtr = &ui, target, fileName] (const Answer&) { writeAndTell (*uiPtr, target, fileName); });
 }
 
 void PresetsUIState::savePreset (const juce::String& name)

@@ -39,6 +39,10 @@ void PackSelector::setupCells (PresetsUIState& ui)
         cell->setRadioGroupId (radioGroup);
         cell->onClick = [this, select = std::move (cell->onClick)] {
             const juce::ScopedValueSetter<bool> guard (clicking, true);
+            // The marks follow the toggle states before the pick is announced, so that whoever
+            // hears it reads the choice as it now is.
+            for (std::size_t i = 0; i < numCells; ++i)
+                cells[i]->active = cells[i]->getToggleState();
             select();
         };
         cell->onStateChange = [cell] {
