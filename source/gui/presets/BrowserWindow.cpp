@@ -110,8 +110,9 @@ PresetBrowserWindow::PresetBrowserWindow (PresetsUIState& ui)
         for (std::size_t i = 0; i < selector.numCells && ! chosenPath.empty(); ++i)
             if (selector.cells[i]->pack->path == chosenPath)
                 selector.choose (*selector.cells[i]->pack);
-        if (packSelection->isVisible())
+        if (panel->isVisible() && panel->packSelectedConnection.is_connected())
         {
+            packSelection->setVisible (selector.numCells > 0);
             panel->text = quenz::presets::packQuestionLine (ui).toStdString();
             panel->repaint();
         }

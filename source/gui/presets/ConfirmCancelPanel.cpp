@@ -85,7 +85,8 @@ void ConfirmCancelPanel::prompt (const Setup& setupToShow, const Answer& answer)
         packSelection->selector.setupCells (*setupToShow.owner);
         text = quenz::presets::packQuestionLine (*setupToShow.owner).toStdString();
         packSelection->toFront (false);
-        packSelection->setVisible (true);
+        // An empty grid would only dim the list: the line says there is no pack instead.
+        packSelection->setVisible (packSelection->selector.numCells > 0);
     }
     else
     {

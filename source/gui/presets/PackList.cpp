@@ -7,6 +7,7 @@
 #include <processor/State.h>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace quenz::gui::presets
 {
@@ -29,11 +30,16 @@ juce::Image PackImageCache::get (std::string_view path)
     if (path.empty())
         return {};
     const juce::File file (juce::String::fromUTF8 (path.data(), (int) path.size()));
-    const auto modified = file.getLastModificationTime();
-    if (const auto found = images.find (path); found != images.end() && found->second.modified == modified)
+    std::error_code error;
+    const auto filePath = std::filesystem::u8path (path);
+    const auto modified = (std::int64_t) std::filesystem::last_write_time (filePath, error).time_since_epoch().count();
+    const auto size = error ? -1 : (std::int64_t) std::filesystem::file_size (filePath, error);
+    if (error)
+        return {};
+    if (const auto found = images.find (path); found != images.end() && found->second.modified == modified && found->second.size == size)
         return found->second.image;
     auto image = juce::ImageFileFormat::loadFrom (file);
-    images.insert_or_assign (std::string (path), Entry { modified, image });
+    images.insert_or_assign (std::string (path), Entry { modified, size, image });
     return image;
 }
 

@@ -20,8 +20,9 @@ using quenz::presets::ComponentArena;
 using quenz::presets::PresetsUIState;
 
 /**
- * Decoded pack images by file path, kept while the file's modification time stays the same:
- * a rebuild of a list of pack cells decodes only what changed.
+ * Decoded pack images by file path, kept while the file's size and modification time (to the
+ * file system's resolution) stay the same: a rebuild of a list of pack cells decodes only what
+ * changed.
  */
 class PackImageCache
 {
@@ -32,7 +33,8 @@ public:
 private:
     struct Entry
     {
-        juce::Time modified;
+        std::int64_t modified;
+        std::int64_t size;
         juce::Image image;
     };
     std::map<std::string, Entry, std::less<>> images;
