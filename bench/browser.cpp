@@ -10,9 +10,11 @@
 #include <gui/CreateEditor.h>
 #include <gui/Quenz_Editor.h>
 #include <gui/Rescaled_Editor.h>
+#include <gui/presets/PackList.h>
 #include <gui/presets/PresetList.h>
 #include <presets/PresetFile.h>
 #include <presets/PresetsUIState.h>
+#include <processor/SettingsFolder.h>
 #include <processor/Quenz.h>
 
 #include <juce_events/juce_events.h>
@@ -36,11 +38,21 @@ struct BenchFolders
         setenv ("XDG_DATA_HOME", root.getChildFile ("data").getFullPathName().toRawUTF8(), 1);
         setenv ("XDG_CONFIG_HOME", root.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
         const auto presets = root.getChildFile ("data/VESK Audio/presets/Quenz");
+        const auto thumbnails = quenz::getSettingsFolder().getChildFile ("thumbnails");
+        thumbnails.createDirectory();
         int n = 0;
         for (int p = 0; p < 50; ++p)
         {
             const auto pack = presets.getChildFile ("Pack " + juce::String (p).paddedLeft ('0', 2));
             pack.createDirectory();
+            // Each pack its own 512 x 512 image, with noise so that it compresses as a picture does.
+            juce::Image image { juce::Image::RGB, 512, 512, false };
+            juce::Random random { p };
+            for (int y = 0; y < 512; ++y)
+                for (int x = 0; x < 512; ++x)
+                    image.setPixelAt (x, y, juce::Colour ((juce::uint8) (x / 2 + p), (juce::uint8) (y / 2), (juce::uint8) random.nextInt (256)));
+            juce::FileOutputStream out { thumbnails.getChildFile (pack.getFileName() + ".png") };
+            juce::PNGImageFormat().writeImageToStream (image, out);
             for (int i = 0; i < 40; ++i, ++n)
             {
                 const auto name = juce::String (words[n % 16]) + " " + words[(n / 16) % 16] + " " + juce::String (i);
@@ -76,6 +88,43 @@ void BM_BrowserStateBuild (benchmark::State& state)
     }
 }
 BENCHMARK (BM_BrowserStateBuild)->Unit (benchmark::kMillisecond)->Iterations (10);
+
+/** The packs column rebuilt after a rescan, its images already decoded once. */
+void BM_PackListRebuild (benchmark::State& state)
+{
+    folders();
+    const juce::ScopedJuceInitialiser_GUI juce;
+    quenz::Quenz plugin { &quenz::gui::createEditor };
+    juce::Component parent;
+    quenz::presets::PresetsUIState ui { plugin.getState(), &parent };
+    quenz::gui::presets::ScrollablePacksList list;
+    list.setBounds (0, 0, 204, 896);
+    quenz::gui::presets::updatePacksList (&list, ui);
+    for (auto _ : state)
+    {
+        quenz::gui::presets::updatePacksList (&list, ui);
+        benchmark::DoNotOptimize (list.numCells);
+    }
+}
+BENCHMARK (BM_PackListRebuild)->Unit (benchmark::kMillisecond);
+
+/** The packs column's first build: every image decoded. */
+void BM_PackListFirstBuild (benchmark::State& state)
+{
+    folders();
+    const juce::ScopedJuceInitialiser_GUI juce;
+    quenz::Quenz plugin { &quenz::gui::createEditor };
+    juce::Component parent;
+    quenz::presets::PresetsUIState ui { plugin.getState(), &parent };
+    for (auto _ : state)
+    {
+        quenz::gui::presets::ScrollablePacksList list;
+        list.setBounds (0, 0, 204, 896);
+        quenz::gui::presets::updatePacksList (&list, ui);
+        benchmark::DoNotOptimize (list.numCells);
+    }
+}
+BENCHMARK (BM_PackListFirstBuild)->Unit (benchmark::kMillisecond)->Iterations (5);
 
 void BM_BrowserListRebuildPerKeystroke (benchmark::State& state)
 {

@@ -31,15 +31,6 @@ namespace
         return preset.pack != nullptr ? nearest_in_packs (preset.pack, forward) : nullptr;
     }
 
-    /**
-     * Where a confirmed name goes: writing the preset (asking for its pack first) is the
-     * browser state's savePreset, which is not there yet; until then the name is dropped.
-     */
-    void save_preset_named (quenz::presets::PresetsUIState& ui, const juce::String& name)
-    {
-        // SAVE-PRESET CALL SITE: ui.savePreset (name);
-        juce::ignoreUnused (ui, name);
-    }
 } // namespace
 
 Presets_Bar::Presets_Bar (Context& contextToUse)
@@ -129,7 +120,8 @@ void Presets_Bar::save_prompt()
     setup.showConfirm = true;
     setup.showPackSelector = false;
     state.showConfirmCancel (setup, [&state] (const quenz::presets::PresetsUIState::ConfirmCancelReturn& answer) {
-        save_preset_named (state, juce::String (answer.text));
+        // The browser's save, which asks for the pack next.
+        state.savePreset (juce::String (answer.text));
     });
 }
 

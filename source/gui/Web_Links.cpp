@@ -9,11 +9,12 @@ namespace quenz::gui
 namespace
 {
     // In the order of Web_Page; set at configure time from CMake's cache variables.
-    constexpr std::array<std::string_view, 4> addresses {
+    constexpr std::array<std::string_view, 5> addresses {
         QUENZ_HOME_URL,
         QUENZ_LATEST_VERSION_URL,
         QUENZ_MANUAL_URL,
         QUENZ_FEEDBACK_URL,
+        QUENZ_PACKS_URL,
     };
 } // namespace
 

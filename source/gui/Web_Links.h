@@ -14,6 +14,7 @@ enum class Web_Page
     latest_version,
     manual,
     feedback,
+    packs,
 };
 
 /** A page's address, as the build configured it (QUENZ_*_URL cache variables). */

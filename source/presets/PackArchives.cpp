@@ -217,11 +217,9 @@ void export_pack (const PackInfo& pack, PresetsUIState& ui)
     // Without buttons the prompt answers at once and stays shown until the chooser returns.
     const PresetsUIState::ConfirmCancelSetup setup { &ui, "Export pack: " + toJuceString (pack.name), {}, false, false, false, false };
     ui.showConfirmCancel (setup, [copy = pack, uiPtr = &ui] (const PresetsUIState::ConfirmCancelReturn& answer) {
-        auto chooser = std::make_shared<juce::FileChooser> ("Export Pack...", juce::File {}, "*", true, false, uiPtr->parentComponent);
-        uiPtr->fileChooser = chooser;
-        chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
-                              [copy, uiPtr, panel = juce::Component::SafePointer<juce::Component> (answer.panel)] (const juce::FileChooser& c) {
-                                  const auto folder = c.getResult();
+        uiPtr->chooseFiles ({ "Export Pack...", juce::File {}, "*", juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories },
+                            [copy, uiPtr, panel = juce::Component::SafePointer<juce::Component> (answer.panel)] (const juce::Array<juce::File>& chosen) {
+                                  const auto folder = chosen.isEmpty() ? juce::File {} : chosen.getFirst();
                                   PackOutcome outcome;
                                   if (folder != juce::File {} && folder.exists())
                                       outcome = export_pack_to (copy, folder);
@@ -235,11 +233,11 @@ void export_pack (const PackInfo& pack, PresetsUIState& ui)
 
 void import_packs (PresetsUIState& ui)
 {
-    auto chooser = std::make_shared<juce::FileChooser> ("Select the packs to import (*.zvesk files).", juce::File {}, "*.zvesk", true, false, ui.parentComponent);
-    ui.fileChooser = chooser;
-    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
-                              | juce::FileBrowserComponent::canSelectMultipleItems,
-                          [uiPtr = &ui] (const juce::FileChooser& c) { import_pack_archives (*uiPtr, c.getResults()); });
+    ui.chooseFiles ({ "Select the packs to import (*.zvesk files).",
+                      juce::File {},
+                      "*.zvesk",
+                      juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::canSelectMultipleItems },
+                    [uiPtr = &ui] (const juce::Array<juce::File>& chosen) { import_pack_archives (*uiPtr, chosen); });
 }
 
 ImportReport import_pack_archives (PresetsUIState& ui, const juce::Array<juce::File>& archives)

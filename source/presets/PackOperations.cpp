@@ -214,17 +214,13 @@ PackOutcome rename_pack_to (const PackInfo& pack, PresetsUIState& ui, std::strin
 
 void choose_pack_image (const PackInfo& pack, PresetsUIState& ui)
 {
-    auto chooser = std::make_shared<juce::FileChooser> ("Select a png or jpeg image.",
-                                                        getSettingsFolder().getChildFile ("generic"),
-                                                        "*.png;*.jpeg;*.jpg",
-                                                        true,
-                                                        false,
-                                                        ui.parentComponent);
-    ui.fileChooser = chooser;
-    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                          [packPtr = &pack, uiPtr = &ui] (const juce::FileChooser& c) {
-                              pack_image_chosen (*packPtr, *uiPtr, c.getResult());
-                          });
+    ui.chooseFiles ({ "Select a png or jpeg image.",
+                      getSettingsFolder().getChildFile ("generic"),
+                      "*.png;*.jpeg;*.jpg",
+                      juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles },
+                    [packPtr = &pack, uiPtr = &ui] (const juce::Array<juce::File>& chosen) {
+                        pack_image_chosen (*packPtr, *uiPtr, chosen.isEmpty() ? juce::File {} : chosen.getFirst());
+                    });
 }
 
 void pack_image_chosen (const PackInfo& pack, PresetsUIState& ui, const juce::File& image)

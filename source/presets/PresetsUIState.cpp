@@ -41,6 +41,21 @@ PresetsUIState::~PresetsUIState()
     callbacks.disconnect();
 }
 
+void PresetsUIState::chooseFiles (const FileChoice& choice, FileChoiceCallback answer)
+{
+    if (chooserLauncher)
+        chooserLauncher (*this, choice, answer);
+}
+
+void PresetsUIState::launchNativeFileChooser (PresetsUIState& ui, const FileChoice& choice, const FileChoiceCallback& answer)
+{
+    auto chooser = std::make_shared<juce::FileChooser> (choice.title, choice.start, choice.patterns, true, false, ui.parentComponent);
+    // Replacing the previous chooser destroys it, and a destroyed chooser never answers: only
+    // the latest one can.
+    ui.fileChooser = chooser;
+    chooser->launchAsync (choice.flags, [answer] (const juce::FileChooser& c) { answer (c.getResults()); });
+}
+
 void PresetsUIState::loadPreset (std::string_view path)
 {
     auto previous = std::move (lastLoadedPath);

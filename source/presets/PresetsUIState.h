@@ -62,6 +62,19 @@ struct PresetsUIState
 
     using ConfirmCancelCallback = std::function<void (const ConfirmCancelReturn&)>;
 
+    /** What a file chooser asks: its title, where it starts, its patterns and its mode flags. */
+    struct FileChoice
+    {
+        juce::String title;
+        juce::File start;
+        juce::String patterns;
+        int flags = 0;
+    };
+
+    /** The chosen files and folders; empty when the user cancelled. */
+    using FileChoiceCallback = std::function<void (const juce::Array<juce::File>&)>;
+    using FileChooserLauncher = std::function<void (PresetsUIState&, const FileChoice&, const FileChoiceCallback&)>;
+
     /** One pack as a list rebuild sees it. */
     struct ListPack
     {
@@ -98,6 +111,23 @@ struct PresetsUIState
      * as no preset (null is announced). An id no record has changes nothing and tells nobody.
      */
     void syncCurrentPreset();
+
+    /**
+     * Saves the current sound under `name`: asks for the pack (the pack selector), then for
+     * overwriting when the file exists, then writes it. A failed write is told in the prompt
+     * and changes nothing else.
+     */
+    void savePreset (const juce::String& name);
+
+    /**
+     * Asks the user for files or a folder through chooserLauncher (a native chooser over the
+     * editor unless replaced). The answer comes later, on the message thread, or never when the
+     * chooser is destroyed first (this state ends, or a newer chooser replaces it).
+     */
+    void chooseFiles (const FileChoice& choice, FileChoiceCallback answer);
+
+    /** The native chooser: built with the choice, kept in fileChooser and launched asynchronously. */
+    static void launchNativeFileChooser (PresetsUIState& ui, const FileChoice& choice, const FileChoiceCallback& answer);
 
     gui::Context* context;
     state::State* state;
@@ -143,6 +173,8 @@ struct PresetsUIState
 
     /** The chooser an operation opened last; it lives until the next one replaces it. */
     std::shared_ptr<juce::FileChooser> fileChooser;
+    /** Opens every file chooser of the browser; tests put one in that answers at once. */
+    FileChooserLauncher chooserLauncher = &PresetsUIState::launchNativeFileChooser;
 
     /** The browser's lasting components: window, bar, lists, panels. */
     ComponentArena componentArena;

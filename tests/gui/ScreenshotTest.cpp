@@ -19,6 +19,10 @@
 #include <resources/EditorAssets.h>
 
 #include "support/gui/BrowserFixture.h"
+#include <gui/presets/PackList.h>
+#include <gui/presets/PackSelector.h>
+#include <presets/PackArchives.h>
+#include <presets/PresetSaving.h>
 #include "support/gui/EditorSupport.h"
 #include "support/gui/Screenshots.h"
 
@@ -96,6 +100,17 @@ void hit_pads (quenz::gui::Context& context, std::initializer_list<quenz::Voice>
 }
 
 /** Every state worth a picture; each section of the editor adds its own. */
+/** Runs an edit action of a pack's cell (rename, image, export, delete); a chooser answers with `file`. */
+void pack_action (quenz::gui::Context& context, std::string_view pack, int action, juce::File file = {})
+{
+    auto browser = open_browser (context);
+    browser.ui.chooserLauncher = [file] (auto&, const auto&, const auto& answer) { answer (juce::Array<juce::File> { file }); };
+    auto& list = *browser.window.packsMenu->list;
+    for (std::size_t i = 0; i < list.numCells; ++i)
+        if (list.cells[i]->pack->name == pack)
+            dynamic_cast<juce::Button*> (list.cells[i]->editPanel.getChildComponent (action))->onClick();
+}
+
 const std::vector<ScreenshotState> states {
     { "default", [] (quenz::gui::Context&) {} },
     { "mix_mode", [] (quenz::gui::Context& context) { context.mix_mode.set (true); } },
@@ -165,6 +180,77 @@ const std::vector<ScreenshotState> states {
     { "pads_midi_mode", [] (quenz::gui::Context& context) {
          settle_pictures (context);
          context.midi_mode.set (true);
+     } },
+    // The packs column, its prompts, and the save questions.
+    { "browser_packs_column", [] (quenz::gui::Context& context) {
+         for (const auto* pack : { "Kits 2024", "Long Pack Name That Goes On And On" })
+             quenz::test::BrowserFixture::packFolder (pack).createDirectory();
+         auto browser = open_browser (context);
+         browser.ui.state->nonParams.preset_packs_state.set ({ { "Empty Pack", { { "is_active", false } } } });
+         browser.ui.database->rescan();
+         auto& list = *browser.window.packsMenu->list;
+         list.setViewPosition (0, 150);
+         auto& hovered = *list.cells[1];
+         hovered.eye.setVisible (true);
+         hovered.eye.setState (juce::Button::buttonOver);
+         list.cells[2]->openEditPanel();
+     } },
+    { "browser_pack_rename", [] (quenz::gui::Context& context) { pack_action (context, "Drums Alpha", 0); } },
+    { "browser_pack_image", [] (quenz::gui::Context& context) { pack_action (context, "Drums Alpha", 1, quenz::test::BrowserFixture::thumbnails().getChildFile ("Drums Alpha.png")); } },
+    { "browser_pack_image_too_big", [] (quenz::gui::Context& context) {
+         const auto big = quenz::test::BrowserFixture::thumbnails().getChildFile ("huge.png");
+         big.create();
+         big.appendData (std::string (10'000'001, 'x').data(), 10'000'001);
+         pack_action (context, "Drums Alpha", 1, big);
+     } },
+    { "browser_pack_export", [] (quenz::gui::Context& context) {
+         auto browser = open_browser (context);
+         // The chooser stays open: nothing answers it.
+         browser.ui.chooserLauncher = [] (auto&, const auto&, const auto&) {};
+         quenz::presets::export_pack (*browser.window.packsMenu->list->cells[1]->pack, browser.ui);
+     } },
+    { "browser_pack_delete", [] (quenz::gui::Context& context) { pack_action (context, "Drums Alpha", 3); } },
+    { "browser_pack_delete_factory", [] (quenz::gui::Context& context) { pack_action (context, "Factory", 3); } },
+    { "browser_pack_create", [] (quenz::gui::Context& context) { open_browser (context).window.packsMenu->createButton->onClick(); } },
+    { "browser_pack_refused", [] (quenz::gui::Context& context) {
+         auto browser = open_browser (context);
+         quenz::presets::create_pack (browser.ui);
+         browser.panel.textEditor.setText ("..");
+         browser.panel.confirmButton.onClick();
+     } },
+    { "browser_save_one_pack", [] (quenz::gui::Context& context) {
+         for (const auto* pack : { "Empty Pack", "Zed Kits" })
+             quenz::test::BrowserFixture::packFolder (pack).deleteRecursively();
+         auto browser = open_browser (context);
+         browser.ui.database->rescan();
+         browser.ui.savePreset ("Night Kit");
+     } },
+    { "browser_save_five_packs", [] (quenz::gui::Context& context) {
+         for (const auto* pack : { "Kits 2024", "Vinyl Sketches" })
+             quenz::test::BrowserFixture::packFolder (pack).createDirectory();
+         auto browser = open_browser (context);
+         browser.ui.database->rescan();
+         browser.ui.savePreset ("Night Kit");
+         // As a click on the third cell switches it on.
+         browser.window.packSelection->selector.cells[2]->setToggleState (true, juce::sendNotification);
+     } },
+    { "browser_save_overwrite", [] (quenz::gui::Context& context) {
+         auto browser = open_browser (context);
+         browser.ui.savePreset ("Alpha One");
+         browser.panel.confirmButton.onClick();
+     } },
+    { "browser_save_failed", [] (quenz::gui::Context& context) {
+         quenz::test::BrowserFixture::presetFile ("Drums Alpha", "Blocked").getChildFile ("keep").create();
+         auto browser = open_browser (context);
+         browser.ui.savePreset ("Blocked");
+         browser.panel.confirmButton.onClick();
+     } },
+    { "browser_save_no_pack", [] (quenz::gui::Context& context) {
+         for (const auto* pack : { "Drums Alpha", "Empty Pack", "Zed Kits" })
+             quenz::test::BrowserFixture::packFolder (pack).deleteRecursively();
+         auto browser = open_browser (context);
+         browser.ui.database->rescan();
+         browser.ui.savePreset ("Night Kit");
      } },
     { "top_bar_reset_armed", [] (quenz::gui::Context& context) { top_bar (context).reset_button.onClick(); } },
     { "top_bar_exit_solo", [] (quenz::gui::Context& context) { solo (context, 3).setValueNotifyingHost (1.0f); } },
@@ -261,6 +347,11 @@ const std::vector<quenz::test::AllowedOverlap> allowed_overlaps {
     { typeid (quenz::gui::Swing_Menu), typeid (quenz::gui::Pads_Section) },
     { typeid (quenz::gui::Routing_Menu), typeid (quenz::gui::Pads_Section) },
     { typeid (quenz::gui::Routing_Selector), typeid (quenz::gui::Pads_Section) },
+    // The pack grid lies over the preset list, the prompt over the grid; grid cells overlap by
+    // their margins.
+    { typeid (quenz::gui::presets::PackSelectionView), typeid (quenz::gui::presets::PresetListMenu) },
+    { typeid (quenz::gui::presets::ConfirmCancelPanel), typeid (quenz::gui::presets::PackSelectionView) },
+    { typeid (quenz::gui::presets::PackCellComponent), typeid (quenz::gui::presets::PackCellComponent) },
     // A pinned pack header lies over the row below it.
     { typeid (quenz::gui::presets::PresetCellComponent), typeid (quenz::gui::presets::PresetCellComponent) },
     { typeid (Bypass_Overlay), typeid (quenz::gui::Visualizer) },

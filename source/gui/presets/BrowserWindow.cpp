@@ -4,7 +4,11 @@
 #include "BrowserLook.h"
 #include "ConfirmCancelPanel.h"
 #include "ControlBar.h"
+#include "PackList.h"
+#include "PackSelector.h"
 #include "PresetList.h"
+
+#include <presets/PresetSaving.h>
 
 #include <array>
 
@@ -69,6 +73,9 @@ PresetBrowserWindow::PresetBrowserWindow (PresetsUIState& ui)
     controlBar = ui.componentArena.make<PresetBrowserControlBar> (ui, juce::Rectangle<float> { 220.0f, 4.0f, 808.0f, 56.0f });
     addAndMakeVisible (controlBar);
 
+    packsMenu = ui.componentArena.make<PresetPacksMenu> (ui, juce::Rectangle<float> { 4.0f, 4.0f, 216.0f, 1010.0f });
+    addAndMakeVisible (packsMenu);
+
     listMenu = buildPresetListMenu (ui, { 220, controlBar->getBottom(), 808, 954 });
     addAndMakeVisible (listMenu);
     listMenu->onPrevious = [bar = controlBar] {
@@ -80,13 +87,41 @@ PresetBrowserWindow::PresetBrowserWindow (PresetsUIState& ui)
             bar->onNext();
     };
 
+    packSelection = ui.componentArena.make<PackSelectionView>();
+    packSelection->setBounds (listMenu->getBounds().withTrimmedTop (200));
+    addChildComponent (packSelection);
+    packSelection->selector.setupCells (ui);
+
     panel = ui.componentArena.make<ConfirmCancelPanel>();
     panel->setBounds (listMenu->getBounds());
+    panel->packSelection = packSelection;
     addChildComponent (panel);
 
     ui.showConfirmCancel = [p = panel] (const ConfirmCancelPanel::Setup& setup, const ConfirmCancelPanel::Answer& answer) { p->prompt (setup, answer); };
-    // The pack selector comes with the packs menu; until then no pack is chosen.
-    ui.getSelectedPack = [] () -> const quenz::presets::PresetDatabase::PackInfo* { return nullptr; };
+    ui.getSelectedPack = [s = &packSelection->selector] { return s->selectedPack(); };
+
+    // The grid's cells point into the database: a rescan rebuilds them, keeping the chosen
+    // pack (by its folder) when it is still there, and the open pack question names the choice.
+    ui.callbacks += ui.presetsListChanged.connect ([this, &ui] {
+        auto& selector = packSelection->selector;
+        const auto* chosen = selector.selectedPack();
+        const std::string chosenPath = chosen != nullptr ? std::string (chosen->path) : std::string {};
+        selector.setupCells (ui);
+        for (std::size_t i = 0; i < selector.numCells && ! chosenPath.empty(); ++i)
+            if (selector.cells[i]->pack->path == chosenPath)
+                selector.choose (*selector.cells[i]->pack);
+        if (panel->isVisible() && panel->packSelectedConnection.is_connected())
+        {
+            packSelection->setVisible (selector.numCells > 0);
+            panel->text = quenz::presets::packQuestionLine (ui).toStdString();
+            panel->repaint();
+        }
+    });
+    // A pack picked in the packs column while the grid shows becomes the choice too.
+    ui.callbacks += ui.packSelected.connect ([this] (const quenz::presets::PresetDatabase::PackInfo& pack) {
+        if (packSelection->isVisible())
+            packSelection->selector.choose (pack);
+    });
 }
 
 void PresetBrowserWindow::paint (juce::Graphics& g)

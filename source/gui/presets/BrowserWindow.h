@@ -12,7 +12,9 @@ namespace quenz::gui::presets
 using quenz::presets::PresetsUIState;
 
 class ConfirmCancelPanel;
+class PackSelectionView;
 class PresetBrowserControlBar;
+class PresetPacksMenu;
 struct PresetListMenu;
 
 /** The help bubble of the browser: a black rounded box with a white outline and centred text. */
@@ -39,8 +41,8 @@ struct BrowserHelp
 std::span<const BrowserHelp> browserHelpTable();
 
 /**
- * The browser window: control bar, preset list and the prompt panel over the list; the left
- * column is kept for the packs. It installs the state's prompt and chosen-pack hooks.
+ * The browser window: control bar, packs column, preset list, the pack grid and the prompt
+ * panel over the list. It installs the state's prompt and chosen-pack hooks.
  */
 class PresetBrowserWindow : public juce::Component
 {
@@ -49,7 +51,9 @@ public:
     void paint (juce::Graphics& g) override;
 
     PresetBrowserControlBar* controlBar = nullptr;
+    PresetPacksMenu* packsMenu = nullptr;
     PresetListMenu* listMenu = nullptr;
+    PackSelectionView* packSelection = nullptr;
     ConfirmCancelPanel* panel = nullptr;
 };
 

@@ -1,6 +1,9 @@
 #include "ConfirmCancelPanel.h"
 
 #include "BrowserLook.h"
+#include "PackSelector.h"
+
+#include <presets/PresetSaving.h>
 
 namespace quenz::gui::presets
 {
@@ -63,8 +66,10 @@ void ConfirmCancelPanel::setup (const Setup& setup)
     confirmButton.setVisible (setup.showConfirm);
 
     if (setup.showPackSelector && setup.owner != nullptr)
-        packSelectedConnection = setup.owner->packSelected.connect ([this] (const quenz::presets::PresetDatabase::PackInfo& pack) {
-            text.assign (pack.name);
+        // The line names the pack the grid has chosen, so that it never names one pack while
+        // confirm saves into another (a pick in the packs column moves the choice first).
+        packSelectedConnection = setup.owner->packSelected.connect ([this, owner = setup.owner] (const quenz::presets::PresetDatabase::PackInfo&) {
+            text = quenz::presets::packQuestionLine (*owner).toStdString();
             repaint();
         });
     else
@@ -75,13 +80,28 @@ void ConfirmCancelPanel::setup (const Setup& setup)
 void ConfirmCancelPanel::prompt (const Setup& setupToShow, const Answer& answer)
 {
     setup (setupToShow);
-    // The pack selector joins with the packs menu; until then only the panel shows.
-    onCancel = [this] { setVisible (false); };
+    if (setupToShow.showPackSelector && setupToShow.owner != nullptr && packSelection != nullptr)
+    {
+        packSelection->selector.setupCells (*setupToShow.owner);
+        text = quenz::presets::packQuestionLine (*setupToShow.owner).toStdString();
+        packSelection->toFront (false);
+        // An empty grid would only dim the list: the line says there is no pack instead.
+        packSelection->setVisible (packSelection->selector.numCells > 0);
+    }
+    else
+    {
+        hidePackSelection();
+    }
+    onCancel = [this] {
+        setVisible (false);
+        hidePackSelection();
+    };
 
     if (setupToShow.showConfirm)
     {
         confirmButton.onClick = [this, answer] {
             setVisible (false);
+            hidePackSelection();
             // The answer may show the next prompt, which replaces this very action: it runs
             // from copies and touches nothing of the action afterwards.
             const quenz::presets::PresetsUIState::ConfirmCancelReturn result { textEditor.getText(), this };
@@ -94,6 +114,12 @@ void ConfirmCancelPanel::prompt (const Setup& setupToShow, const Answer& answer)
     confirmButton.onClick = nullptr;
     setVisible (true);
     answer ({ textEditor.getText(), this });
+}
+
+void ConfirmCancelPanel::hidePackSelection()
+{
+    if (packSelection != nullptr)
+        packSelection->setVisible (false);
 }
 
 void ConfirmCancelPanel::paint (juce::Graphics& g)

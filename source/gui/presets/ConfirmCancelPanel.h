@@ -26,6 +26,8 @@ public:
  * and confirm buttons, over the preset list, which it dims. Not modal: the rest of the browser
  * stays usable. Every question of the browser goes through it (prompt()).
  */
+class PackSelectionView;
+
 class ConfirmCancelPanel : public juce::Component
 {
 public:
@@ -54,5 +56,10 @@ public:
     int contentX = 92;
     std::function<void()> onCancel = [] {};
     qlib::signals::scoped_connection packSelectedConnection;
+    /** The pack grid that prompts with the pack selector show over the list; none until set. */
+    PackSelectionView* packSelection = nullptr;
+
+private:
+    void hidePackSelection();
 };
 } // namespace quenz::gui::presets

@@ -1,5 +1,7 @@
 #include "ControlBar.h"
 
+#include <presets/PresetSaving.h>
+
 #include <plugin/Logger.h>
 
 namespace quenz::gui::presets
@@ -129,8 +131,7 @@ PresetBrowserControlBar::PresetBrowserControlBar (PresetsUIState& ui, juce::Rect
     deleteButton->setComponentID ("presetDeleteB");
     deleteButton->onClick = [uiState = &ui] { deleteCurrentPreset (*uiState); };
     saveButton->setComponentID ("presetSaveB");
-    // The save flow comes with the packs menu; until then the button does nothing.
-    saveButton->onClick = [] {};
+    saveButton->onClick = [uiPtr = &ui] { quenz::presets::askPresetName (*uiPtr); };
     filterButton->setComponentID ("presetFilterByC");
     randomButton->setComponentID ("presetRandomB");
     randomButton->onClick = [uiState = &ui] {
