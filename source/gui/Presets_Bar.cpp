@@ -30,7 +30,6 @@ namespace
             return same_pack;
         return preset.pack != nullptr ? nearest_in_packs (preset.pack, forward) : nullptr;
     }
-
 } // namespace
 
 Presets_Bar::Presets_Bar (Context& contextToUse)
