@@ -39,6 +39,8 @@ namespace rows
     /** Whether the "bypass" parameter is on. */
     bool bypassed (const Context& context);
     juce::Component* product_logo (Context& context);
+    juce::Component* calibration_section (Context& context);
+    juce::Component* master_section (Context& context);
 
     /** The calibration section's row, which covers the bypass button while a page is open. */
     inline constexpr int calibration_section_row = 3;
@@ -47,6 +49,8 @@ namespace rows
 inline const std::array editor_rows {
     Editor_Row { 0, &rows::tooltip, { 1272, 635, 520, 60 }, &rows::hidden },
     Editor_Row { 1, &rows::top_bar, { 0, 0, 1252, 56 }, &rows::shown },
+    Editor_Row { 3, &rows::calibration_section, { 1252, 177, 560, 545 }, &rows::hidden },
+    Editor_Row { 4, &rows::master_section, { 1252, 724, 560, 365 }, &rows::shown },
     Editor_Row { 8, &rows::bypass_button, { 1464, 648, 138, 33 }, &rows::shown, rows::calibration_section_row },
     Editor_Row { 9, &rows::bypass_overlay, { 0, 0, 1822, 1098 }, &rows::bypassed },
     Editor_Row { 10, &rows::presets_overlay, { 0, 56, 1822, 1042 }, &rows::hidden },
