@@ -151,8 +151,9 @@ Calibration_Params_Section::Calibration_Params_Section (Context& contextToUse, C
     addAndMakeVisible (switch_button);
     for (auto*& slider : sliders)
     {
+        // Shown only while a page uses it.
         slider = context.allocate<Calibration_Slider> (context);
-        addAndMakeVisible (slider);
+        addChildComponent (slider);
     }
 }
 
