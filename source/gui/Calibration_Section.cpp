@@ -648,6 +648,13 @@ void Calibration_Section::resized()
 void Calibration_Section::paint (juce::Graphics& g)
 {
     const auto head = std::min (getHeight(), 56);
+
+    // The page runs on past the visualizer's panel, over the strip of the help box and the bypass
+    // button: the panel's lower shade continues over it, so the strip does not show through.
+    constexpr float strip_top = 446.0f;
+    const auto body = juce::Rectangle<float> { 8.0f, strip_top, (float) getWidth() - 16.0f, (float) getHeight() - strip_top - 2.0f };
+    g.setGradientFill (juce::ColourGradient { juce::Colour (0xff191b20), 0.0f, body.getY(), juce::Colour (0xff17181b), 0.0f, body.getBottom(), false });
+    g.fillRoundedRectangle (body, 6.0f);
     g.setColour (juce::Colour { text_colour });
     g.setFont (context.ui_font.withHeight (29.0f));
     g.drawText (to_juce (lower (title)), juce::Rectangle<int> { 0, 0, getWidth(), head }, juce::Justification::centred, true);
