@@ -297,7 +297,7 @@ TEST (Context, LogsItsLifeInOrder)
     rig.open();
     rig.context().edit_voice.set (quenz::Voice::Snare_B);
     const auto stats = "Component Arena stats: Components Allocated: " + std::to_string (rig.context().owned_components.size())
-                       + ", Bytes Allocated: 65536, Bytes Used: ";
+                       + ", Bytes Allocated: " + std::to_string (rig.context().component_arena.getTotalNumBytes()) + ", Bytes Used: ";
     rig.close();
 
     EXPECT_TRUE (log.in_order ({ starting,
