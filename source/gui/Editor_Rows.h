@@ -48,6 +48,9 @@ namespace rows
     /** The visualizer's row, which hides while a calibration page is open. */
     inline constexpr int visualizer_row = 2;
 
+    juce::Component* calibration_section (Context& context);
+    juce::Component* master_section (Context& context);
+
     /** The calibration section's row, which covers the bypass button while a page is open. */
     inline constexpr int calibration_section_row = 3;
 } // namespace rows
@@ -56,6 +59,8 @@ inline const std::array editor_rows {
     Editor_Row { 0, &rows::tooltip, { 1272, 635, 520, 60 }, &rows::hidden },
     Editor_Row { 1, &rows::top_bar, { 0, 0, 1252, 56 }, &rows::shown },
     Editor_Row { rows::visualizer_row, &rows::visualizer, { 1252, 149, 560, 480 }, &rows::shown },
+    Editor_Row { 3, &rows::calibration_section, { 1252, 177, 560, 545 }, &rows::hidden },
+    Editor_Row { 4, &rows::master_section, { 1252, 724, 560, 365 }, &rows::shown },
     Editor_Row { 5, &rows::pads_section, { 0, 55, 1250, 667 }, &rows::pads_shown },
     Editor_Row { 8, &rows::bypass_button, { 1464, 648, 138, 33 }, &rows::shown, rows::calibration_section_row },
     Editor_Row { 9, &rows::bypass_overlay, { 0, 0, 1822, 1098 }, &rows::bypassed },

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <gui/Bypass_Overlay.h>
+#include <gui/Calibration_Section.h>
 #include <gui/Circle_Button.h>
+#include <gui/Master_Section.h>
 #include <gui/Editor_Assets.h>
 #include <gui/Editor_Rows.h>
 #include <gui/Help_Tips.h>
@@ -26,6 +28,7 @@
 #include "support/gui/EditorSupport.h"
 #include "support/gui/Screenshots.h"
 
+#include <deque>
 #include <functional>
 #include <typeindex>
 
@@ -111,7 +114,42 @@ void pack_action (quenz::gui::Context& context, std::string_view pack, int actio
             dynamic_cast<juce::Button*> (list.cells[i]->editPanel.getChildComponent (action))->onClick();
 }
 
-const std::vector<ScreenshotState> states {
+
+/** A state name made at run time, kept for the whole run. */
+const char* keep (std::string name)
+{
+    static std::deque<std::string> names;
+    return names.emplace_back (std::move (name)).c_str();
+}
+
+/** The calibration pages: the four master pages, then each voice's synthesis and effects page. */
+std::vector<ScreenshotState> calibration_states()
+{
+    using quenz::gui::Calibration_Section;
+    std::vector<ScreenshotState> result;
+    for (int p = 0; p < 4; ++p)
+        result.push_back ({ keep (("calibration_master_" + std::string (Calibration_Section::master_section_names[(std::size_t) p]))),
+                            [p] (quenz::gui::Context& context) { context.calibration_section->open_page (Calibration_Section::master_page, p); } });
+    for (int v = 0; v < (int) quenz::numVoices; ++v)
+        for (const auto page : { Calibration_Section::synthesis_page, Calibration_Section::effects_page })
+            result.push_back ({ keep ((std::string ("calibration_") + (page == 1 ? "synthesis_" : "effects_") + (v < 10 ? "0" : "") + std::to_string (v))),
+                                [v, page] (quenz::gui::Context& context) {
+                                    context.edit_voice.set ((quenz::Voice) v);
+                                    context.calibration_section->open_page (page);
+                                } });
+    result.push_back ({ "calibration_effects_00_scrolled_to_end", [] (quenz::gui::Context& context) {
+                           context.edit_voice.set (quenz::Voice::Kick_A);
+                           context.calibration_section->open_page (Calibration_Section::effects_page);
+                           auto& view = *context.calibration_section->params_view;
+                           view.setViewPosition (0, view.params.getHeight() - view.getHeight());
+                       } });
+    result.push_back ({ "master_mix_on", [] (quenz::gui::Context& context) { context.mix_mode.set (true); } });
+    return result;
+}
+
+/** Every state worth a picture; each section of the editor adds its own. */
+const std::vector<ScreenshotState> states = [] {
+    std::vector<ScreenshotState> all {
     { "default", [] (quenz::gui::Context&) {} },
     { "mix_mode", [] (quenz::gui::Context& context) { context.mix_mode.set (true); } },
     { "tooltip", [] (quenz::gui::Context& context) { context.show_help (1, "Randomise the sound of every voice"); } },
@@ -306,6 +344,10 @@ const std::vector<ScreenshotState> states {
          selector.hover_row = 3;
      } },
 };
+    for (auto& state : calibration_states())
+        all.push_back (std::move (state));
+    return all;
+}();
 
 using quenz::gui::Bypass_Button;
 using quenz::gui::Bypass_Overlay;
@@ -318,6 +360,14 @@ const std::vector<quenz::test::AllowedOverlap> allowed_overlaps {
     { typeid (Tooltip), typeid (Bypass_Button) },
     // The bypass screen lies over everything but the browser and the product logo.
     { typeid (Bypass_Overlay), typeid (Bypass_Button) },
+    // An open calibration page covers the bypass click area; the bypass screen and the browser
+    // cover the master strip. The two cutoff knobs share the track, and the pre-delay switch sits
+    // beside its slider's label.
+    { typeid (quenz::gui::Calibration_Section), typeid (Bypass_Button) },
+    { typeid (Bypass_Overlay), typeid (quenz::gui::Master_Section) },
+    { typeid (quenz::gui::presets::PresetsEditorOverlay), typeid (quenz::gui::Master_Section) },
+    { typeid (quenz::gui::LPF_HPF_Slider::Cutoff_Slider), typeid (quenz::gui::LPF_HPF_Slider::Cutoff_Slider) },
+    { typeid (Icon_Button), typeid (quenz::gui::Calibration_Slider) },
     { typeid (Bypass_Overlay), typeid (Tooltip) },
     { typeid (Bypass_Overlay), typeid (Icon_Button) },
     // The prompt lies over the preset list; the help bubble over the window.
@@ -396,6 +446,11 @@ TEST (Screenshots, EveryStateAtBothSizesPassesTheChecks)
             EditorRig rig;
             rig.open().setSize (width, height);
             state.apply (rig.context());
+            // The worker decodes the control images; every one asked for is in its slot first.
+            auto& slots = rig.context().image_cache->slots;
+            EXPECT_TRUE (quenz::test::pumpMessagesUntil ([&slots] {
+                return std::all_of (slots.begin() + 2, slots.end(), [] (const auto& slot) { return slot.image == nullptr || slot.image->isValid(); });
+            }));
 
             const auto picture = quenz::test::paint_window (*rig.window);
             ASSERT_EQ (picture.getWidth(), width);
@@ -408,6 +463,9 @@ TEST (Screenshots, EveryStateAtBothSizesPassesTheChecks)
             // The tag picker lies over the list's rows, inside the list itself.
             auto& list = Browser { rig.context() }.list;
             allowed.push_back ({ typeid (quenz::gui::presets::ColourPanel), typeid (*list.getViewedComponent()->getParentComponent()) });
+            // The calibration view's thin bar lies over its scrolled content.
+            auto& calibration_view = *rig.context().calibration_section->params_view;
+            allowed.push_back ({ typeid (*calibration_view.params.getParentComponent()), typeid (quenz::gui::Calibration_Params_View::Scroll_Bar) });
             for (const auto& problem : quenz::test::check_editor (rig.inner(), allowed, flat_components))
                 ADD_FAILURE() << state.name << " at " << width << ": " << problem;
         }
