@@ -26,12 +26,24 @@ constexpr const char* stopping = "Stopping Waveform View Background Thread";
 constexpr const char* clearing = "Clearing image cache...";
 
 /** Waits, without running the message loop, until the worker has taken every queued job. */
-bool wait_until_jobs_taken (quenz::gui::WaveformViewBackgroundThread& worker)
+/**
+ * Waits until the worker holds a control-image job: the sections ask for their images as the
+ * editor opens, and while the test keeps the message thread the worker's first job waits for it.
+ */
+bool wait_until_a_job_is_taken (quenz::gui::Context& context)
 {
-    worker.notify();
-    for (int i = 0; i < 200 && worker.pending_jobs() > 0; ++i)
+    const auto jobs_out = [&context] {
+        std::size_t asked = 0;
+        const auto& slots = context.image_cache->slots;
+        for (std::size_t i = 2; i < slots.size(); ++i)
+            if (slots[i].requested->load() && slots[i].image != nullptr && ! slots[i].image->isValid())
+                ++asked;
+        return asked - std::min (asked, context.worker->pending_jobs());
+    };
+    context.worker->notify();
+    for (int i = 0; i < 400 && jobs_out() == 0; ++i)
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
-    return worker.pending_jobs() == 0;
+    return jobs_out() > 0;
 }
 } // namespace
 
@@ -113,7 +125,7 @@ TEST (Context, ClosingTheLastEditorWhileAJobWaitsForTheMessageThreadStopsTheWork
     rig.open();
     const auto worker = rig.context().worker;
     rig.context().get_image (2);
-    ASSERT_TRUE (wait_until_jobs_taken (*worker));
+    ASSERT_TRUE (wait_until_a_job_is_taken (rig.context()));
 
     const auto start = std::chrono::steady_clock::now();
     rig.close();
@@ -130,17 +142,23 @@ TEST (Context, AJobDroppedByAStoppingWorkerIsAskedForAgain)
     rig.open();
     auto& context = rig.context();
     const auto worker = context.worker;
-    const auto* image = context.get_image (3);
-    ASSERT_TRUE (wait_until_jobs_taken (*worker));
+    std::vector<const juce::Image*> images;
+    for (int index = 2; index < 11; ++index)
+        images.push_back (context.get_image (index));
+    ASSERT_TRUE (wait_until_a_job_is_taken (context));
 
-    // The worker stops while its job waits for the message thread: the image is dropped.
+    // The worker stops while its job waits for the message thread: that image is dropped, and
+    // only its slot is asked for again.
     worker->stopThread (quenz::gui::WaveformViewBackgroundThread::stop_timeout_ms);
-    EXPECT_FALSE (image->isValid());
+    const auto waiting = worker->pending_jobs();
+    for (int index = 2; index < 11; ++index)
+        EXPECT_EQ (context.get_image (index), images[(std::size_t) index - 2]);
+    EXPECT_EQ (worker->pending_jobs(), waiting + 1);
 
     worker->startThread (juce::Thread::Priority::low);
-    EXPECT_EQ (context.get_image (3), image);
-    EXPECT_EQ (worker->pending_jobs(), 1u);
-    EXPECT_TRUE (pumpMessagesUntil ([&] { return image->isValid(); }));
+    EXPECT_TRUE (pumpMessagesUntil ([&] {
+        return std::all_of (images.begin(), images.end(), [] (const juce::Image* image) { return image->isValid(); });
+    }));
 }
 
 TEST (Context, ComponentsAreDestroyedOnceEachInTheOrderTheyWereMade)

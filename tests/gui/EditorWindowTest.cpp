@@ -51,7 +51,7 @@ TEST_F (EditorWindow, APressAnywhereEmitsMouseDownOnce)
              { "background", { 1300.0f, 100.0f }, &rig.inner() },
              { "child", { 240.0f, 320.0f }, control },
              { "tooltip, beside the bypass button", { 1320.0f, 660.0f }, context.tooltip },
-             { "background near the grip", { 1780.0f, 1080.0f }, &rig.inner() } })
+             { "background between the pads and the right-hand column", { 1251.0f, 400.0f }, &rig.inner() } })
     {
         std::vector<juce::Component*> pressed;
         const qlib::signals::scoped_connection watching = context.mouse_down.connect ([&] (const juce::MouseEvent& e) {
@@ -115,8 +115,13 @@ TEST_F (EditorWindow, AnArrivingControlImageRepaintsEveryEditorSharingTheCache)
     for (auto* counter : counters)
         counter->paints = 0;
 
+    // The sections ask for every control image as the editor opens, so the worker's delivery
+    // is made here by hand, as it makes it.
     const auto* image = rig.context().get_image (6);
     ASSERT_TRUE (quenz::test::pumpMessagesUntil ([&] { return image->isValid(); }));
+    for (auto* counter : counters)
+        counter->paints = 0;
+    rig.context().image_cache->deliver (6, image->createCopy());
     const auto all_painted = [&] {
         return std::all_of (counters.begin(), counters.end(), [] (const PaintCounter* c) { return c->paints > 0; });
     };

@@ -183,9 +183,11 @@ TEST_F (PresetsBar, SaveOpensTheBrowserFirstThenAsksForTheName)
     };
     std::vector<Asked> asked;
     const auto panel_hook = ui().showConfirmCancel;
+    // The name is answered; the browser's save then asks for the pack, left unanswered here.
     ui().showConfirmCancel = [&] (const UI::ConfirmCancelSetup& setup, const UI::ConfirmCancelCallback& answer) {
         asked.push_back ({ setup, showing() });
-        answer ({ "My Kit", nullptr });
+        if (asked.size() % 2 == 1)
+            answer ({ "My Kit", nullptr });
     };
 
     for (const bool open_at_start : { false, true })
@@ -193,15 +195,18 @@ TEST_F (PresetsBar, SaveOpensTheBrowserFirstThenAsksForTheName)
         ui().isShowingBrowser.set (open_at_start);
         driver->click (save_icon);
     }
-    ASSERT_EQ (asked.size(), 2u);
-    for (const auto& [setup, browser_open] : asked)
+    ASSERT_EQ (asked.size(), 4u);
+    for (std::size_t i = 0; i < asked.size(); i += 2)
     {
+        const auto& [setup, browser_open] = asked[i];
         EXPECT_TRUE (browser_open);
         EXPECT_EQ (setup.owner, &ui());
         EXPECT_EQ (setup.title, "Save preset, please type the name");
         EXPECT_TRUE (setup.text.isEmpty());
         EXPECT_TRUE (setup.showTextEntry && setup.showCancel && setup.showConfirm);
         EXPECT_FALSE (setup.showPackSelector);
+        // The next question is the pack's, for the typed name.
+        EXPECT_TRUE (asked[i + 1].setup.showPackSelector);
     }
     EXPECT_TRUE (showing());
     EXPECT_FALSE (BrowserFixture::presetFile ("Drums Alpha", "My Kit").exists());

@@ -119,6 +119,9 @@ TEST_F (PresetBrowser, HelpBubblesFollowTheMouseOverKnownControls)
     };
     const auto in_overlay = [&] (juce::Component& c) { return overlay.getLocalArea (c.getParentComponent(), c.getBounds()); };
     driver->move ({ 600.0f, 600.0f }); // the mouse enters the window
+    // The callbacks the editor posts as it opens run first: a component they replace under the
+    // mouse leaves JUCE's mouse source without a component until the next move.
+    quenz::test::pumpMessagesFor (300);
 
     struct Case
     {

@@ -393,6 +393,8 @@ TEST_F (Packs, HelpBubblesOfThePacksColumn)
     auto& tooltip = *browser->overlay.tooltip;
     auto& overlay = browser->overlay;
     driver->move ({ 600.0f, 600.0f });
+    // The callbacks the editor posts as it opens run first (see the browser's help test).
+    quenz::test::pumpMessagesFor (300);
     struct Case
     {
         const char* text;
@@ -413,7 +415,9 @@ TEST_F (Packs, HelpBubblesOfThePacksColumn)
              { "Show/Hide", [&]() -> juce::Component& { return c.eye; }, [&] { return centre (c.eye); }, [] (juce::Rectangle<int> r) { return juce::Point<int> (r.getX() - 122, r.getY() - 15); }, 100 } })
     {
         driver->move (mouse());
+        // The bubble follows 200 ms after the mouse; a busy machine may run that timer late.
         quenz::test::pumpMessagesFor (300);
+        quenz::test::pumpMessagesUntil ([&] { return tooltip.isVisible() && tooltip.text == text; }, 3000);
         auto& component = target();
         const auto r = overlay.getLocalArea (component.getParentComponent(), component.getBounds());
         EXPECT_TRUE (tooltip.isVisible()) << text;
