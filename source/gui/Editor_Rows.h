@@ -40,6 +40,9 @@ namespace rows
     bool bypassed (const Context& context);
     juce::Component* product_logo (Context& context);
     juce::Component* visualizer (Context& context);
+    juce::Component* mix_section (Context& context);
+    /** Whether the mixer view is shown (the Context's mix_mode). */
+    bool mix_mode_on (const Context& context);
 
     /** The visualizer's row, which hides while a calibration page is open. */
     inline constexpr int visualizer_row = 2;
@@ -52,6 +55,7 @@ inline const std::array editor_rows {
     Editor_Row { 0, &rows::tooltip, { 1272, 635, 520, 60 }, &rows::hidden },
     Editor_Row { 1, &rows::top_bar, { 0, 0, 1252, 56 }, &rows::shown },
     Editor_Row { rows::visualizer_row, &rows::visualizer, { 1252, 149, 560, 480 }, &rows::shown },
+    Editor_Row { 6, &rows::mix_section, { 0, 55, 1250, 667 }, &rows::mix_mode_on },
     Editor_Row { 8, &rows::bypass_button, { 1464, 648, 138, 33 }, &rows::shown, rows::calibration_section_row },
     Editor_Row { 9, &rows::bypass_overlay, { 0, 0, 1822, 1098 }, &rows::bypassed },
     Editor_Row { 10, &rows::presets_overlay, { 0, 56, 1822, 1042 }, &rows::hidden },

@@ -9,6 +9,7 @@
 #include <gui/Help_Tips.h>
 #include <gui/Icon_Button.h>
 #include <gui/Link_Button.h>
+#include <gui/Mix_Section.h>
 #include <gui/Tooltip.h>
 #include <gui/Top_Bar.h>
 #include <parameters/blocks/VoiceMixerParams.h>
@@ -71,6 +72,52 @@ std::function<void (quenz::gui::Context&)> visualizer_showing (float meter_db, s
             }
         auto* visualizer = context.editor.row_child (quenz::gui::rows::visualizer_row);
         dynamic_cast<quenz::gui::Visualizer&> (*visualizer).timerCallback();
+    };
+}
+
+/** A voice sounding in the mixer: its peak, and its channel gain in dB (below -36: the floor). */
+struct Strip_Level
+{
+    int voice;
+    float peak;
+    float gain_db;
+};
+
+/** The mixer shown with its meters settled on the given voices, then whatever else `then` sets. */
+std::function<void (quenz::gui::Context&)> mixer_showing (std::vector<Strip_Level> levels, std::function<void (quenz::gui::Context&)> then = {})
+{
+    return [levels, then] (quenz::gui::Context& context) {
+        context.mix_mode.set (true);
+        for (const auto& [voice, peak, gain_db] : levels)
+        {
+            auto& drum = context.processor.drumVoices[(quenz::Voice) voice];
+            drum.peak.store (peak);
+            drum.sounding.store (true);
+            auto& gain = *drum.mixerParams->gain;
+            gain.setValueNotifyingHost (gain.convertTo0to1 (std::max (gain_db, quenz::dsp::VoiceMixerParams::gainMinDb)));
+        }
+        auto& mixer = dynamic_cast<quenz::gui::Mix_Section&> (*context.editor.row_child (6));
+        for (int tick = 0; tick < 30; ++tick)
+            mixer.timerCallback();
+        if (then)
+            then (context);
+    };
+}
+
+const std::vector<Strip_Level> some_levels {
+    { 0, 1.0f, 0.0f }, { 1, 0.5f, 0.0f }, { 2, 0.1f, 0.0f }, { 3, 1.0f, 6.0f }, { 4, 1.0f, -12.0f }, { 5, 0.01f, 0.0f },
+    { 7, 0.7f, 3.0f }, { 9, 1.0f, -40.0f }, { 11, 0.25f, 0.0f }, { 13, 0.3f, -3.0f }, { 16, 0.05f, 0.0f }, { 17, 0.8f, 0.0f },
+};
+
+/** Mute on voices 1 and 5, solo on 3 and 12, in one phase of the blink. */
+std::function<void (quenz::gui::Context&)> mutes_and_solos (bool blink_on)
+{
+    return [blink_on] (quenz::gui::Context& context) {
+        for (const int voice : { 1, 5 })
+            context.processor.drumVoices[(quenz::Voice) voice].mixerParams->mute->setValueNotifyingHost (1.0f);
+        for (const int voice : { 3, 12 })
+            solo (context, voice).setValueNotifyingHost (1.0f);
+        context.blink_on = blink_on;
     };
 }
 
@@ -150,6 +197,13 @@ const std::vector<ScreenshotState> states {
                             { 6, { { 1, 1.0f }, { 5, 1.0f }, { 7, 0.5f }, { 10, 1.0f }, { 13, 0.7f }, { 15, 1.0f }, { 17, 1.0f } } },
                             { 9, { { 14, 0.05f } } },
                             { 12, { { 3, 0.6f }, { 8, 1.0f }, { 11, 0.2f } } } }) },
+    { "mix_meters", mixer_showing (some_levels, [] (quenz::gui::Context& context) { context.edit_voice.set (quenz::Voice::Tom_Low); }) },
+    { "mix_mute_solo_lit", mixer_showing (some_levels, mutes_and_solos (true)) },
+    { "mix_mute_solo_dark_phase", mixer_showing (some_levels, mutes_and_solos (false)) },
+    { "mix_hovered_fader", mixer_showing ({ { 4, 0.6f, -7.5f } }, [] (quenz::gui::Context& context) {
+          auto& mixer = dynamic_cast<quenz::gui::Mix_Section&> (*context.editor.row_child (6));
+          mixer.strips[4]->level_slider.hovered = true;
+      }) },
 };
 
 using quenz::gui::Bypass_Button;
@@ -183,6 +237,14 @@ const std::vector<quenz::test::AllowedOverlap> allowed_overlaps {
     // A pinned pack header lies over the row below it.
     { typeid (quenz::gui::presets::PresetCellComponent), typeid (quenz::gui::presets::PresetCellComponent) },
     { typeid (Bypass_Overlay), typeid (quenz::gui::Visualizer) },
+    // Neighbouring mixer strips share two pixels.
+    { typeid (quenz::gui::Voice_Mix_Section), typeid (quenz::gui::Voice_Mix_Section) },
+    { typeid (Bypass_Overlay), typeid (quenz::gui::Mix_Section) },
+};
+
+/** The mixer strips reach 2 pixels above their section, 4 below it and 3 past its right edge. */
+const std::vector<quenz::test::AllowedOverhang> overhangs {
+    { typeid (quenz::gui::Voice_Mix_Section), juce::BorderSize<int> { 2, 0, 4, 3 } },
 };
 
 /** Kinds that paint nothing or one plain colour by design: a click area, a backdrop. */
@@ -225,7 +287,7 @@ TEST (Screenshots, EveryStateAtBothSizesPassesTheChecks)
             // The tag picker lies over the list's rows, inside the list itself.
             auto& list = Browser { rig.context() }.list;
             allowed.push_back ({ typeid (quenz::gui::presets::ColourPanel), typeid (*list.getViewedComponent()->getParentComponent()) });
-            for (const auto& problem : quenz::test::check_editor (rig.inner(), allowed, flat_components))
+            for (const auto& problem : quenz::test::check_editor (rig.inner(), allowed, flat_components, overhangs))
                 ADD_FAILURE() << state.name << " at " << width << ": " << problem;
         }
 }
