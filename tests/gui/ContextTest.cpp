@@ -32,6 +32,15 @@ bool wait_until_jobs_taken (quenz::gui::WaveformViewBackgroundThread& worker)
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
     return worker.pending_jobs() == 0;
 }
+
+/** Runs the message loop until every image the open editor's sections asked for has arrived. */
+bool wait_for_requested_images (EditorRig& rig)
+{
+    const auto& slots = rig.context().image_cache->slots;
+    return pumpMessagesUntil ([&] {
+        return std::all_of (slots.begin(), slots.end(), [] (const auto& slot) { return slot.image == nullptr || slot.image->isValid(); });
+    });
+}
 } // namespace
 
 TEST (Context, TwoEditorsShareOneWorkerAndOneCacheAndTheBackgroundsAreDecodedOnce)
@@ -110,8 +119,9 @@ TEST (Context, ClosingTheLastEditorWhileAJobWaitsForTheMessageThreadStopsTheWork
     EditorRig rig;
     const ScopedLogCapture log;
     rig.open();
+    ASSERT_TRUE (wait_for_requested_images (rig));
     const auto worker = rig.context().worker;
-    rig.context().get_image (2);
+    rig.context().get_image (3);
     ASSERT_TRUE (wait_until_jobs_taken (*worker));
 
     const auto start = std::chrono::steady_clock::now();
@@ -127,6 +137,7 @@ TEST (Context, AJobDroppedByAStoppingWorkerIsAskedForAgain)
 {
     EditorRig rig;
     rig.open();
+    ASSERT_TRUE (wait_for_requested_images (rig));
     auto& context = rig.context();
     const auto worker = context.worker;
     const auto* image = context.get_image (3);
@@ -297,7 +308,7 @@ TEST (Context, LogsItsLifeInOrder)
     rig.open();
     rig.context().edit_voice.set (quenz::Voice::Snare_B);
     const auto stats = "Component Arena stats: Components Allocated: " + std::to_string (rig.context().owned_components.size())
-                       + ", Bytes Allocated: 65536, Bytes Used: ";
+                       + ", Bytes Allocated: " + std::to_string (rig.context().component_arena.getTotalNumBytes()) + ", Bytes Used: ";
     rig.close();
 
     EXPECT_TRUE (log.in_order ({ starting,

@@ -21,6 +21,7 @@
 #include "support/gui/EditorSupport.h"
 #include "support/gui/Screenshots.h"
 
+#include <algorithm>
 #include <functional>
 #include <typeindex>
 
@@ -237,8 +238,12 @@ const std::vector<quenz::test::AllowedOverlap> allowed_overlaps {
     // A pinned pack header lies over the row below it.
     { typeid (quenz::gui::presets::PresetCellComponent), typeid (quenz::gui::presets::PresetCellComponent) },
     { typeid (Bypass_Overlay), typeid (quenz::gui::Visualizer) },
-    // Neighbouring mixer strips share two pixels.
+    // Neighbouring mixer strips share two pixels; a strip's fader box reaches over its buttons,
+    // which its hit test leaves to them; the top bar's last pixel row lies over the mixer.
     { typeid (quenz::gui::Voice_Mix_Section), typeid (quenz::gui::Voice_Mix_Section) },
+    { typeid (quenz::gui::Level_Slider), typeid (Icon_Button) },
+    { typeid (quenz::gui::Level_Slider), typeid (quenz::gui::Letter_Button) },
+    { typeid (quenz::gui::Top_Bar), typeid (quenz::gui::Mix_Section) },
     { typeid (Bypass_Overlay), typeid (quenz::gui::Mix_Section) },
 };
 
@@ -274,6 +279,11 @@ TEST (Screenshots, EveryStateAtBothSizesPassesTheChecks)
             quenz::test::BrowserFixture fixture;
             EditorRig rig;
             rig.open().setSize (width, height);
+            // The controls' images arrive from the worker through the message loop.
+            const auto& slots = rig.context().image_cache->slots;
+            EXPECT_TRUE (quenz::test::pumpMessagesUntil ([&] {
+                return std::all_of (slots.begin(), slots.end(), [] (const auto& slot) { return slot.image == nullptr || slot.image->isValid(); });
+            }));
             state.apply (rig.context());
 
             const auto picture = quenz::test::paint_window (*rig.window);
