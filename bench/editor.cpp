@@ -28,6 +28,7 @@
 #include <gui/randomiser/ParameterRandomiser.h>
 #include <gui/Editor_Rows.h>
 #include <gui/Visualizer.h>
+#include <gui/Mix_Section.h>
 #include <processor/Quenz.h>
 
 #include <juce_events/juce_events.h>
@@ -195,4 +196,33 @@ void BM_VisualizerPaint (benchmark::State& state)
     state.SetLabel (std::to_string (visualizer.level_rings) + " rings");
 }
 BENCHMARK (BM_VisualizerPaint)->Unit (benchmark::kMillisecond);
+
+/**
+ * One tick of the mixer's meters with all eighteen voices sounding and their peaks changing
+ * between ticks, so that every bar moves and asks for a repaint: the section shown, at the
+ * default scale. Goal: under about 1 ms.
+ */
+void BM_MixerTick (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    quenz::Quenz plugin { &quenz::gui::createEditor };
+    const EditorPtr editor { plugin.createEditor() };
+    editor->setSize (1153, 695);
+    auto& inner = dynamic_cast<quenz::gui::Rescaled_Editor<quenz::gui::Quenz_Editor>&> (*editor).getEditor();
+    inner.context.mix_mode.set (true);
+    auto& mixer = dynamic_cast<quenz::gui::Mix_Section&> (*inner.row_child (6));
+    for (auto* voice : plugin.drumVoices.voices)
+        voice->sounding.store (true);
+
+    int tick = 0;
+    for (auto _ : state)
+    {
+        // Eighteen relaxed stores: next to nothing beside the tick.
+        for (std::size_t v = 0; v < plugin.drumVoices.voices.size(); ++v)
+            plugin.drumVoices.voices[v]->peak.store ((tick + (int) v) % 2 == 0 ? 1.0f : 0.05f, std::memory_order_relaxed);
+        ++tick;
+        mixer.timerCallback();
+    }
+}
+BENCHMARK (BM_MixerTick)->Unit (benchmark::kMicrosecond);
 } // namespace

@@ -44,6 +44,9 @@ namespace rows
     bool bypassed (const Context& context);
     juce::Component* product_logo (Context& context);
     juce::Component* visualizer (Context& context);
+    juce::Component* mix_section (Context& context);
+    /** Whether the mixer view is shown (the Context's mix_mode). */
+    bool mix_mode_on (const Context& context);
 
     /** The visualizer's row, which hides while a calibration page is open. */
     inline constexpr int visualizer_row = 2;
@@ -62,6 +65,7 @@ inline const std::array editor_rows {
     Editor_Row { 3, &rows::calibration_section, { 1252, 177, 560, 545 }, &rows::hidden },
     Editor_Row { 4, &rows::master_section, { 1252, 724, 560, 365 }, &rows::shown },
     Editor_Row { 5, &rows::pads_section, { 0, 55, 1250, 667 }, &rows::pads_shown },
+    Editor_Row { 6, &rows::mix_section, { 0, 55, 1250, 667 }, &rows::mix_mode_on },
     Editor_Row { 8, &rows::bypass_button, { 1464, 648, 138, 33 }, &rows::shown, rows::calibration_section_row },
     Editor_Row { 9, &rows::bypass_overlay, { 0, 0, 1822, 1098 }, &rows::bypassed },
     Editor_Row { 10, &rows::presets_overlay, { 0, 56, 1822, 1042 }, &rows::hidden },

@@ -45,6 +45,15 @@ bool wait_until_a_job_is_taken (quenz::gui::Context& context)
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
     return jobs_out() > 0;
 }
+
+/** Runs the message loop until every image the open editor's sections asked for has arrived. */
+bool wait_for_requested_images (EditorRig& rig)
+{
+    const auto& slots = rig.context().image_cache->slots;
+    return pumpMessagesUntil ([&] {
+        return std::all_of (slots.begin(), slots.end(), [] (const auto& slot) { return slot.image == nullptr || slot.image->isValid(); });
+    });
+}
 } // namespace
 
 TEST (Context, TwoEditorsShareOneWorkerAndOneCacheAndTheBackgroundsAreDecodedOnce)
@@ -123,6 +132,7 @@ TEST (Context, ClosingTheLastEditorWhileAJobWaitsForTheMessageThreadStopsTheWork
     EditorRig rig;
     const ScopedLogCapture log;
     rig.open();
+    ASSERT_TRUE (wait_for_requested_images (rig));
     const auto worker = rig.context().worker;
     rig.context().get_image (2);
     ASSERT_TRUE (wait_until_a_job_is_taken (rig.context()));
@@ -140,6 +150,7 @@ TEST (Context, AJobDroppedByAStoppingWorkerIsAskedForAgain)
 {
     EditorRig rig;
     rig.open();
+    ASSERT_TRUE (wait_for_requested_images (rig));
     auto& context = rig.context();
     const auto worker = context.worker;
     std::vector<const juce::Image*> images;

@@ -13,6 +13,7 @@
 #include <gui/Link_Button.h>
 #include <gui/Pads_Section.h>
 #include <gui/Settings_Menu.h>
+#include <gui/Mix_Section.h>
 #include <gui/Tooltip.h>
 #include <gui/Top_Bar.h>
 #include <parameters/blocks/VoiceMixerParams.h>
@@ -29,6 +30,7 @@
 #include "support/gui/Screenshots.h"
 
 #include <deque>
+#include <algorithm>
 #include <functional>
 #include <typeindex>
 
@@ -100,6 +102,52 @@ void hit_pads (quenz::gui::Context& context, std::initializer_list<quenz::Voice>
     for (const auto voice : voices)
         ++context.processor.triggerCounters.counters[quenz::toIndex (voice)];
     context.processor.triggerCounters.changed();
+}
+
+/** A voice sounding in the mixer: its peak, and its channel gain in dB (below -36: the floor). */
+struct Strip_Level
+{
+    int voice;
+    float peak;
+    float gain_db;
+};
+
+/** The mixer shown with its meters settled on the given voices, then whatever else `then` sets. */
+std::function<void (quenz::gui::Context&)> mixer_showing (std::vector<Strip_Level> levels, std::function<void (quenz::gui::Context&)> then = {})
+{
+    return [levels, then] (quenz::gui::Context& context) {
+        context.mix_mode.set (true);
+        for (const auto& [voice, peak, gain_db] : levels)
+        {
+            auto& drum = context.processor.drumVoices[(quenz::Voice) voice];
+            drum.peak.store (peak);
+            drum.sounding.store (true);
+            auto& gain = *drum.mixerParams->gain;
+            gain.setValueNotifyingHost (gain.convertTo0to1 (std::max (gain_db, quenz::dsp::VoiceMixerParams::gainMinDb)));
+        }
+        auto& mixer = dynamic_cast<quenz::gui::Mix_Section&> (*context.editor.row_child (6));
+        for (int tick = 0; tick < 30; ++tick)
+            mixer.timerCallback();
+        if (then)
+            then (context);
+    };
+}
+
+const std::vector<Strip_Level> some_levels {
+    { 0, 1.0f, 0.0f }, { 1, 0.5f, 0.0f }, { 2, 0.1f, 0.0f }, { 3, 1.0f, 6.0f }, { 4, 1.0f, -12.0f }, { 5, 0.01f, 0.0f },
+    { 7, 0.7f, 3.0f }, { 9, 1.0f, -40.0f }, { 11, 0.25f, 0.0f }, { 13, 0.3f, -3.0f }, { 16, 0.05f, 0.0f }, { 17, 0.8f, 0.0f },
+};
+
+/** Mute on voices 1 and 5, solo on 3 and 12, in one phase of the blink. */
+std::function<void (quenz::gui::Context&)> mutes_and_solos (bool blink_on)
+{
+    return [blink_on] (quenz::gui::Context& context) {
+        for (const int voice : { 1, 5 })
+            context.processor.drumVoices[(quenz::Voice) voice].mixerParams->mute->setValueNotifyingHost (1.0f);
+        for (const int voice : { 3, 12 })
+            solo (context, voice).setValueNotifyingHost (1.0f);
+        context.blink_on = blink_on;
+    };
 }
 
 /** Every state worth a picture; each section of the editor adds its own. */
@@ -343,6 +391,13 @@ const std::vector<ScreenshotState> states = [] {
          selector.setVisible (true);
          selector.hover_row = 3;
      } },
+    { "mix_meters", mixer_showing (some_levels, [] (quenz::gui::Context& context) { context.edit_voice.set (quenz::Voice::Tom_Low); }) },
+    { "mix_mute_solo_lit", mixer_showing (some_levels, mutes_and_solos (true)) },
+    { "mix_mute_solo_dark_phase", mixer_showing (some_levels, mutes_and_solos (false)) },
+    { "mix_hovered_fader", mixer_showing ({ { 4, 0.6f, -7.5f } }, [] (quenz::gui::Context& context) {
+          auto& mixer = dynamic_cast<quenz::gui::Mix_Section&> (*context.editor.row_child (6));
+          mixer.strips[4]->level_slider.hovered = true;
+      }) },
 };
     for (auto& state : calibration_states())
         all.push_back (std::move (state));
@@ -411,6 +466,19 @@ const std::vector<quenz::test::AllowedOverlap> allowed_overlaps {
     { typeid (quenz::gui::Top_Bar), typeid (quenz::gui::Pads_Section) },
     { typeid (Bypass_Overlay), typeid (quenz::gui::Pads_Section) },
     { typeid (quenz::gui::presets::PresetsEditorOverlay), typeid (quenz::gui::Pads_Section) },
+    { typeid (quenz::gui::Pads_Section), typeid (quenz::gui::Mix_Section) },
+    // Neighbouring mixer strips share two pixels; a strip's fader box reaches over its buttons,
+    // which its hit test leaves to them; the top bar's last pixel row lies over the mixer.
+    { typeid (quenz::gui::Voice_Mix_Section), typeid (quenz::gui::Voice_Mix_Section) },
+    { typeid (quenz::gui::Level_Slider), typeid (Icon_Button) },
+    { typeid (quenz::gui::Level_Slider), typeid (quenz::gui::Letter_Button) },
+    { typeid (quenz::gui::Top_Bar), typeid (quenz::gui::Mix_Section) },
+    { typeid (Bypass_Overlay), typeid (quenz::gui::Mix_Section) },
+};
+
+/** The mixer strips reach 2 pixels above their section, 4 below it and 3 past its right edge. */
+const std::vector<quenz::test::AllowedOverhang> overhangs {
+    { typeid (quenz::gui::Voice_Mix_Section), juce::BorderSize<int> { 2, 0, 4, 3 } },
 };
 
 /** Kinds that paint nothing or one plain colour by design: a click area, a backdrop. */
@@ -445,6 +513,11 @@ TEST (Screenshots, EveryStateAtBothSizesPassesTheChecks)
             quenz::test::BrowserFixture fixture;
             EditorRig rig;
             rig.open().setSize (width, height);
+            // The controls' images arrive from the worker through the message loop.
+            const auto& slots = rig.context().image_cache->slots;
+            EXPECT_TRUE (quenz::test::pumpMessagesUntil ([&] {
+                return std::all_of (slots.begin(), slots.end(), [] (const auto& slot) { return slot.image == nullptr || slot.image->isValid(); });
+            }));
             state.apply (rig.context());
             // The worker decodes the control images; every one asked for is in its slot first.
             auto& slots = rig.context().image_cache->slots;
@@ -466,7 +539,7 @@ TEST (Screenshots, EveryStateAtBothSizesPassesTheChecks)
             // The calibration view's thin bar lies over its scrolled content.
             auto& calibration_view = *rig.context().calibration_section->params_view;
             allowed.push_back ({ typeid (*calibration_view.params.getParentComponent()), typeid (quenz::gui::Calibration_Params_View::Scroll_Bar) });
-            for (const auto& problem : quenz::test::check_editor (rig.inner(), allowed, flat_components))
+            for (const auto& problem : quenz::test::check_editor (rig.inner(), allowed, flat_components, overhangs))
                 ADD_FAILURE() << state.name << " at " << width << ": " << problem;
         }
 }

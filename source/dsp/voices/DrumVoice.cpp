@@ -50,6 +50,7 @@ bool DrumVoice::processTrigger (const qlib::dsp::BufferView<float>& block, int b
     if (hit)
     {
         lastHitStep = barStep;
+        sounding.store (true, std::memory_order_relaxed);
         triggered.store (true);
     }
     return hit;
@@ -89,6 +90,7 @@ std::size_t DrumVoice::prepare (double sampleRate, int newMaxBlockSize)
     buffer = {}; // it pointed into the warm-up memory
 
     lastHitStep = -1;
+    sounding.store (false, std::memory_order_relaxed);
     activeSamples = 0;
     quietSamples = 0;
     maxBlockSize = newMaxBlockSize;
@@ -181,7 +183,10 @@ void DrumVoice::process (StepReport& report, const juce::MidiBuffer& midi, int n
         softReset();
     }
     if (level < lastHitLevel && activeSamples >= holdSamples)
+    {
         lastHitStep = -1;
+        sounding.store (false, std::memory_order_relaxed);
+    }
     peak.store (level, std::memory_order_relaxed);
 
     if (scan.nonFinite || level >= badSampleMagnitude)
@@ -223,6 +228,7 @@ void DrumVoice::resetAndSettle (qlib::core::ArenaAllocatorView arena)
     quietSamples = 0;
     active = true;
     lastHitStep = -1;
+    sounding.store (false, std::memory_order_relaxed);
     peak.store (0.0f, std::memory_order_relaxed);
 
     if (! settling && maxBlockSize > 0)

@@ -79,7 +79,7 @@ struct DuckEnvelope
  * rendered since it turned active. Idle blocks only refresh parameter-derived state.
  *
  * Threads: process, resetAndSettle and the owner-written settings belong to the thread that
- * processes the voice. peak and triggered are the atomics other threads read; the trigger's
+ * processes the voice. peak, sounding and triggered are the atomics other threads read; the trigger's
  * pendingHit is the one they write.
  */
 class DrumVoice
@@ -225,6 +225,10 @@ public:
     std::atomic<float> peak { 0.0f };
     std::int32_t maxBlockSize = 0;
     std::int32_t lastHitStep = -1;
+    /** Whether the voice still sounds for the editor's meters: set by a hit and cleared with
+        lastHitStep, once the hold time is over and a block peaks below lastHitLevel. Stored
+        relaxed, at most once a block. */
+    std::atomic<bool> sounding { false };
 
 protected:
     /** Called once, when the voice is built. */

@@ -185,6 +185,68 @@ TEST (DrumVoice, TheLastHitStepLastsWhileTheVoiceIsLoudOrWithinItsHoldTime)
     EXPECT_GE (rig.voice.peak.load(), quenz::dsp::DrumVoice::activeLevel);
 }
 
+TEST (DrumVoice, TheSoundingFlagRisesWithAHitAndFallsOnAQuietBlockAfterTheHoldTime)
+{
+    const struct
+    {
+        const char* what;
+        float decay; // per sample
+        int blockSize;
+    } cases[] {
+        { "a click, quiet long before the hold time ends", 0.9f, 480 },
+        { "a tail still loud when the hold time ends", 0.9995f, 480 },
+        { "the same tail in small blocks", 0.9995f, 64 },
+    };
+    const auto peakOf = [] (const std::vector<float>& block) {
+        auto peak = 0.0f;
+        for (const auto sample : block)
+            peak = std::max (peak, std::abs (sample));
+        return peak;
+    };
+
+    for (const auto& c : cases)
+    {
+        VoiceRig<PulseVoice> rig;
+        rig.voice.gain = 1.0f / 48.0f; // each pulse rings up to about 1
+        rig.voice.decay = c.decay;
+        EXPECT_FALSE (rig.voice.sounding.load()) << c.what;
+
+        auto output = rig.block (c.blockSize, noteOn (0), 3);
+        EXPECT_TRUE (rig.voice.sounding.load()) << c.what;
+        EXPECT_GT (peakOf (output), 0.1f) << c.what;
+
+        // It stays up while the hold time runs or the output is at least lastHitLevel, and
+        // falls with the first block after both.
+        auto rendered = c.blockSize;
+        while (rig.voice.sounding.load() && rendered < 48000 * 4)
+        {
+            output = rig.block (c.blockSize);
+            rendered += c.blockSize;
+            if (rig.voice.sounding.load())
+            {
+                EXPECT_TRUE (rendered < rig.voice.holdSamples || peakOf (output) >= quenz::dsp::DrumVoice::lastHitLevel) << c.what << " at " << rendered;
+            }
+        }
+        EXPECT_FALSE (rig.voice.sounding.load()) << c.what;
+        EXPECT_GE (rendered, rig.voice.holdSamples) << c.what;
+        EXPECT_LT (peakOf (output), quenz::dsp::DrumVoice::lastHitLevel) << c.what;
+        EXPECT_EQ (rig.lastReport.step, -1) << c.what;
+
+        // Silence keeps it down; the next hit raises it again.
+        rig.block (c.blockSize);
+        EXPECT_FALSE (rig.voice.sounding.load()) << c.what;
+        rig.block (c.blockSize, noteOn (0));
+        EXPECT_TRUE (rig.voice.sounding.load()) << c.what;
+    }
+
+    // A hit whose block blows up is output as silence: nothing sounds.
+    VoiceRig<PulseVoice> rig;
+    rig.voice.badSampleAt = 3;
+    rig.voice.badValue = std::numeric_limits<float>::infinity();
+    EXPECT_EQ (peakOf (rig.block (480, noteOn (0))), 0.0f);
+    EXPECT_FALSE (rig.voice.sounding.load());
+}
+
 TEST (DrumVoice, ABadBlockIsOutputAsSilenceOfItsOwnLengthAndTheVoiceStartsAfresh)
 {
     struct Case

@@ -43,7 +43,18 @@ namespace
     {
         std::span<const AllowedOverlap> allowed;
         std::span<const std::type_index> flat;
+        std::span<const AllowedOverhang> overhangs;
     };
+
+    /** The area a child may occupy in its parent: the parent's bounds, grown by its kind's overhang. */
+    juce::Rectangle<int> room_for (const juce::Component& parent, const juce::Component& child, std::span<const AllowedOverhang> overhangs)
+    {
+        auto room = parent.getLocalBounds();
+        for (const auto& overhang : overhangs)
+            if (overhang.kind == std::type_index { typeid (child) })
+                room = overhang.by.addedTo (room);
+        return room;
+    }
 
     bool is_flat_by_design (const juce::Component& c, std::span<const std::type_index> flat)
     {
@@ -67,7 +78,7 @@ namespace
         for (auto* child : visible)
         {
             const auto what = describe (*child);
-            if (! parent.getLocalBounds().contains (child->getBounds()) && ! is_viewed_content (parent, *child))
+            if (! room_for (parent, *child, rules.overhangs).contains (child->getBounds()) && ! is_viewed_content (parent, *child))
                 problems.push_back ((what + " lies outside its parent").toStdString());
             if (child->getWidth() > 0 && child->getHeight() > 0 && ! is_flat_by_design (*child, rules.flat)
                 && is_one_colour (child->createComponentSnapshot (child->getLocalBounds(), true, 1.0f)))
@@ -117,10 +128,11 @@ bool is_one_colour (const juce::Image& image)
 
 std::vector<std::string> check_editor (gui::Quenz_Editor& editor,
                                        std::span<const AllowedOverlap> allowed,
-                                       std::span<const std::type_index> flat)
+                                       std::span<const std::type_index> flat,
+                                       std::span<const AllowedOverhang> overhangs)
 {
     std::vector<std::string> problems;
-    check_children (editor, { allowed, flat }, problems);
+    check_children (editor, { allowed, flat, overhangs }, problems);
 
     const auto& slots = editor.context.image_cache->slots;
     for (std::size_t i = 0; i < slots.size(); ++i)

@@ -31,16 +31,28 @@ struct AllowedOverlap
 };
 
 /**
+ * A kind of component laid out to reach past its parent's edges, by at most these many pixels
+ * on each side.
+ */
+struct AllowedOverhang
+{
+    std::type_index kind;
+    juce::BorderSize<int> by;
+};
+
+/**
  * What is wrong with the editor as it stands, one line each; empty when nothing is. Every
  * visible component inside it (the editor's children and theirs) must:
  * - not be one flat colour when painted on its own, unless its kind is one of `flat`: a plain
  *   backdrop, or a click area over something its parent paints;
- * - lie inside its parent (a viewport's content, which scrolls, excepted);
+ * - lie inside its parent (a viewport's content, which scrolls, excepted), or within its
+ *   kind's overhang;
  * - overlap no visible sibling, unless the pair is allowed;
  * - show text, when it is a text box (a label, a text editor or the tooltip).
  * Every image slot the editor has asked for must hold a valid image.
  */
 std::vector<std::string> check_editor (gui::Quenz_Editor& editor,
                                        std::span<const AllowedOverlap> allowed = {},
-                                       std::span<const std::type_index> flat = {});
+                                       std::span<const std::type_index> flat = {},
+                                       std::span<const AllowedOverhang> overhangs = {});
 } // namespace quenz::test
