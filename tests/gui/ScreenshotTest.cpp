@@ -519,10 +519,9 @@ TEST (Screenshots, EveryStateAtBothSizesPassesTheChecks)
                 return std::all_of (slots.begin(), slots.end(), [] (const auto& slot) { return slot.image == nullptr || slot.image->isValid(); });
             }));
             state.apply (rig.context());
-            // The worker decodes the control images; every one asked for is in its slot first.
-            auto& slots = rig.context().image_cache->slots;
-            EXPECT_TRUE (quenz::test::pumpMessagesUntil ([&slots] {
-                return std::all_of (slots.begin() + 2, slots.end(), [] (const auto& slot) { return slot.image == nullptr || slot.image->isValid(); });
+            // A state may ask for more images: those too are in their slots before the picture.
+            EXPECT_TRUE (quenz::test::pumpMessagesUntil ([&] {
+                return std::all_of (slots.begin(), slots.end(), [] (const auto& slot) { return slot.image == nullptr || slot.image->isValid(); });
             }));
 
             const auto picture = quenz::test::paint_window (*rig.window);
