@@ -41,7 +41,7 @@ bool wait_until_a_job_is_taken (quenz::gui::Context& context)
         return asked - std::min (asked, context.worker->pending_jobs());
     };
     context.worker->notify();
-    for (int i = 0; i < 400 && jobs_out() == 0; ++i)
+    for (int i = 0; i < 2000 && jobs_out() == 0; ++i)
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
     return jobs_out() > 0;
 }

@@ -113,8 +113,11 @@ TEST_F (PresetBrowser, HelpBubblesFollowTheMouseOverKnownControls)
     const auto bubbleFor = [&] (juce::Component& c, bool shows = true) {
         driver->move (centre (c));
         quenz::test::pumpMessagesFor (300);
-        for (int waited = 0; shows && ! tooltip.isVisible() && waited < 3000; waited += 50)
-            quenz::test::pumpMessagesFor (50);
+        for (int tries = 0; shows && ! tooltip.isVisible() && tries < 10; ++tries)
+        {
+            driver->move (centre (c)); // as a real mouse keeps moving
+            quenz::test::pumpMessagesFor (300);
+        }
         return tooltip.isVisible() ? tooltip.getBounds() : juce::Rectangle<int> {};
     };
     const auto in_overlay = [&] (juce::Component& c) { return overlay.getLocalArea (c.getParentComponent(), c.getBounds()); };
