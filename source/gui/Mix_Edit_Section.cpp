@@ -173,11 +173,15 @@ void Duck_Menu::mouseDown (const juce::MouseEvent& event)
     {
         auto& row = *rows[(std::size_t) r];
         row.setValueAsCompleteGesture (! row.getValue());
-        return;
     }
-    for (auto& row : rows)
-        if (row.has_value() && row->getValue())
-            row->setValueAsCompleteGesture (false);
+    else
+    {
+        for (auto& row : rows)
+            if (row.has_value() && row->getValue())
+                row->setValueAsCompleteGesture (false);
+    }
+    // An attachment tells of the host's changes only, not of the ones made through it.
+    on_flag_change (true);
 }
 
 void Duck_Menu::paint (juce::Graphics& g)
