@@ -2,6 +2,7 @@
 
 #include <gui/Build_Checkpoints.h>
 #include <gui/Editor_Rows.h>
+#include <gui/Mix_Edit_Section.h>
 #include <gui/Settings_Menu.h>
 #include <gui/Tooltip.h>
 #include <gui/WaveformViewBackgroundThread.h>
@@ -32,6 +33,17 @@ bool wait_until_jobs_taken (quenz::gui::WaveformViewBackgroundThread& worker)
     for (int i = 0; i < 200 && worker.pending_jobs() > 0; ++i)
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
     return worker.pending_jobs() == 0;
+}
+
+/** The images the open editor's faders and knobs ask for have arrived: the worker is idle. */
+bool opening_images_arrived (quenz::gui::Context& context)
+{
+    return pumpMessagesUntil ([&] {
+        for (const int index : { 2, 9, 10 })
+            if (! context.get_image (index)->isValid())
+                return false;
+        return true;
+    });
 }
 } // namespace
 
@@ -111,8 +123,9 @@ TEST (Context, ClosingTheLastEditorWhileAJobWaitsForTheMessageThreadStopsTheWork
     EditorRig rig;
     const ScopedLogCapture log;
     rig.open();
+    ASSERT_TRUE (opening_images_arrived (rig.context()));
     const auto worker = rig.context().worker;
-    rig.context().get_image (2);
+    rig.context().get_image (4);
     ASSERT_TRUE (wait_until_jobs_taken (*worker));
 
     const auto start = std::chrono::steady_clock::now();
@@ -129,6 +142,7 @@ TEST (Context, AJobDroppedByAStoppingWorkerIsAskedForAgain)
     EditorRig rig;
     rig.open();
     auto& context = rig.context();
+    ASSERT_TRUE (opening_images_arrived (context));
     const auto worker = context.worker;
     const auto* image = context.get_image (3);
     ASSERT_TRUE (wait_until_jobs_taken (*worker));
@@ -209,11 +223,12 @@ TEST (Context, ChildrenTakeTheirRowsBoundsAndVisibility)
     EditorRig rig;
     rig.open();
     auto& editor = rig.inner();
-    // The settings menu and its side panels float over the rows without being rows themselves.
+    // The settings menu with its side panels and the duck menu float over the rows without being rows themselves.
     std::vector<juce::Component*> children;
     for (auto* child : editor.getChildren())
         if (dynamic_cast<quenz::gui::Settings_Menu*> (child) == nullptr && dynamic_cast<quenz::gui::Swing_Menu*> (child) == nullptr
-            && dynamic_cast<quenz::gui::Routing_Menu*> (child) == nullptr && dynamic_cast<quenz::gui::Routing_Selector*> (child) == nullptr)
+            && dynamic_cast<quenz::gui::Routing_Menu*> (child) == nullptr && dynamic_cast<quenz::gui::Routing_Selector*> (child) == nullptr
+            && dynamic_cast<quenz::gui::Duck_Menu*> (child) == nullptr)
             children.push_back (child);
     ASSERT_EQ (children.size(), quenz::gui::editor_rows.size());
 

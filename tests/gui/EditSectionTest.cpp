@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <gui/Edit_Section.h>
+#include <gui/Help_Tips.h>
+#include <gui/Tooltip.h>
 #include <gui/Mix_Edit_Section.h>
 #include <gui/Voice_Tables.h>
 #include <parameters/blocks/VoiceMixerParams.h>
@@ -448,4 +450,15 @@ TEST_F (EditClicks, ADragExportsTheEditVoiceOncePerPress)
         driver->release (at + juce::Point<float> (60.0f, -40.0f));
         EXPECT_EQ (dragged.size(), expected);
     }
+}
+
+TEST_F (EditClicks, HoveringTheDuckButtonOffersItsHelp)
+{
+    auto& context = rig.context();
+    context.show_tooltips.set (true);
+    driver->move (centre_of (*edit().mix->duck_menu_button));
+    EXPECT_EQ (context.hover_topic, quenz::gui::Duck_Menu_Button::help_id);
+    EXPECT_TRUE (context.tooltip->isVisible());
+    driver->move ({ 1500.0f, 900.0f });
+    EXPECT_EQ (context.hover_topic, 0);
 }
