@@ -38,6 +38,8 @@ namespace rows
     /** The pads show while the mixer does not. */
     bool pads_shown (const Context& context);
 
+    juce::Component* edit_section (Context& context);
+
     juce::Component* bypass_button (Context& context);
     juce::Component* bypass_overlay (Context& context);
     /** Whether the "bypass" parameter is on. */
@@ -66,6 +68,7 @@ inline const std::array editor_rows {
     Editor_Row { 4, &rows::master_section, { 1252, 724, 560, 365 }, &rows::shown },
     Editor_Row { 5, &rows::pads_section, { 0, 55, 1250, 667 }, &rows::pads_shown },
     Editor_Row { 6, &rows::mix_section, { 0, 55, 1250, 667 }, &rows::mix_mode_on },
+    Editor_Row { 7, &rows::edit_section, { 0, 722, 1252, 376 }, &rows::shown },
     Editor_Row { 8, &rows::bypass_button, { 1464, 648, 138, 33 }, &rows::shown, rows::calibration_section_row },
     Editor_Row { 9, &rows::bypass_overlay, { 0, 0, 1822, 1098 }, &rows::bypassed },
     Editor_Row { 10, &rows::presets_overlay, { 0, 56, 1822, 1042 }, &rows::hidden },

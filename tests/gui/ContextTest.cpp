@@ -2,6 +2,7 @@
 
 #include <gui/Build_Checkpoints.h>
 #include <gui/Editor_Rows.h>
+#include <gui/Mix_Edit_Section.h>
 #include <gui/Settings_Menu.h>
 #include <gui/Tooltip.h>
 #include <gui/WaveformViewBackgroundThread.h>
@@ -52,6 +53,17 @@ bool wait_for_requested_images (EditorRig& rig)
     const auto& slots = rig.context().image_cache->slots;
     return pumpMessagesUntil ([&] {
         return std::all_of (slots.begin(), slots.end(), [] (const auto& slot) { return slot.image == nullptr || slot.image->isValid(); });
+    });
+}
+
+/** The images the open editor's faders and knobs ask for have arrived: the worker is idle. */
+bool opening_images_arrived (quenz::gui::Context& context)
+{
+    return pumpMessagesUntil ([&] {
+        for (const int index : { 2, 9, 10 })
+            if (! context.get_image (index)->isValid())
+                return false;
+        return true;
     });
 }
 } // namespace
@@ -152,6 +164,7 @@ TEST (Context, AJobDroppedByAStoppingWorkerIsAskedForAgain)
     rig.open();
     ASSERT_TRUE (wait_for_requested_images (rig));
     auto& context = rig.context();
+    ASSERT_TRUE (opening_images_arrived (context));
     const auto worker = context.worker;
     std::vector<const juce::Image*> images;
     for (int index = 2; index < 11; ++index)
@@ -238,11 +251,12 @@ TEST (Context, ChildrenTakeTheirRowsBoundsAndVisibility)
     EditorRig rig;
     rig.open();
     auto& editor = rig.inner();
-    // The settings menu and its side panels float over the rows without being rows themselves.
+    // The settings menu with its side panels and the duck menu float over the rows without being rows themselves.
     std::vector<juce::Component*> children;
     for (auto* child : editor.getChildren())
         if (dynamic_cast<quenz::gui::Settings_Menu*> (child) == nullptr && dynamic_cast<quenz::gui::Swing_Menu*> (child) == nullptr
-            && dynamic_cast<quenz::gui::Routing_Menu*> (child) == nullptr && dynamic_cast<quenz::gui::Routing_Selector*> (child) == nullptr)
+            && dynamic_cast<quenz::gui::Routing_Menu*> (child) == nullptr && dynamic_cast<quenz::gui::Routing_Selector*> (child) == nullptr
+            && dynamic_cast<quenz::gui::Duck_Menu*> (child) == nullptr)
             children.push_back (child);
     ASSERT_EQ (children.size(), quenz::gui::editor_rows.size());
 

@@ -7,10 +7,12 @@
 #include <gui/Circle_Button.h>
 #include <gui/Master_Section.h>
 #include <gui/Editor_Assets.h>
+#include <gui/Edit_Section.h>
 #include <gui/Editor_Rows.h>
 #include <gui/Help_Tips.h>
 #include <gui/Icon_Button.h>
 #include <gui/Link_Button.h>
+#include <gui/Mix_Edit_Section.h>
 #include <gui/Pads_Section.h>
 #include <gui/Settings_Menu.h>
 #include <gui/Mix_Section.h>
@@ -18,6 +20,7 @@
 #include <gui/Top_Bar.h>
 #include <parameters/blocks/VoiceMixerParams.h>
 #include <gui/Visualizer.h>
+#include <gui/Voice_Tables.h>
 #include <processor/Quenz.h>
 #include <resources/EditorAssets.h>
 
@@ -103,6 +106,37 @@ void hit_pads (quenz::gui::Context& context, std::initializer_list<quenz::Voice>
         ++context.processor.triggerCounters.counters[quenz::toIndex (voice)];
     context.processor.triggerCounters.changed();
 }
+
+quenz::gui::Edit_Section& edit_section (quenz::gui::Context& context)
+{
+    return dynamic_cast<quenz::gui::Edit_Section&> (*context.editor.row_child (7));
+}
+
+/** The edit section showing each voice in turn. */
+std::vector<ScreenshotState> edit_section_states()
+{
+    std::vector<ScreenshotState> result;
+    static std::vector<std::string> names;
+    names.reserve (quenz::numVoices);
+    for (std::size_t v = 0; v < quenz::numVoices; ++v)
+    {
+        auto name = "edit_section_" + juce::String (std::string (quenz::gui::voice_names[v])).replaceCharacter (' ', '_').toStdString();
+        names.push_back (std::move (name));
+        result.push_back ({ names.back().c_str(), [v] (quenz::gui::Context& context) { context.edit_voice.set ((quenz::Voice) v); } });
+    }
+    return result;
+}
+
+/** S and M on, in one phase of the blink. */
+void solo_and_mute_lit (quenz::gui::Context& context, bool phase)
+{
+    auto& mixer = *context.processor.drumVoices[quenz::Voice::Kick_A].mixerParams;
+    mixer.solo->setValueNotifyingHost (1.0f);
+    mixer.mute->setValueNotifyingHost (1.0f);
+    context.blink_on = phase;
+    context.blink();
+}
+
 
 /** A voice sounding in the mixer: its peak, and its channel gain in dB (below -36: the floor). */
 struct Strip_Level
@@ -398,8 +432,28 @@ const std::vector<ScreenshotState> states = [] {
           auto& mixer = dynamic_cast<quenz::gui::Mix_Section&> (*context.editor.row_child (6));
           mixer.strips[4]->level_slider.hovered = true;
       }) },
+    // The edit section.
+    { "edit_kick_a_pitch_display_fader_hovered", [] (quenz::gui::Context& context) {
+         auto& pitch = context.processor.getState().nonParams.voice_pitch_states;
+         pitch.set (pitch.get() | 1u);
+         auto& fader = edit_section (context).synth->faders[0];
+         fader.hovered = true;
+         fader.repaint();
+     } },
+    { "edit_mix_duck_menu_open_knob_hovered", [] (quenz::gui::Context& context) {
+         auto& mix = *edit_section (context).mix;
+         auto& flags = context.processor.drumVoices[quenz::Voice::Kick_A].mixerParams->duck.sources;
+         for (const auto source : { quenz::Voice::Snare_A, quenz::Voice::Clap, quenz::Voice::Crash })
+             flags[source]->setValueNotifyingHost (1.0f);
+         mix.duck_menu_button->onClick();
+         mix.level_knob->hovered = true;
+     } },
+    { "edit_solo_mute_blink_lit", [] (quenz::gui::Context& context) { solo_and_mute_lit (context, true); } },
+    { "edit_solo_mute_blink_dark", [] (quenz::gui::Context& context) { solo_and_mute_lit (context, false); } },
 };
     for (auto& state : calibration_states())
+        all.push_back (std::move (state));
+    for (auto& state : edit_section_states())
         all.push_back (std::move (state));
     return all;
 }();
@@ -479,6 +533,17 @@ const std::vector<quenz::test::AllowedOverlap> allowed_overlaps {
 /** The mixer strips reach 2 pixels above their section, 4 below it and 3 past its right edge. */
 const std::vector<quenz::test::AllowedOverhang> overhangs {
     { typeid (quenz::gui::Voice_Mix_Section), juce::BorderSize<int> { 2, 0, 4, 3 } },
+    // The edit section lies under the bypass screen and the browser; the open duck menu stands
+    // on its button, over the edit section and the pads' holder.
+    { typeid (Bypass_Overlay), typeid (quenz::gui::Edit_Section) },
+    { typeid (quenz::gui::presets::PresetsEditorOverlay), typeid (quenz::gui::Edit_Section) },
+    { typeid (quenz::gui::Duck_Menu), typeid (quenz::gui::Edit_Section) },
+    { typeid (quenz::gui::Duck_Menu), typeid (quenz::gui::Pads_Section) },
+    // The settings menu and its panels float over the pads' holder too.
+    { typeid (quenz::gui::Settings_Menu), typeid (quenz::gui::Pads_Section) },
+    { typeid (quenz::gui::Swing_Menu), typeid (quenz::gui::Pads_Section) },
+    { typeid (quenz::gui::Routing_Menu), typeid (quenz::gui::Pads_Section) },
+    { typeid (quenz::gui::Routing_Selector), typeid (quenz::gui::Pads_Section) },
 };
 
 /** Kinds that paint nothing or one plain colour by design: a click area, a backdrop. */

@@ -1,0 +1,77 @@
+// The edit section: one change of the edit voice (all three pages rebound), and one full paint
+// of the section at the design size and at the default scale (0.633).
+//
+// Goals: under about 2 ms for the change and 5 ms for the paint.
+#include <benchmark/benchmark.h>
+
+#include <gui/Context.h>
+#include <gui/CreateEditor.h>
+#include <gui/Edit_Section.h>
+#include <gui/Quenz_Editor.h>
+#include <gui/Rescaled_Editor.h>
+#include <processor/Quenz.h>
+
+#include <juce_events/juce_events.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace juce
+{
+/** JUCE's own step of the Linux message loop; the modal loops that wrap it are switched off. */
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace
+{
+struct Open_Editor
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    quenz::Quenz plugin { &quenz::gui::createEditor };
+    const std::unique_ptr<juce::AudioProcessorEditor> window { plugin.createEditor() };
+    quenz::gui::Quenz_Editor& editor = dynamic_cast<quenz::gui::Rescaled_Editor<quenz::gui::Quenz_Editor>&> (*window).getEditor();
+    quenz::gui::Edit_Section& section = dynamic_cast<quenz::gui::Edit_Section&> (*editor.row_child (7));
+
+    /** The faders' and knobs' images come from the worker. */
+    void wait_for_images()
+    {
+        const auto start = std::chrono::steady_clock::now();
+        for (const int index : { 2, 9, 10 })
+            while (! editor.context.get_image (index)->isValid() && std::chrono::steady_clock::now() - start < std::chrono::seconds (10))
+                if (! juce::dispatchNextMessageOnSystemQueue (true))
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+};
+
+void BM_EditVoiceChange (benchmark::State& state)
+{
+    Open_Editor open;
+    auto& edit_voice = open.editor.context.edit_voice;
+    int voice = 0;
+    for (auto _ : state)
+    {
+        voice = (voice + 1) % (int) quenz::numVoices;
+        edit_voice.set ((quenz::Voice) voice);
+    }
+}
+BENCHMARK (BM_EditVoiceChange)->Unit (benchmark::kMicrosecond);
+
+void BM_EditSectionPaint (benchmark::State& state)
+{
+    Open_Editor open;
+    open.wait_for_images();
+    auto& section = open.section;
+    const auto scale = (float) state.range (0) / 1822.0f;
+    const auto area = section.getLocalBounds();
+    juce::Image image { juce::Image::ARGB, juce::roundToInt ((float) area.getWidth() * scale), juce::roundToInt ((float) area.getHeight() * scale), true };
+    for (auto _ : state)
+    {
+        juce::Graphics g { image };
+        g.addTransform (juce::AffineTransform::scale (scale));
+        section.paintEntireComponent (g, true);
+        benchmark::DoNotOptimize (image.getPixelAt (0, 0));
+    }
+}
+BENCHMARK (BM_EditSectionPaint)->Arg (1153)->Arg (1822)->Unit (benchmark::kMillisecond);
+} // namespace
