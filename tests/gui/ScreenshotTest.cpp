@@ -528,22 +528,17 @@ const std::vector<quenz::test::AllowedOverlap> allowed_overlaps {
     { typeid (quenz::gui::Level_Slider), typeid (quenz::gui::Letter_Button) },
     { typeid (quenz::gui::Top_Bar), typeid (quenz::gui::Mix_Section) },
     { typeid (Bypass_Overlay), typeid (quenz::gui::Mix_Section) },
-};
-
-/** The mixer strips reach 2 pixels above their section, 4 below it and 3 past its right edge. */
-const std::vector<quenz::test::AllowedOverhang> overhangs {
-    { typeid (quenz::gui::Voice_Mix_Section), juce::BorderSize<int> { 2, 0, 4, 3 } },
     // The edit section lies under the bypass screen and the browser; the open duck menu stands
     // on its button, over the edit section and the pads' holder.
     { typeid (Bypass_Overlay), typeid (quenz::gui::Edit_Section) },
     { typeid (quenz::gui::presets::PresetsEditorOverlay), typeid (quenz::gui::Edit_Section) },
     { typeid (quenz::gui::Duck_Menu), typeid (quenz::gui::Edit_Section) },
     { typeid (quenz::gui::Duck_Menu), typeid (quenz::gui::Pads_Section) },
-    // The settings menu and its panels float over the pads' holder too.
-    { typeid (quenz::gui::Settings_Menu), typeid (quenz::gui::Pads_Section) },
-    { typeid (quenz::gui::Swing_Menu), typeid (quenz::gui::Pads_Section) },
-    { typeid (quenz::gui::Routing_Menu), typeid (quenz::gui::Pads_Section) },
-    { typeid (quenz::gui::Routing_Selector), typeid (quenz::gui::Pads_Section) },
+};
+
+/** The mixer strips reach 2 pixels above their section, 4 below it and 3 past its right edge. */
+const std::vector<quenz::test::AllowedOverhang> overhangs {
+    { typeid (quenz::gui::Voice_Mix_Section), juce::BorderSize<int> { 2, 0, 4, 3 } },
 };
 
 /** Kinds that paint nothing or one plain colour by design: a click area, a backdrop. */
