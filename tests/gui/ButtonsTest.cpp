@@ -9,6 +9,7 @@
 #include <gui/Link_Button.h>
 #include <gui/Web_Links.h>
 
+#include "support/gui/EditorOnDesktop.h"
 #include "support/gui/EditorSupport.h"
 #include "support/gui/GuiDriver.h"
 
@@ -139,20 +140,9 @@ TEST (LinkButton, TheIconIsAtHalfAlphaAndFullWhileHovered)
     EXPECT_EQ (max_alpha (snapshot (link, Look::hovered), icon_area), 255);
 }
 
-class ButtonClicks : public ::testing::Test
+class ButtonClicks : public quenz::test::EditorOnDesktop
 {
 protected:
-    void SetUp() override
-    {
-        if (! GuiDriver::display_available())
-            GTEST_SKIP() << "no X display (scripts/test.sh runs these under Xvfb)";
-        rig.open();
-        driver.emplace (*rig.window, rig.inner());
-    }
-    void TearDown() override { driver.reset(); }
-
-    EditorRig rig;
-    std::optional<GuiDriver> driver;
 };
 
 TEST_F (ButtonClicks, TheClickHandlerSeesTheModifiersOfItsOwnPress)

@@ -13,6 +13,7 @@
 #include "support/GesturePairCounter.h"
 #include "support/LogCapture.h"
 #include "support/TestFolders.h"
+#include "support/gui/EditorOnDesktop.h"
 #include "support/gui/EditorSupport.h"
 #include "support/gui/GuiDriver.h"
 
@@ -257,18 +258,9 @@ TEST (EditSection, AMixModeChangeRelaysOutAtTheSameBounds)
 
 namespace
 {
-class EditClicks : public ::testing::Test
+class EditClicks : public quenz::test::EditorOnDesktopAfter<quenz::test::ScopedTestDataFolders>
 {
 protected:
-    void SetUp() override
-    {
-        if (! GuiDriver::display_available())
-            GTEST_SKIP() << "no X display (scripts/test.sh runs these under Xvfb)";
-        rig.open();
-        driver.emplace (*rig.window, rig.inner());
-    }
-    void TearDown() override { driver.reset(); }
-
     Edit_Section& edit() { return edit_of (rig); }
     quenz::gui::Duck_Menu& menu() { return *edit().mix->duck_menu; }
 
@@ -286,10 +278,6 @@ protected:
     {
         driver->click (at, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | keys));
     }
-
-    quenz::test::ScopedTestDataFolders folders;
-    EditorRig rig;
-    std::optional<GuiDriver> driver;
 };
 } // namespace
 

@@ -4,6 +4,7 @@
 
 #include <gui/Tooltip.h>
 
+#include "support/gui/EditorOnDesktop.h"
 #include "support/gui/EditorSupport.h"
 #include "support/gui/FakeHostContext.h"
 #include "support/gui/GuiDriver.h"
@@ -15,21 +16,9 @@ using quenz::test::GuiDriver;
 
 namespace
 {
-class EditorWindow : public ::testing::Test
+class EditorWindow : public quenz::test::EditorOnDesktop
 {
 protected:
-    void SetUp() override
-    {
-        if (! GuiDriver::display_available())
-            GTEST_SKIP() << "no X display (scripts/test.sh runs these under Xvfb)";
-        rig.open();
-        driver.emplace (*rig.window, rig.inner());
-    }
-
-    void TearDown() override { driver.reset(); }
-
-    EditorRig rig;
-    std::optional<GuiDriver> driver;
 };
 } // namespace
 

@@ -9,6 +9,7 @@
 #include <state/ParameterValues.h>
 
 #include "support/LogCapture.h"
+#include "support/gui/EditorOnDesktop.h"
 #include "support/gui/EditorSupport.h"
 #include "support/gui/GuiDriver.h"
 
@@ -53,20 +54,9 @@ void set_plain (qlib::params::FloatParameter& parameter, float value)
     qlib::state::setPlainValue (parameter, value);
 }
 
-class MasterClicks : public ::testing::Test
+class MasterClicks : public quenz::test::EditorOnDesktop
 {
 protected:
-    void SetUp() override
-    {
-        if (! GuiDriver::display_available())
-            GTEST_SKIP() << "no X display (scripts/test.sh runs these under Xvfb)";
-        rig.open();
-        driver.emplace (*rig.window, rig.inner());
-    }
-    void TearDown() override { driver.reset(); }
-
-    EditorRig rig;
-    std::optional<GuiDriver> driver;
 };
 } // namespace
 

@@ -12,6 +12,7 @@
 #include "support/AllocationGuard.h"
 #include "support/LogCapture.h"
 #include "support/TestFolders.h"
+#include "support/gui/EditorOnDesktop.h"
 #include "support/gui/EditorSupport.h"
 #include "support/gui/GuiDriver.h"
 
@@ -75,9 +76,24 @@ TEST (Pads, SitInTheirHoneycombWithNoPointInTwoHexagons)
     const int x[] { 38, 200, 362, 524, 686, 848, 1011 };
     const int y[] { 51, 146, 240, 335, 429 };
     const juce::Point<int> expected[] {
-        { x[0], y[0] }, { x[1], y[1] }, { x[2], y[0] }, { x[3], y[1] }, { x[4], y[0] }, { x[5], y[1] },
-        { x[6], y[0] }, { x[0], y[2] }, { x[1], y[3] }, { x[2], y[2] }, { x[3], y[3] }, { x[4], y[2] },
-        { x[5], y[3] }, { x[6], y[2] }, { x[0], y[4] }, { x[2], y[4] }, { x[4], y[4] }, { x[6], y[4] },
+        { x[0], y[0] },
+        { x[1], y[1] },
+        { x[2], y[0] },
+        { x[3], y[1] },
+        { x[4], y[0] },
+        { x[5], y[1] },
+        { x[6], y[0] },
+        { x[0], y[2] },
+        { x[1], y[3] },
+        { x[2], y[2] },
+        { x[3], y[3] },
+        { x[4], y[2] },
+        { x[5], y[3] },
+        { x[6], y[2] },
+        { x[0], y[4] },
+        { x[2], y[4] },
+        { x[4], y[4] },
+        { x[6], y[4] },
     };
     ASSERT_EQ (section.getNumChildComponents(), num_voices);
     for (int v = 0; v < num_voices; ++v)
@@ -213,25 +229,12 @@ TEST (Pads, MidiModeShowsTheNotesAndTheMixerHidesEveryPad)
 
 namespace
 {
-class PadClicks : public ::testing::Test
+class PadClicks : public quenz::test::EditorOnDesktopAfter<quenz::test::ScopedTestDataFolders>
 {
 protected:
-    void SetUp() override
-    {
-        if (! GuiDriver::display_available())
-            GTEST_SKIP() << "no X display (scripts/test.sh runs these under Xvfb)";
-        rig.open();
-        driver.emplace (*rig.window, rig.inner());
-    }
-    void TearDown() override { driver.reset(); }
-
     Pads_Section& section() { return pads_of (rig); }
     std::atomic<std::int32_t>& pending (Voice voice) { return rig.plugin.drumVoices[voice].getTrigger().pendingHit; }
     juce::Point<float> at (Voice voice, juce::Point<float> local) { return in_editor (section(), voice, local); }
-
-    quenz::test::ScopedTestDataFolders folders;
-    EditorRig rig;
-    std::optional<GuiDriver> driver;
 };
 } // namespace
 

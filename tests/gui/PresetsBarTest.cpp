@@ -6,6 +6,7 @@
 #include <gui/Presets_Bar.h>
 #include <gui/Top_Bar.h>
 
+#include "support/gui/EditorOnDesktop.h"
 #include "support/gui/BrowserFixture.h"
 #include "support/gui/EditorSupport.h"
 #include "support/gui/GuiDriver.h"
@@ -27,26 +28,15 @@ const juce::Point<float> previous_arrow = in_strip (640.0f, 21.0f);
 const juce::Point<float> next_arrow = in_strip (673.0f, 21.0f);
 const juce::Point<float> save_icon = in_strip (53.0f, 22.0f);
 
-class PresetsBar : public ::testing::Test
+class PresetsBar : public quenz::test::EditorOnDesktopAfter<BrowserFixture>
 {
 protected:
-    void SetUp() override
-    {
-        if (! GuiDriver::display_available())
-            GTEST_SKIP() << "no X display (scripts/test.sh runs these under Xvfb)";
-        rig.open();
-        driver.emplace (*rig.window, rig.inner());
-    }
-    void TearDown() override { driver.reset(); }
-
     Presets_Bar& bar() { return dynamic_cast<quenz::gui::Top_Bar&> (*rig.inner().row_child (1)).presets_bar; }
     Browser browser() { return Browser { rig.context() }; }
     quenz::presets::PresetsUIState& ui() { return *rig.context().presets_ui_state; }
     bool showing() { return ui().isShowingBrowser.get(); }
 
-    BrowserFixture fixture;
-    EditorRig rig;
-    std::optional<GuiDriver> driver;
+    BrowserFixture& fixture = first;
 };
 } // namespace
 

@@ -11,6 +11,7 @@
 
 #include "support/GesturePairCounter.h"
 #include "support/LogCapture.h"
+#include "support/gui/EditorOnDesktop.h"
 #include "support/gui/EditorSupport.h"
 #include "support/gui/GuiDriver.h"
 
@@ -93,23 +94,11 @@ TEST (TopBar, AnEditorOpenedWithASoloShowsExitSolo)
 
 namespace
 {
-class TopBarClicks : public ::testing::Test
+class TopBarClicks : public quenz::test::EditorOnDesktop
 {
 protected:
-    void SetUp() override
-    {
-        if (! GuiDriver::display_available())
-            GTEST_SKIP() << "no X display (scripts/test.sh runs these under Xvfb)";
-        rig.open();
-        driver.emplace (*rig.window, rig.inner());
-    }
-    void TearDown() override { driver.reset(); }
-
     Top_Bar& bar() { return top_bar_of (rig); }
     quenz::state::State& state() { return rig.plugin.getState(); }
-
-    EditorRig rig;
-    std::optional<GuiDriver> driver;
 };
 
 enum class Step

@@ -2,6 +2,7 @@
 // into and stepped through with synthesised mouse and key events. Skipped without an X display.
 #include <gtest/gtest.h>
 
+#include "support/gui/EditorOnDesktop.h"
 #include "support/gui/BrowserFixture.h"
 #include "support/gui/GuiDriver.h"
 #include "support/LogCapture.h"
@@ -19,15 +20,14 @@ using PresetInfo = quenz::presets::PresetDatabase::PresetInfo;
 
 namespace
 {
-class PresetBrowser : public ::testing::Test
+class PresetBrowser : public quenz::test::EditorOnDesktopAfter<BrowserFixture>
 {
 protected:
     void SetUp() override
     {
-        if (! GuiDriver::display_available())
-            GTEST_SKIP() << "no X display (scripts/test.sh runs these under Xvfb)";
-        rig.open();
-        driver.emplace (*rig.window, rig.inner());
+        EditorOnDesktopAfter::SetUp();
+        if (IsSkipped())
+            return;
         browser.emplace (rig.context());
         browser->ui.isShowingBrowser.set (true);
     }
@@ -38,14 +38,25 @@ protected:
     void click (juce::Component& c) { driver->click (centre (c)); }
     std::string current() const { return browser->ui.currentPreset != nullptr ? std::string (browser->ui.currentPreset->name) : "none"; }
 
-    BrowserFixture fixture;
-    EditorRig rig;
-    std::optional<GuiDriver> driver;
+    BrowserFixture& fixture = first;
     std::optional<Browser> browser;
 };
 
 const std::vector<std::string> allRows {
-    "INIT", "#Factory", "Big Room Kick Kit", "Dusty Tape", "Velvet Snare", "#Drums Alpha", "Alpha One", "Bright Hats", "Crunch Box", "Deep Tom", "#Empty Pack", "#Zed Kits", "Zebra Groove", "Zen Garden",
+    "INIT",
+    "#Factory",
+    "Big Room Kick Kit",
+    "Dusty Tape",
+    "Velvet Snare",
+    "#Drums Alpha",
+    "Alpha One",
+    "Bright Hats",
+    "Crunch Box",
+    "Deep Tom",
+    "#Empty Pack",
+    "#Zed Kits",
+    "Zebra Groove",
+    "Zen Garden",
 };
 } // namespace
 

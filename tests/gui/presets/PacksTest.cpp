@@ -3,6 +3,7 @@
 // choice answered at once by a stand-in chooser. Skipped without an X display.
 #include <gtest/gtest.h>
 
+#include "support/gui/EditorOnDesktop.h"
 #include "support/gui/BrowserFixture.h"
 #include "support/gui/GuiDriver.h"
 #include "support/LogCapture.h"
@@ -15,25 +16,24 @@
 
 #include <optional>
 
+using quenz::gui::presets::PackCellComponent;
 using quenz::test::Browser;
 using quenz::test::BrowserFixture;
 using quenz::test::EditorRig;
 using quenz::test::GuiDriver;
-using quenz::gui::presets::PackCellComponent;
 using FileChoice = quenz::presets::PresetsUIState::FileChoice;
 using nlohmann::json;
 
 namespace
 {
-class Packs : public ::testing::Test
+class Packs : public quenz::test::EditorOnDesktopAfter<BrowserFixture>
 {
 protected:
     void SetUp() override
     {
-        if (! GuiDriver::display_available())
-            GTEST_SKIP() << "no X display (scripts/test.sh runs these under Xvfb)";
-        rig.open();
-        driver.emplace (*rig.window, rig.inner());
+        EditorOnDesktopAfter::SetUp();
+        if (IsSkipped())
+            return;
         browser.emplace (rig.context());
         ui().isShowingBrowser.set (true);
         // Every chooser answers at once with `chosen` (empty: cancelled) and is remembered.
@@ -93,9 +93,7 @@ protected:
     json packsState() const { return ui().state->nonParams.preset_packs_state.get(); }
     std::string current() const { return ui().currentPreset != nullptr ? std::string (ui().currentPreset->name) : "none"; }
 
-    BrowserFixture fixture;
-    EditorRig rig;
-    std::optional<GuiDriver> driver;
+    BrowserFixture& fixture = first;
     std::optional<Browser> browser;
     std::vector<FileChoice> choices;
     juce::Array<juce::File> chosen;
@@ -248,7 +246,8 @@ TEST_F (Packs, EveryPackPromptShowsItsTitleTextAndButtons)
              { "image", [&] {
                   chosen = { BrowserFixture::thumbnails().getChildFile ("Drums Alpha.png") };
                   edit ("Zed Kits", imageAction);
-              }, "Change image of pack Zed Kits", "Drums Alpha.png", false, true, true },
+              },
+               "Change image of pack Zed Kits", "Drums Alpha.png", false, true, true },
              { "save", [&] { click (browser->barChild ("presetSaveB")); }, "Save preset, please type the name", "", true, true, true } })
     {
         start();
