@@ -626,11 +626,8 @@ void Calibration_Section::reset_page()
 
 void Calibration_Section::randomise_page()
 {
-    auto& arena = context.component_arena;
-    const auto frame = arena.createFrame();
-    auto* storage = arena.allocate<Parameter_Entry> (max_page_params, alignof (Parameter_Entry));
-    std::uninitialized_default_construct_n (storage, max_page_params);
-    Parameter_List list { { storage, max_page_params } };
+    Scratch_Parameter_List scratch { context.component_arena, max_page_params };
+    auto& list = scratch.list;
     for (auto* parameter : parameters())
         list.append (parameter, true);
     randomize_parameters (context.processor.getState(), list.entries(), title);

@@ -11,12 +11,7 @@
 #include <plugin/Logger.h>
 #include <processor/Quenz.h>
 
-#if __has_include("Calibration_Section.h")
-    #include "Calibration_Section.h"
-    #define QUENZ_EDITOR_HAS_CALIBRATION_SECTION 1
-#else
-    #define QUENZ_EDITOR_HAS_CALIBRATION_SECTION 0
-#endif
+#include "Calibration_Section.h"
 
 #include <fmt/format.h>
 
@@ -114,12 +109,8 @@ void Voice_Edit_Page::paint (juce::Graphics& g)
 
 void Voice_Edit_Page::randomise (bool with_calibration)
 {
-    using Entry = Parameter_Entry;
-    auto& arena = context.component_arena;
-    const auto frame = arena.createFrame();
-    auto* storage = arena.allocate<Entry> (Parameter_List::voice_capacity, alignof (Entry));
-    std::uninitialized_default_construct_n (storage, Parameter_List::voice_capacity);
-    Parameter_List list { { storage, Parameter_List::voice_capacity } };
+    Scratch_Parameter_List scratch { context.component_arena, Parameter_List::voice_capacity };
+    auto& list = scratch.list;
 
     const auto& voice = edit_voice_of (context);
     const bool synth = look.calibration_page == 1;
@@ -137,33 +128,23 @@ void Voice_Edit_Page::toggle_calibration_page()
     {
         context.calibration_page = look.calibration_page;
         context.hide_help();
-#if QUENZ_EDITOR_HAS_CALIBRATION_SECTION
         if (section != nullptr)
         {
             section->update();
             section->setVisible (true);
             return;
         }
-#endif
         // Without a panel to rebuild nobody else tells the buttons.
         context.calibration_changed();
         return;
     }
 
-#if QUENZ_EDITOR_HAS_CALIBRATION_SECTION
     const auto title = section != nullptr ? std::string (section->title) : calibration_page_title (context, look.calibration_page);
-#else
-    const auto title = calibration_page_title (context, look.calibration_page);
-#endif
     qlib::plugin::log ("Closing calibration page: {}", title);
     context.calibration_page = 0;
     context.master_calibration_mask.reset();
-#if QUENZ_EDITOR_HAS_CALIBRATION_SECTION
     if (section != nullptr)
         section->setVisible (false);
-#else
-    juce::ignoreUnused (section);
-#endif
     context.calibration_changed();
 }
 

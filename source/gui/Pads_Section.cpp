@@ -303,12 +303,8 @@ void Pad::update_trigger (std::uint64_t count, double tempo)
 
 void Pad::randomise_edit_voice (bool with_calibration)
 {
-    using Entry = Parameter_Entry;
-    auto& arena = context.component_arena;
-    const auto frame = arena.createFrame();
-    auto* storage = arena.allocate<Entry> (Parameter_List::voice_capacity, alignof (Entry));
-    std::uninitialized_default_construct_n (storage, Parameter_List::voice_capacity);
-    Parameter_List list { { storage, Parameter_List::voice_capacity } };
+    Scratch_Parameter_List scratch { context.component_arena, Parameter_List::voice_capacity };
+    auto& list = scratch.list;
 
     auto& processor = context.processor;
     const auto& edited = processor.drumVoices[context.edit_voice.get()];

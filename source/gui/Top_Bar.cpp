@@ -232,12 +232,8 @@ void Top_Bar::update_exit_solo_button()
 
 std::size_t Top_Bar::randomise_all (bool with_calibration)
 {
-    using Entry = Parameter_Entry;
-    auto& arena = context.component_arena;
-    const auto frame = arena.createFrame();
-    auto* storage = arena.allocate<Entry> (Parameter_List::all_voices_capacity, alignof (Entry));
-    std::uninitialized_default_construct_n (storage, Parameter_List::all_voices_capacity);
-    Parameter_List list { { storage, Parameter_List::all_voices_capacity } };
+    Scratch_Parameter_List scratch { context.component_arena, Parameter_List::all_voices_capacity };
+    auto& list = scratch.list;
 
     auto& processor = context.processor;
     for (int voice = 0; voice < (int) numVoices; ++voice)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <core/ChainedArenaAllocator.h>
 #include <params/FloatParameter.h>
 
 #include <juce_core/juce_core.h>
@@ -7,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -61,6 +63,33 @@ struct Parameter_List
 private:
     std::span<Parameter_Entry> storage;
     std::size_t count = 0;
+};
+
+/**
+ * A parameter list in scratch memory taken from an arena, which is rewound when the list goes:
+ * the randomise handlers' lists, taken and handed back within one click.
+ */
+class Scratch_Parameter_List
+{
+public:
+    Scratch_Parameter_List (qlib::core::ChainedArenaAllocator& arena, std::size_t capacity)
+        : frame (arena),
+          list (take_storage (arena, capacity))
+    {
+    }
+
+private:
+    static std::span<Parameter_Entry> take_storage (qlib::core::ChainedArenaAllocator& arena, std::size_t capacity)
+    {
+        auto* storage = arena.allocate<Parameter_Entry> (capacity, alignof (Parameter_Entry));
+        std::uninitialized_default_construct_n (storage, capacity);
+        return { storage, capacity };
+    }
+
+    const qlib::core::ChainedArenaAllocator::Frame frame;
+
+public:
+    Parameter_List list;
 };
 
 /**
