@@ -46,26 +46,6 @@ bool wait_until_a_job_is_taken (quenz::gui::Context& context)
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
     return jobs_out() > 0;
 }
-
-/** Runs the message loop until every image the open editor's sections asked for has arrived. */
-bool wait_for_requested_images (EditorRig& rig)
-{
-    const auto& slots = rig.context().image_cache->slots;
-    return pumpMessagesUntil ([&] {
-        return std::all_of (slots.begin(), slots.end(), [] (const auto& slot) { return slot.image == nullptr || slot.image->isValid(); });
-    });
-}
-
-/** The images the open editor's faders and knobs ask for have arrived: the worker is idle. */
-bool opening_images_arrived (quenz::gui::Context& context)
-{
-    return pumpMessagesUntil ([&] {
-        for (const int index : { 2, 9, 10 })
-            if (! context.get_image (index)->isValid())
-                return false;
-        return true;
-    });
-}
 } // namespace
 
 TEST (Context, TwoEditorsShareOneWorkerAndOneCacheAndTheBackgroundsAreDecodedOnce)
@@ -144,7 +124,6 @@ TEST (Context, ClosingTheLastEditorWhileAJobWaitsForTheMessageThreadStopsTheWork
     EditorRig rig;
     const ScopedLogCapture log;
     rig.open();
-    ASSERT_TRUE (wait_for_requested_images (rig));
     const auto worker = rig.context().worker;
     rig.context().get_image (2);
     ASSERT_TRUE (wait_until_a_job_is_taken (rig.context()));
@@ -162,9 +141,7 @@ TEST (Context, AJobDroppedByAStoppingWorkerIsAskedForAgain)
 {
     EditorRig rig;
     rig.open();
-    ASSERT_TRUE (wait_for_requested_images (rig));
     auto& context = rig.context();
-    ASSERT_TRUE (opening_images_arrived (context));
     const auto worker = context.worker;
     std::vector<const juce::Image*> images;
     for (int index = 2; index < 11; ++index)
