@@ -6,6 +6,8 @@
 // Goals: building under about 250 ms, a rebuild under about 16 ms, a paint under about 8 ms.
 #include <benchmark/benchmark.h>
 
+#include "EditorBench.h"
+
 #include <gui/Context.h>
 #include <gui/CreateEditor.h>
 #include <gui/Quenz_Editor.h>
@@ -132,7 +134,7 @@ void BM_BrowserListRebuildPerKeystroke (benchmark::State& state)
     const juce::ScopedJuceInitialiser_GUI juce;
     quenz::Quenz plugin { &quenz::gui::createEditor };
     const EditorPtr editor { plugin.createEditor() };
-    auto& context = dynamic_cast<quenz::gui::Rescaled_Editor<quenz::gui::Quenz_Editor>&> (*editor).getEditor().context;
+    auto& context = quenz::bench::context_of (*editor);
     auto& ui = *context.presets_ui_state;
     const char* typed[] { "d", "de", "dee", "deep", "deep k", "deep ki", "deep kic", "deep kick" };
     int k = 0;
@@ -151,7 +153,7 @@ void BM_BrowserPaint (benchmark::State& state)
     quenz::Quenz plugin { &quenz::gui::createEditor };
     const EditorPtr editor { plugin.createEditor() };
     editor->setSize (1822, 1098);
-    auto& context = dynamic_cast<quenz::gui::Rescaled_Editor<quenz::gui::Quenz_Editor>&> (*editor).getEditor().context;
+    auto& context = quenz::bench::context_of (*editor);
     context.presets_ui_state->isShowingBrowser.set (true);
     juce::Image image { juce::Image::ARGB, 1822, 1098, true };
     for (auto _ : state)
@@ -172,7 +174,7 @@ void BM_BrowserPaintOverlayOnly (benchmark::State& state)
     const juce::ScopedJuceInitialiser_GUI juce;
     quenz::Quenz plugin { &quenz::gui::createEditor };
     const EditorPtr editor { plugin.createEditor() };
-    auto& context = dynamic_cast<quenz::gui::Rescaled_Editor<quenz::gui::Quenz_Editor>&> (*editor).getEditor().context;
+    auto& context = quenz::bench::context_of (*editor);
     context.presets_ui_state->isShowingBrowser.set (true);
     auto& overlay = *context.presets_overlay;
     juce::Image image { juce::Image::ARGB, overlay.getWidth(), overlay.getHeight(), true };

@@ -15,6 +15,8 @@
 // included, with and without alt (the calibration parameters); goal under about 10 ms with alt.
 #include <benchmark/benchmark.h>
 
+#include "EditorBench.h"
+
 #include <gui/Context.h>
 #include <gui/CreateEditor.h>
 #include <gui/Quenz_Editor.h>
@@ -40,19 +42,25 @@ namespace
 {
 using EditorPtr = std::unique_ptr<juce::AudioProcessorEditor>;
 
-void BM_EditorOpen_First (benchmark::State& state)
+/** Opens the plug-in's editor once per iteration; only the opening is timed, not the closing. */
+void time_editor_opens (benchmark::State& state, quenz::Quenz& plugin)
 {
-    const juce::ScopedJuceInitialiser_GUI juce;
-    quenz::Quenz plugin { &quenz::gui::createEditor };
     for (auto _ : state)
     {
         EditorPtr editor { plugin.createEditor() };
         benchmark::DoNotOptimize (editor.get());
         state.PauseTiming();
-        // Closing the only editor releases the cache and stops the worker: the next open is a first one again.
         editor.reset();
         state.ResumeTiming();
     }
+}
+
+void BM_EditorOpen_First (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    quenz::Quenz plugin { &quenz::gui::createEditor };
+    // Closing the only editor releases the cache and stops the worker: each open is a first one.
+    time_editor_opens (state, plugin);
 }
 BENCHMARK (BM_EditorOpen_First)->Unit (benchmark::kMillisecond)->Iterations (20);
 
@@ -62,14 +70,7 @@ void BM_EditorOpen_Later (benchmark::State& state)
     quenz::Quenz plugin { &quenz::gui::createEditor };
     quenz::Quenz other { &quenz::gui::createEditor };
     const EditorPtr first { other.createEditor() };
-    for (auto _ : state)
-    {
-        EditorPtr editor { plugin.createEditor() };
-        benchmark::DoNotOptimize (editor.get());
-        state.PauseTiming();
-        editor.reset();
-        state.ResumeTiming();
-    }
+    time_editor_opens (state, plugin);
 }
 BENCHMARK (BM_EditorOpen_Later)->Unit (benchmark::kMillisecond)->Iterations (20);
 
@@ -93,10 +94,7 @@ void BM_EditorPaint (benchmark::State& state)
 }
 BENCHMARK (BM_EditorPaint)->Arg (1153)->Arg (1822)->Unit (benchmark::kMillisecond);
 
-quenz::gui::Context& context_of (juce::AudioProcessorEditor& editor)
-{
-    return dynamic_cast<quenz::gui::Rescaled_Editor<quenz::gui::Quenz_Editor>&> (editor).getEditor().context;
-}
+using quenz::bench::context_of;
 
 void BM_WaveformRender (benchmark::State& state)
 {
@@ -153,7 +151,7 @@ void BM_EditorRandomiseAll (benchmark::State& state)
     const juce::ScopedJuceInitialiser_GUI juce;
     quenz::Quenz plugin { &quenz::gui::createEditor };
     const EditorPtr editor { plugin.createEditor() };
-    auto& inner = dynamic_cast<quenz::gui::Rescaled_Editor<quenz::gui::Quenz_Editor>&> (*editor).getEditor();
+    auto& inner = quenz::bench::inner_of (*editor);
     auto& top_bar = dynamic_cast<quenz::gui::Top_Bar&> (*inner.row_child (1));
     quenz::gui::seed_randomiser (36);
 
@@ -174,7 +172,7 @@ void BM_VisualizerPaint (benchmark::State& state)
     const juce::ScopedJuceInitialiser_GUI juce;
     quenz::Quenz plugin { &quenz::gui::createEditor };
     const EditorPtr editor { plugin.createEditor() };
-    auto& inner = dynamic_cast<quenz::gui::Rescaled_Editor<quenz::gui::Quenz_Editor>&> (*editor).getEditor();
+    auto& inner = quenz::bench::inner_of (*editor);
     auto& visualizer = dynamic_cast<quenz::gui::Visualizer&> (*inner.row_child (quenz::gui::rows::visualizer_row));
 
     for (std::size_t step = 0; step < 16; ++step)
@@ -208,7 +206,7 @@ void BM_MixerTick (benchmark::State& state)
     quenz::Quenz plugin { &quenz::gui::createEditor };
     const EditorPtr editor { plugin.createEditor() };
     editor->setSize (1153, 695);
-    auto& inner = dynamic_cast<quenz::gui::Rescaled_Editor<quenz::gui::Quenz_Editor>&> (*editor).getEditor();
+    auto& inner = quenz::bench::inner_of (*editor);
     inner.context.mix_mode.set (true);
     auto& mixer = dynamic_cast<quenz::gui::Mix_Section&> (*inner.row_child (6));
     for (auto* voice : plugin.drumVoices.voices)

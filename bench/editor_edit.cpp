@@ -4,6 +4,8 @@
 // Goals: under about 2 ms for the change and 5 ms for the paint.
 #include <benchmark/benchmark.h>
 
+#include "EditorBench.h"
+
 #include <gui/Context.h>
 #include <gui/CreateEditor.h>
 #include <gui/Edit_Section.h>
@@ -30,7 +32,7 @@ struct Open_Editor
     const juce::ScopedJuceInitialiser_GUI juce;
     quenz::Quenz plugin { &quenz::gui::createEditor };
     const std::unique_ptr<juce::AudioProcessorEditor> window { plugin.createEditor() };
-    quenz::gui::Quenz_Editor& editor = dynamic_cast<quenz::gui::Rescaled_Editor<quenz::gui::Quenz_Editor>&> (*window).getEditor();
+    quenz::gui::Quenz_Editor& editor = quenz::bench::inner_of (*window);
     quenz::gui::Edit_Section& section = dynamic_cast<quenz::gui::Edit_Section&> (*editor.row_child (7));
 
     /** The faders' and knobs' images come from the worker. */

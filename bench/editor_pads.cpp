@@ -4,6 +4,8 @@
 // Goal: under about 5 ms.
 #include <benchmark/benchmark.h>
 
+#include "EditorBench.h"
+
 #include <gui/Context.h>
 #include <gui/CreateEditor.h>
 #include <gui/Pads_Section.h>
@@ -22,7 +24,7 @@ void BM_PadsRepaintAllFlashing (benchmark::State& state)
     const juce::ScopedJuceInitialiser_GUI juce;
     quenz::Quenz plugin { &quenz::gui::createEditor };
     const std::unique_ptr<juce::AudioProcessorEditor> window { plugin.createEditor() };
-    auto& editor = dynamic_cast<quenz::gui::Rescaled_Editor<quenz::gui::Quenz_Editor>&> (*window).getEditor();
+    auto& editor = quenz::bench::inner_of (*window);
     auto& context = editor.context;
     auto& section = dynamic_cast<quenz::gui::Pads_Section&> (*editor.row_child (5));
 

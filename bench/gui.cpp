@@ -4,6 +4,8 @@
 // Goals: a typical fader under about 0.1 ms, the worst under about 0.5 ms.
 #include <benchmark/benchmark.h>
 
+#include "EditorBench.h"
+
 #include <gui/CreateEditor.h>
 #include <gui/Quenz_Editor.h>
 #include <gui/Rescaled_Editor.h>
@@ -19,7 +21,7 @@ void BM_FaderPaint (benchmark::State& state)
     const juce::ScopedJuceInitialiser_GUI juce;
     quenz::Quenz plugin { &quenz::gui::createEditor };
     const std::unique_ptr<juce::AudioProcessorEditor> window { plugin.createEditor() };
-    auto& context = dynamic_cast<quenz::gui::Rescaled_Editor<quenz::gui::Quenz_Editor>&> (*window).getEditor().context;
+    auto& context = quenz::bench::context_of (*window);
 
     quenz::gui::Vertical_Slider fader { context };
     fader.setSize (75, 275);
