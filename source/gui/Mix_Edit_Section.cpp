@@ -5,6 +5,9 @@
 #include "Quenz_Editor.h"
 #include "Slider_Base.h"
 #include "Top_Bar.h"
+#include "Voice_Preset_Box.h"
+#include "Voice_Preset_Menu.h"
+#include "Voice_Preset_Save_Dialog.h"
 #include "Voice_Tables.h"
 
 #include <dsp/voices/DrumVoice.h>
@@ -292,6 +295,14 @@ Mix_Edit_Section::Mix_Edit_Section (Context& contextToUse)
     duck_menu->button = duck_menu_button;
     addAndMakeVisible (duck_menu_button);
 
+    // The list and the dialog share one area below the box; both start closed.
+    preset_menu = context.allocate<Voice_Preset_Menu> (context);
+    addChildComponent (preset_menu);
+    save_dialog = context.allocate<Voice_Preset_Save_Dialog> (context);
+    addChildComponent (save_dialog);
+    preset_box = context.allocate<Voice_Preset_Box> (context, *preset_menu, *save_dialog);
+    addAndMakeVisible (preset_box);
+
     drag_button = context.allocate<Drag_Drop_Button> (context);
     drag_button->on_drag = [this] { start_voice_drag(); };
     addAndMakeVisible (drag_button);
@@ -308,6 +319,9 @@ void Mix_Edit_Section::resized()
     mute_button->setBounds (190, 126, 32, 32);
     duck_menu_button->setBounds (115, 323, 182, 32);
     drag_button->setBounds (382, 15, 22, 22);
+    preset_box->setBounds (0, 1, 395, 50);
+    preset_menu->setBounds (0, 58, 411, 308);
+    save_dialog->setBounds (0, 58, 411, 308);
     // The menu is the editor's child: it stands on its button, reaching 7 pixels into it.
     duck_menu->setBounds (953, 596, 182, 456);
 }
@@ -340,6 +354,7 @@ void Mix_Edit_Section::update()
     mute_button->repaint();
 
     duck_menu->attach (voice);
+    preset_box->point_at_voice();
     repaint();
 }
 

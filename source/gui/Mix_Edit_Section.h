@@ -19,6 +19,9 @@ namespace quenz::gui
 {
 class Context;
 class Duck_Menu;
+class Voice_Preset_Box;
+class Voice_Preset_Menu;
+class Voice_Preset_Save_Dialog;
 
 /** Opens and closes the duck menu; shows which voices duck the edit voice. */
 class Duck_Menu_Button : public juce::Button
@@ -138,6 +141,9 @@ public:
     Letter_Button* mute_button = nullptr;
     Duck_Menu* duck_menu = nullptr;
     Duck_Menu_Button* duck_menu_button = nullptr;
+    Voice_Preset_Menu* preset_menu = nullptr;
+    Voice_Preset_Save_Dialog* save_dialog = nullptr;
+    Voice_Preset_Box* preset_box = nullptr;
     Drag_Drop_Button* drag_button = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (Mix_Edit_Section)

@@ -20,7 +20,11 @@
 #include <gui/Top_Bar.h>
 #include <parameters/blocks/VoiceMixerParams.h>
 #include <gui/Visualizer.h>
+#include <gui/Voice_Preset_Box.h>
+#include <gui/Voice_Preset_Menu.h>
+#include <gui/Voice_Preset_Save_Dialog.h>
 #include <gui/Voice_Tables.h>
+#include <presets/VoicePresets.h>
 #include <processor/Quenz.h>
 #include <resources/EditorAssets.h>
 
@@ -32,6 +36,7 @@
 #include "support/gui/EditorSupport.h"
 #include "support/gui/Screenshots.h"
 
+#include <cstdlib>
 #include <deque>
 #include <algorithm>
 #include <functional>
@@ -205,6 +210,63 @@ const char* keep (std::string name)
 }
 
 /** The calibration pages: the four master pages, then each voice's synthesis and effects page. */
+/** The kick's voice presets: copies of its "init" under the given names. */
+void write_kick_presets (std::initializer_list<juce::String> names)
+{
+    const auto folder = quenz::presets::getVoicePresetFolder (quenz::Voice::Kick_A);
+    const auto init = folder.getChildFile (quenz::presets::initVoicePresetFileName.data());
+    for (const auto& name : names)
+        init.copyFileTo (folder.getChildFile (name + quenz::presets::voicePresetExtension.data()));
+}
+
+quenz::gui::Voice_Preset_Box& preset_box (quenz::gui::Context& context)
+{
+    return *edit_section (context).mix->preset_box;
+}
+
+std::vector<ScreenshotState> voice_preset_states()
+{
+    return {
+        { "voice_preset_long_name", [] (quenz::gui::Context& context) {
+             auto names = context.processor.getState().nonParams.voice_preset_states.get();
+             names[0] = "Deep Sub Kick With A Long Tail For Slow Tempos";
+             context.processor.getState().nonParams.voice_preset_states.set (names);
+         } },
+        { "voice_preset_list", [] (quenz::gui::Context& context) {
+             write_kick_presets ({ "b", "a" });
+             preset_box (context).open_list();
+         } },
+        { "voice_preset_list_scrolled", [] (quenz::gui::Context& context) {
+             for (int i = 1; i < 30; ++i)
+                 write_kick_presets ({ "kick " + juce::String (i).paddedLeft ('0', 2) });
+             preset_box (context).open_list();
+             preset_box (context).menu.setViewPosition (0, 12 * quenz::gui::Voice_Preset_Menu::row_height);
+         } },
+        { "voice_preset_delete_asking", [] (quenz::gui::Context& context) {
+             write_kick_presets ({ "b", "a" });
+             auto& box = preset_box (context);
+             box.open_list();
+             box.menu.content.set_hovered_row (2);
+             box.menu.content.ask_delete();
+         } },
+        { "voice_preset_dialog_empty", [] (quenz::gui::Context& context) { preset_box (context).toggle_save_dialog(); } },
+        { "voice_preset_dialog_overwrite", [] (quenz::gui::Context& context) {
+             write_kick_presets ({ "punchy kick for the second verse" });
+             auto& box = preset_box (context);
+             box.toggle_save_dialog();
+             box.dialog.name_editor.setText ("punchy kick for the second verse");
+             box.dialog.save();
+         } },
+        { "voice_preset_dialog_failed", [] (quenz::gui::Context& context) {
+             quenz::presets::getVoicePresetFolder (quenz::Voice::Kick_A).getChildFile ("x.quenzvoicepreset").createDirectory();
+             auto& box = preset_box (context);
+             box.toggle_save_dialog();
+             box.dialog.name_editor.setText ("x");
+             box.dialog.save();
+         } },
+    };
+}
+
 std::vector<ScreenshotState> calibration_states()
 {
     using quenz::gui::Calibration_Section;
@@ -455,6 +517,8 @@ const std::vector<ScreenshotState> states = [] {
         all.push_back (std::move (state));
     for (auto& state : edit_section_states())
         all.push_back (std::move (state));
+    for (auto& state : voice_preset_states())
+        all.push_back (std::move (state));
     return all;
 }();
 
@@ -534,6 +598,15 @@ const std::vector<quenz::test::AllowedOverlap> allowed_overlaps {
     { typeid (quenz::gui::presets::PresetsEditorOverlay), typeid (quenz::gui::Edit_Section) },
     { typeid (quenz::gui::Duck_Menu), typeid (quenz::gui::Edit_Section) },
     { typeid (quenz::gui::Duck_Menu), typeid (quenz::gui::Pads_Section) },
+    // The voice preset strip runs under the drag button, which lies above it (the strip draws
+    // nothing there); its open list or save dialog covers the mix page's controls.
+    { typeid (quenz::gui::Voice_Preset_Box), typeid (quenz::gui::Mix_Edit_Section::Drag_Drop_Button) },
+    { typeid (quenz::gui::Voice_Preset_Menu), typeid (quenz::gui::Rotary_Slider) },
+    { typeid (quenz::gui::Voice_Preset_Menu), typeid (quenz::gui::Letter_Button) },
+    { typeid (quenz::gui::Voice_Preset_Menu), typeid (quenz::gui::Duck_Menu_Button) },
+    { typeid (quenz::gui::Voice_Preset_Save_Dialog), typeid (quenz::gui::Rotary_Slider) },
+    { typeid (quenz::gui::Voice_Preset_Save_Dialog), typeid (quenz::gui::Letter_Button) },
+    { typeid (quenz::gui::Voice_Preset_Save_Dialog), typeid (quenz::gui::Duck_Menu_Button) },
 };
 
 /** The mixer strips reach 2 pixels above their section, 4 below it and 3 past its right edge. */
@@ -567,9 +640,13 @@ bool regions_differ (const juce::Image& a, const juce::Image& b, juce::Rectangle
 
 TEST (Screenshots, EveryStateAtBothSizesPassesTheChecks)
 {
+    // QUENZ_SCREENSHOTS=<prefix> takes only the states whose names start with it (while working on one section).
+    const juce::String only = std::getenv ("QUENZ_SCREENSHOTS") != nullptr ? std::getenv ("QUENZ_SCREENSHOTS") : "";
     for (const auto& state : states)
         for (const auto [width, height] : sizes)
         {
+            if (! juce::String (state.name).startsWith (only))
+                continue;
             quenz::test::BrowserFixture fixture;
             EditorRig rig;
             rig.open().setSize (width, height);
