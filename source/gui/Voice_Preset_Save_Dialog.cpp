@@ -27,6 +27,8 @@ Voice_Preset_Save_Dialog::Voice_Preset_Save_Dialog (Context& contextToUse)
 
     name_editor.setInputFilter (&name_filter, false);
     name_editor.onReturnKey = [this] { save(); };
+    // Escape leaves as the cancel icon does.
+    name_editor.onEscapeKey = [this] { setVisible (false); };
     name_editor.onTextChange = [this] {
         if (save_failed)
         {

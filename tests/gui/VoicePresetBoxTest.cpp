@@ -61,6 +61,7 @@ enum class Do
     next,         // the right arrow
     type,         // a press on the name field, then the keys of `text`
     enter,        // Return
+    escape,       // Escape
     confirm,      // the dialog's check icon
     cancel,       // the dialog's close icon
     click_row,    // a press on row `row` of the list
@@ -93,6 +94,7 @@ struct Sequence
     std::string what;
     std::vector<std::pair<std::string, std::string>> files; // name (without extension) and content; "" copies "init"
     std::vector<Step> steps;
+    std::function<void()> prepare = {};
 };
 
 std::string join (const std::vector<std::string>& names)
@@ -189,6 +191,7 @@ protected:
             case Do::next: click (box().next_button); break;
             case Do::type: type (step.text); break;
             case Do::enter: driver->key (juce::KeyPress (juce::KeyPress::returnKey)); break;
+            case Do::escape: driver->key (juce::KeyPress (juce::KeyPress::escapeKey)); break;
             case Do::confirm: click (dialog().confirm_button); break;
             case Do::cancel: click (dialog().cancel_button); break;
             case Do::click_row: driver->click (in_row (step.row)); break;
@@ -237,6 +240,8 @@ protected:
             else
                 preset (name).replaceWithText (content);
         }
+        if (sequence.prepare)
+            sequence.prepare();
         auto names = rig.plugin.getState().nonParams.voice_preset_states.get();
         names.fill ("init");
         rig.plugin.getState().nonParams.voice_preset_states.set (names);
@@ -459,6 +464,12 @@ TEST_F (VoicePresetBox, TheListStepsLoadsAndDeletesInItsOrder)
               { Do::click_row, list, "Zed|apple|init|sub", "Mid", "mid", {}, 2 },
               { Do::next, closed, "Zed|apple|init|sub", "Zed", "zed" },
           } },
+        { "a link back to the folder is not read again",
+          { { "a", "" } },
+          {
+              { Do::open_list, list, "a|init|loop", "init", "init", {}, 0, Voice::Kick_A, listing ("init|a") },
+          },
+          [] { ASSERT_TRUE (folder().createSymbolicLink (folder().getChildFile ("loop"), false)); } },
         { "after a kit preset load",
           { { "a", "" } },
           {
@@ -542,6 +553,9 @@ TEST_F (VoicePresetBox, EveryPanelTransitionByClicks)
               { Do::background, closed, "init", "init", "init" },
               { Do::save_icon, dialog_open, "init", "init", "init" },
               { Do::outside, closed, "init", "init", "init" },
+              { Do::save_icon, dialog_open, "init", "init", "init" },
+              { Do::type, dialog_open, "init", "init", "init", "gone" },
+              { Do::escape, closed, "init", "init", "init" },
           } },
         { "dialog: closed by a new edit voice",
           {},
