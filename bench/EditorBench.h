@@ -5,6 +5,17 @@
 #include <gui/Rescaled_Editor.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_events/juce_events.h>
+
+#include <chrono>
+#include <initializer_list>
+#include <thread>
+
+namespace juce
+{
+/** JUCE's own step of the Linux message loop; the modal loops that wrap it are switched off. */
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace quenz::bench
 {
@@ -15,4 +26,14 @@ inline gui::Quenz_Editor& inner_of (juce::AudioProcessorEditor& window)
 }
 
 inline gui::Context& context_of (juce::AudioProcessorEditor& window) { return inner_of (window).context; }
+
+/** Runs the message loop until the worker has delivered these control images (10 s at most). */
+inline void wait_for_images (gui::Context& context, std::initializer_list<int> indices)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (const int index : indices)
+        while (! context.get_image (index)->isValid() && std::chrono::steady_clock::now() - start < std::chrono::seconds (10))
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+}
 } // namespace quenz::bench

@@ -13,17 +13,7 @@
 #include <gui/Rescaled_Editor.h>
 #include <processor/Quenz.h>
 
-#include <juce_events/juce_events.h>
-
-#include <chrono>
 #include <memory>
-#include <thread>
-
-namespace juce
-{
-/** JUCE's own step of the Linux message loop; the modal loops that wrap it are switched off. */
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace
 {
@@ -35,15 +25,8 @@ struct Open_Editor
     quenz::gui::Quenz_Editor& editor = quenz::bench::inner_of (*window);
     quenz::gui::Edit_Section& section = dynamic_cast<quenz::gui::Edit_Section&> (*editor.row_child (7));
 
-    /** The faders' and knobs' images come from the worker. */
-    void wait_for_images()
-    {
-        const auto start = std::chrono::steady_clock::now();
-        for (const int index : { 2, 9, 10 })
-            while (! editor.context.get_image (index)->isValid() && std::chrono::steady_clock::now() - start < std::chrono::seconds (10))
-                if (! juce::dispatchNextMessageOnSystemQueue (true))
-                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
+    /** The controls' images come from the worker. */
+    void wait_for_images() { quenz::bench::wait_for_images (editor.context, { 2, 9, 10 }); }
 };
 
 void BM_EditVoiceChange (benchmark::State& state)
