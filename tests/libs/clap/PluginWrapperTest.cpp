@@ -9,6 +9,7 @@
 
 #include "support/AllocationGuard.h"
 #include "support/ClapTestHost.h"
+#include "support/TestProcessor.h"
 
 #include <array>
 #include <stdexcept>
@@ -23,13 +24,13 @@ using qlib::clap::fnv1a32;
  * the level with its modulation, right the play head's tempo (-1 without a position).
  * Its state is the text "probe:" and the level; anything else is refused (defaults).
  */
-class Probe final : public juce::AudioProcessor, public qlib::clap::clap_juce_audio_processor_capabilities
+class Probe final : public quenz::test::TestProcessor, public qlib::clap::clap_juce_audio_processor_capabilities
 {
 public:
     Probe()
-        : juce::AudioProcessor (BusesProperties()
-                                    .withOutput ("Main", juce::AudioChannelSet::stereo(), true)
-                                    .withOutput ("Aux", juce::AudioChannelSet::stereo(), false))
+        : quenz::test::TestProcessor (BusesProperties()
+                                          .withOutput ("Main", juce::AudioChannelSet::stereo(), true)
+                                          .withOutput ("Aux", juce::AudioChannelSet::stereo(), false))
     {
         addParameter (level = new qlib::params::FloatParameter (
                           { "level", 1 }, "Level", { 0.0f, 10.0f }, 2.0f, [] (float v) { return juce::String (v, 2); }, [] (const juce::String& t) { return t.getFloatValue(); }));
@@ -40,17 +41,7 @@ public:
 
     const juce::String getName() const override { return "probe"; }
     void prepareToPlay (double, int) override { prepared = true; }
-    void releaseResources() override {}
     double getTailLengthSeconds() const override { return 0.5; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
     juce::AudioProcessorParameter* getBypassParameter() const override { return bypass; }
 
     void getStateInformation (juce::MemoryBlock& data) override
