@@ -78,16 +78,7 @@ void BM_CalibrationPagePaint (benchmark::State& state)
     open.open_longest_page();
     open.wait_for_images();
     auto& section = open.section;
-    const auto scale = (float) state.range (0) / 1822.0f;
-    const auto area = section.getLocalBounds();
-    juce::Image image { juce::Image::ARGB, juce::roundToInt ((float) area.getWidth() * scale), juce::roundToInt ((float) area.getHeight() * scale), true };
-    for (auto _ : state)
-    {
-        juce::Graphics g { image };
-        g.addTransform (juce::AffineTransform::scale (scale));
-        section.paintEntireComponent (g, true);
-        benchmark::DoNotOptimize (image.getPixelAt (0, 0));
-    }
+    quenz::bench::time_scaled_paints (state, section);
     state.counters["height"] = (double) section.params_view->params.getHeight();
 }
 BENCHMARK (BM_CalibrationPagePaint)->Arg (1153)->Arg (1822)->Unit (benchmark::kMillisecond);

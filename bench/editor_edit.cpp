@@ -47,16 +47,7 @@ void BM_EditSectionPaint (benchmark::State& state)
     Open_Editor open;
     open.wait_for_images();
     auto& section = open.section;
-    const auto scale = (float) state.range (0) / 1822.0f;
-    const auto area = section.getLocalBounds();
-    juce::Image image { juce::Image::ARGB, juce::roundToInt ((float) area.getWidth() * scale), juce::roundToInt ((float) area.getHeight() * scale), true };
-    for (auto _ : state)
-    {
-        juce::Graphics g { image };
-        g.addTransform (juce::AffineTransform::scale (scale));
-        section.paintEntireComponent (g, true);
-        benchmark::DoNotOptimize (image.getPixelAt (0, 0));
-    }
+    quenz::bench::time_scaled_paints (state, section);
 }
 BENCHMARK (BM_EditSectionPaint)->Arg (1153)->Arg (1822)->Unit (benchmark::kMillisecond);
 } // namespace

@@ -44,16 +44,7 @@ void BM_PadsRepaintAllFlashing (benchmark::State& state)
     plugin.triggerCounters.changed();
     plugin.triggerCounters.changed(); // past the edit voice's dark tick: all eighteen lit
 
-    const auto scale = (float) state.range (0) / 1822.0f;
-    const auto area = section.getLocalBounds();
-    juce::Image image { juce::Image::ARGB, juce::roundToInt ((float) area.getWidth() * scale), juce::roundToInt ((float) area.getHeight() * scale), true };
-    for (auto _ : state)
-    {
-        juce::Graphics g { image };
-        g.addTransform (juce::AffineTransform::scale (scale));
-        section.paintEntireComponent (g, true);
-        benchmark::DoNotOptimize (image.getPixelAt (0, 0));
-    }
+    quenz::bench::time_scaled_paints (state, section);
     int lit = 0;
     for (auto& pad : section.pads)
         lit += pad.is_lit() ? 1 : 0;
