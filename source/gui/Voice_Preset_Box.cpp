@@ -8,6 +8,9 @@
 #include <presets/VoicePresets.h>
 #include <processor/Quenz.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace quenz::gui
 {
 Voice_Preset_Box::Voice_Preset_Box (Context& contextToUse, Voice_Preset_Menu& menuToUse, Voice_Preset_Save_Dialog& dialogToUse)
@@ -138,9 +141,7 @@ void Voice_Preset_Box::step (Direction direction)
             target = std::prev (found);
         }
     }
-    // Copied: the load's name change repaints, and nothing may hold into the list meanwhile.
-    const auto file = *target;
-    voice_presets.loadVoicePreset (edit_voice, file);
+    voice_presets.loadVoicePreset (edit_voice, *target);
 }
 
 void Voice_Preset_Box::close_on_outside_click (const juce::MouseEvent& event)

@@ -87,9 +87,7 @@ void Voice_Preset_Menu::Internal::mouseDown (const juce::MouseEvent& event)
     const auto row = row_at (event.getPosition());
     if (row < 0)
         return;
-    // Copied: a load can reach code that lists the folder again.
-    const auto file = menu.files[(std::size_t) row];
-    context.processor.voicePresets.loadVoicePreset (context.edit_voice.get(), file);
+    context.processor.voicePresets.loadVoicePreset (context.edit_voice.get(), menu.files[(std::size_t) row]);
 }
 
 void Voice_Preset_Menu::Internal::paint (juce::Graphics& g)
