@@ -11,18 +11,16 @@
 #include <parameters/blocks/VoiceMixerParams.h>
 #include <processor/Quenz.h>
 
-#include "support/AllocationGuard.h"
 #include "support/GesturePairCounter.h"
+#include "support/gui/AudioWhileEditing.h"
 #include "support/gui/EditorSupport.h"
 #include "support/gui/FakeHostContext.h"
 #include "support/gui/GuiDriver.h"
 #include "support/gui/Screenshots.h"
 
-#include <atomic>
 #include <cmath>
 #include <limits>
 #include <optional>
-#include <thread>
 
 using quenz::gui::Mix_Section;
 using quenz::gui::Voice_Mix_Section;
@@ -279,34 +277,17 @@ TEST (MixSection, TheAudioThreadPlaysOnWhileTheMetersFollowIt)
     constexpr int block = 256;
     plugin.prepareToPlay (48000.0, block);
 
-    std::atomic<bool> done { false };
-    std::size_t allocations = 0;
-    std::thread audio { [&] {
-        juce::AudioBuffer<float> buffer (plugin.getTotalNumOutputChannels(), block);
-        juce::MidiBuffer midi;
-        midi.ensureSize (256);
-        for (int b = 0; b < 600; ++b)
-        {
-            if (b % 5 == 0)
-                drum (rig, b % 18).getTrigger().pendingHit.exchange (64);
-            const quenz::test::AllocationGuard guard { false };
-            plugin.processBlock (buffer, midi);
-            allocations += guard.getNumAllocations();
-            if (b % 4 == 0)
-                std::this_thread::yield();
-        }
-        done = true;
-    } };
-
     // Every timer of the editor runs meanwhile: the meters', the pattern picture's, the blink.
     float loudest = 0.0f;
-    quenz::test::pumpMessagesUntil ([&] {
-        for (const auto* strip : mixer.strips)
-            loudest = std::max (loudest, strip->meter);
-        return done.load();
-    },
-                                    20000);
-    audio.join();
+    const auto allocations = quenz::test::play_while_the_editor_runs (
+        plugin, block, 600, [&] (int b) {
+            if (b % 5 == 0)
+                drum (rig, b % 18).getTrigger().pendingHit.exchange (64);
+        },
+        [&] {
+            for (const auto* strip : mixer.strips)
+                loudest = std::max (loudest, strip->meter);
+        });
 
     EXPECT_EQ (allocations, 0u);
     EXPECT_GT (loudest, 0.0f);

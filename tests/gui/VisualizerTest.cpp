@@ -9,14 +9,12 @@
 #include <processor/Quenz.h>
 
 #include "processor/AudioPathRig.h"
-#include "support/AllocationGuard.h"
+#include "support/gui/AudioWhileEditing.h"
 #include "support/gui/EditorSupport.h"
 #include "support/gui/Screenshots.h"
 
-#include <atomic>
 #include <cmath>
 #include <limits>
-#include <thread>
 #include <vector>
 
 using quenz::gui::Visualizer;
@@ -380,29 +378,12 @@ TEST (Visualizer, TheAudioThreadPlaysOnWhileThePictureFollowsIt)
     playHead.set (128.0, 0.0, true);
     plugin.setPlayHead (&playHead);
 
-    std::atomic<bool> done { false };
-    std::size_t allocations = 0;
-    std::thread audio { [&] {
-        juce::AudioBuffer<float> buffer (plugin.getTotalNumOutputChannels(), block);
-        juce::MidiBuffer midi;
-        midi.ensureSize (256);
-        for (int b = 0; b < 400; ++b)
-        {
-            playHead.set (128.0, b * block / 48000.0 * 128.0 / 60.0, true);
-            if (b % 7 == 0)
-                plugin.drumVoices.voices[(std::size_t) (b % 18)]->getTrigger().pendingHit.exchange (64);
-            const quenz::test::AllocationGuard guard { false };
-            plugin.processBlock (buffer, midi);
-            allocations += guard.getNumAllocations();
-            if (b % 4 == 0)
-                std::this_thread::yield();
-        }
-        done = true;
-    } };
-
     // The message thread runs every timer meanwhile: the visualizer's and the trigger counters'.
-    quenz::test::pumpMessagesUntil ([&] { return done.load(); }, 20000);
-    audio.join();
+    const auto allocations = quenz::test::play_while_the_editor_runs (plugin, block, 400, [&] (int b) {
+        playHead.set (128.0, b * block / 48000.0 * 128.0 / 60.0, true);
+        if (b % 7 == 0)
+            plugin.drumVoices.voices[(std::size_t) (b % 18)]->getTrigger().pendingHit.exchange (64);
+    });
     plugin.setPlayHead (nullptr);
     quenz::test::pumpMessagesFor (60);
 
