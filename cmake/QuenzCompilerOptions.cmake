@@ -25,10 +25,11 @@ target_compile_options(quenz_fp INTERFACE $<$<CXX_COMPILER_ID:GNU,Clang>:-ffp-co
 
 # AddressSanitizer and UndefinedBehaviourSanitizer for our own code only (the sanitizer twins of
 # the unit tests); JUCE stays uninstrumented and is shared with the release build. -O1 keeps
-# the instrumented compile quick and the reports readable.
+# the instrumented compile quick and the reports readable; line tables (-g1) are all a report's
+# stack needs, and cost a fraction of full debug information to compile and link.
 add_library(quenz_sanitize INTERFACE)
 target_compile_options(quenz_sanitize INTERFACE
-    -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g -O1)
+    -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g1 -O1)
 target_link_options(quenz_sanitize INTERFACE -fsanitize=address,undefined)
 
 # Adds every source of a stand-in library in libs/<name> as target qlib_<name>:
@@ -41,6 +42,7 @@ function(qlib_add_library name)
         add_library(qlib_${name} STATIC ${sources})
         target_include_directories(qlib_${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
         target_link_libraries(qlib_${name} PUBLIC ${ARG_DEPS} quenz_fp PRIVATE quenz_warnings)
+        quenz_build_quickly(qlib_${name} BATCHED)
     else()
         add_library(qlib_${name} INTERFACE)
         target_include_directories(qlib_${name} INTERFACE "${CMAKE_CURRENT_SOURCE_DIR}")

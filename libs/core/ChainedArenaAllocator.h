@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <new>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -203,4 +205,14 @@ private:
     std::size_t currentBlock = 0;
     std::size_t fill = 0;
 };
+
+/** A copy of the text in the arena, which it lives as long as (an empty view for empty text). */
+inline std::string_view copyText (ChainedArenaAllocator& arena, std::string_view text)
+{
+    if (text.empty())
+        return {};
+    auto* bytes = arena.allocate<char> (text.size());
+    std::memcpy (bytes, text.data(), text.size());
+    return { bytes, text.size() };
+}
 } // namespace qlib::core

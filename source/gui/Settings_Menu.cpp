@@ -11,7 +11,7 @@ namespace quenz::gui
 {
 namespace
 {
-    constexpr juce::uint32 light_colour = 0xffe5e5e5;
+    constexpr juce::uint32 swing_text_colour = 0xffe5e5e5;
     constexpr float heading_height = 25.0f;
     constexpr float amount_step = 0.01f;
     constexpr int velocity_off = 1;
@@ -84,7 +84,7 @@ Swing_Menu::~Swing_Menu() = default;
 void Swing_Menu::paint (juce::Graphics& g)
 {
     paint_menu_panel (g, getLocalBounds().toFloat());
-    g.setColour (juce::Colour (light_colour));
+    g.setColour (juce::Colour (swing_text_colour));
     g.setFont (context.ui_font.withHeight (heading_height));
     g.drawText ("Swing", juce::Rectangle<int> (0, 10, 249, 30), juce::Justification::centred, false);
     g.drawText ("Amount", juce::Rectangle<int> (20, 60, 120, 30), juce::Justification::centredLeft, false);

@@ -155,7 +155,7 @@ namespace
         qlib::plugin::log ("Imported pack {} from {}", packName, toUtf8 (archive.getFullPathName()));
     }
 
-    PackOutcome refuse (std::string_view what, std::string problem)
+    PackOutcome refuseArchive (std::string_view what, std::string problem)
     {
         qlib::plugin::log ("Unable to {}: {}", what, problem);
         return { false, std::move (problem) };
@@ -274,12 +274,12 @@ PackOutcome export_pack_to (const PackInfo& pack, const juce::File& folder)
     const auto what = fmt::format ("export pack {} to {}", pack.name, toUtf8 (folder.getFullPathName()));
     std::string problem;
     if (findPackFolder (pack, problem) == juce::File {})
-        return refuse (what, problem);
+        return refuseArchive (what, problem);
     if (! folder.isDirectory())
-        return refuse (what, "the folder is gone");
+        return refuseArchive (what, "the folder is gone");
     const auto target = getChildByName (folder, std::string (pack.name) + packArchiveExtension);
     if (target == juce::File {})
-        return refuse (what, "the pack's name cannot name an archive");
+        return refuseArchive (what, "the pack's name cannot name an archive");
 
     try
     {
@@ -287,7 +287,7 @@ PackOutcome export_pack_to (const PackInfo& pack, const juce::File& folder)
     }
     catch (const std::exception& e)
     {
-        return refuse (what, e.what());
+        return refuseArchive (what, e.what());
     }
     qlib::plugin::log ("Exported pack {} to {}", pack.name, toUtf8 (target.getFullPathName()));
     return { true, {} };

@@ -1,5 +1,6 @@
 #include "PackFiles.h"
 
+#include "PackFolderNames.h"
 #include "FolderListing.h"
 
 #include <processor/FileAccess.h>
@@ -16,7 +17,6 @@ namespace quenz::presets
 {
 namespace
 {
-    constexpr std::string_view voicePresetsFolderName = "Voice Presets";
     constexpr std::string_view stockImageStem = "_DEFAULT";
 
     /** The longest file name the file system takes, in its own units. */

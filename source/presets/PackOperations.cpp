@@ -1,5 +1,6 @@
 #include "PackOperations.h"
 
+#include "PackFolderNames.h"
 #include "FolderListing.h"
 #include "PackFiles.h"
 #include "PresetsUIState.h"
@@ -23,7 +24,6 @@ namespace
     using Setup = PresetsUIState::ConfirmCancelSetup;
     using Answer = PresetsUIState::ConfirmCancelReturn;
 
-    constexpr std::string_view factoryPackName = "Factory";
 
     /** The stock-image counter holds one small number; anything longer is not ours. */
     constexpr std::size_t maxCounterBytes = 64;
@@ -51,7 +51,7 @@ namespace
             showPackMessage (ui, title, toJuceString (outcome.problem));
     }
 
-    PackOutcome refuse (std::string_view what, std::string problem)
+    PackOutcome refuseOperation (std::string_view what, std::string problem)
     {
         qlib::plugin::log ("Refusing to {}: {}", what, problem);
         return { false, std::move (problem) };
@@ -171,9 +171,9 @@ PackOutcome rename_pack_to (const PackInfo& pack, PresetsUIState& ui, std::strin
     std::string problem;
     const auto folder = findPackFolder (pack, problem);
     if (folder == juce::File {})
-        return refuse (what, problem);
+        return refuseOperation (what, problem);
     if (problem = checkNewPackName (newName); ! problem.empty())
-        return refuse (what, problem);
+        return refuseOperation (what, problem);
 
     const auto imagesFolder = getPackImagesFolder();
     std::optional<ScratchFolder> scratch;
@@ -244,11 +244,11 @@ PackOutcome change_pack_image (const PackInfo& pack, PresetsUIState& ui, const j
     const auto what = fmt::format ("change the image of pack {} to {}", pack.name, toUtf8 (image.getFullPathName()));
     std::string problem;
     if (findPackFolder (pack, problem) == juce::File {})
-        return refuse (what, problem);
+        return refuseOperation (what, problem);
     if (equalsIgnoringAsciiCase (pack.name, "_DEFAULT"))
-        return refuse (what, "the pack's image is the stock image");
+        return refuseOperation (what, "the pack's image is the stock image");
     if (! hasPackImageExtension (toUtf8 (image.getFileName())))
-        return refuse (what, toUtf8 (image.getFileName()) + " is not a png or jpeg image");
+        return refuseOperation (what, toUtf8 (image.getFileName()) + " is not a png or jpeg image");
     if (sameFile (image, juce::File (toJuceString (pack.thumbnail))))
     {
         qlib::plugin::log ("The image of pack {} stays: {} is its image", pack.name, toUtf8 (image.getFullPathName()));
@@ -273,7 +273,7 @@ PackOutcome change_pack_image (const PackInfo& pack, PresetsUIState& ui, const j
     }
     catch (const std::exception& e)
     {
-        return refuse (what, e.what());
+        return refuseOperation (what, e.what());
     }
 
     // The new image is in place: the pack's images under other names go now, so the scan
@@ -307,9 +307,9 @@ PackOutcome delete_pack_files (const PackInfo& pack, PresetsUIState& ui)
     std::string problem;
     const auto folder = findPackFolder (pack, problem);
     if (folder == juce::File {})
-        return refuse (what, problem);
+        return refuseOperation (what, problem);
     if (pack.name == factoryPackName)
-        return refuse (what, "the factory pack stays");
+        return refuseOperation (what, "the factory pack stays");
 
     qlib::plugin::log ("Deleting pack {}", pack.name);
     std::error_code error;
@@ -336,7 +336,7 @@ PackOutcome create_pack_named (PresetsUIState& ui, std::string_view name)
 {
     const auto what = fmt::format ("create pack \"{}\"", printableText (name));
     if (auto problem = checkNewPackName (name); ! problem.empty())
-        return refuse (what, problem);
+        return refuseOperation (what, problem);
 
     const auto root = getPresetsRoot();
     const auto folder = getChildByName (root, name);
@@ -344,7 +344,7 @@ PackOutcome create_pack_named (PresetsUIState& ui, std::string_view name)
     std::filesystem::create_directories (toFilesystemPath (root), error);
     // Made here or refused: a folder that appeared since the check belongs to another pack.
     if (error || ! std::filesystem::create_directory (toFilesystemPath (folder), error) || error)
-        return refuse (what, "cannot make the folder " + toUtf8 (folder.getFullPathName()) + (error ? ": " + error.message() : std::string {}));
+        return refuseOperation (what, "cannot make the folder " + toUtf8 (folder.getFullPathName()) + (error ? ": " + error.message() : std::string {}));
 
     qlib::plugin::log ("Created pack {}", name);
     giveStockImage (name);

@@ -1,5 +1,6 @@
 #include "PresetDatabase.h"
 
+#include "PackFolderNames.h"
 #include "FolderListing.h"
 #include "PresetFile.h"
 
@@ -30,22 +31,12 @@ namespace
     /** Far beyond any real catalogue (a hundred thousand presets take a few megabytes). */
     constexpr std::size_t maxMetadataBytes = std::size_t { 64 } << 20;
 
-    constexpr std::string_view factoryPackName = "Factory";
-    constexpr std::string_view voicePresetsFolderName = "Voice Presets";
 
-    std::string_view copyText (qlib::core::ChainedArenaAllocator& arena, std::string_view text)
-    {
-        if (text.empty())
-            return {};
-        auto* bytes = arena.allocate<char> (text.size());
-        std::memcpy (bytes, text.data(), text.size());
-        return { bytes, text.size() };
-    }
 
     std::string_view copyPath (qlib::core::ChainedArenaAllocator& arena, const juce::String& text)
     {
         const auto utf8 = text.toUTF8();
-        return copyText (arena, std::string_view { utf8.getAddress(), utf8.sizeInBytes() - 1 });
+        return qlib::core::copyText (arena, std::string_view { utf8.getAddress(), utf8.sizeInBytes() - 1 });
     }
 
     /** The metadata as an object; anything unreadable is logged and counts as empty. */
@@ -271,7 +262,7 @@ void PresetDatabase::scanFolder (const juce::File& root)
     {
         auto& pack = newPacks[i + 1];
         const auto folder = getChildByName (root, packNames[i]);
-        pack.name = copyText (arena, packNames[i]);
+        pack.name = qlib::core::copyText (arena, packNames[i]);
         pack.path = copyPath (arena, folder.getFullPathName());
         pack.pack_user_tag = readPackUserTag (metadataEntry (metadata, pack.path));
         pack.thumbnail = copyPath (arena, images.find (pack.name));

@@ -101,14 +101,6 @@ namespace
         return cleaned;
     }
 
-    std::string_view copyText (qlib::core::ChainedArenaAllocator& arena, std::string_view text)
-    {
-        if (text.empty())
-            return {};
-        auto* bytes = arena.allocate<char> (text.size());
-        std::memcpy (bytes, text.data(), text.size());
-        return { bytes, text.size() };
-    }
 } // namespace
 
 void readPresetFileHeader (const juce::File& file, PresetDatabase::PresetInfo& preset, qlib::core::ChainedArenaAllocator& arena)
@@ -144,8 +136,8 @@ void readPresetFileHeader (const juce::File& file, PresetDatabase::PresetInfo& p
         throw std::runtime_error ("Incorrect plugin tag: " + std::string (pluginTag));
 
     // Blanks at the ends of a name sit inside its quotes: they go once the quotes are gone.
-    preset.name = copyText (arena, trimBlanks (std::string_view { cleaned[0] }.substr (namePrefix.size())));
-    preset.preset_id = copyText (arena, trimBlanks (std::string_view { cleaned[2] }.substr (idPrefix.size())));
+    preset.name = qlib::core::copyText (arena, trimBlanks (std::string_view { cleaned[0] }.substr (namePrefix.size())));
+    preset.preset_id = qlib::core::copyText (arena, trimBlanks (std::string_view { cleaned[2] }.substr (idPrefix.size())));
 }
 
 nlohmann::json makePresetDocument (const state::State& state, const juce::String& name, const juce::String& presetId, const juce::String& vendor)

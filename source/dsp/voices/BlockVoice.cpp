@@ -10,7 +10,7 @@ namespace quenz::dsp
 {
 namespace
 {
-    constexpr float loadResistance = 6666667.0f; // Rload from the first block on, ohms
+    constexpr float blockLoadResistance = 6666667.0f; // Rload from the first block on, ohms
     constexpr float bleedResistance = 1333333376.0f; // Rbleed from the first block on, ohms
     constexpr float toneRampSeconds = 0.05f;
 
@@ -124,7 +124,7 @@ void BlockVoice::idleRefresh (int, qlib::core::ArenaAllocatorView)
 
 void BlockVoice::setPulseValues() noexcept
 {
-    pulse.setLoadResistance (loadResistance);
+    pulse.setLoadResistance (blockLoadResistance);
     pulse.setBleedResistance (bleedResistance);
 }
 

@@ -11,7 +11,7 @@ namespace quenz::dsp
 namespace
 {
     constexpr float minGroundResistance = 5000.0f; // Rg at "resonator scale" 0; two octaves up at 1
-    constexpr float outputDrive = 3.0f; // the soft clip's input gain
+    constexpr float clapOutputDrive = 3.0f; // the soft clip's input gain
 } // namespace
 
 ClapVoice::Controls ClapVoice::readControls() const noexcept
@@ -77,7 +77,7 @@ void ClapVoice::processVoice (const qlib::dsp::BufferView<float>& block, qlib::c
     ringNoise (samples, n, c);
     for (int i = 0; i < n; ++i)
         samples[i] *= hands[i];
-    qlib::dsp::softClip (samples, n, outputDrive);
+    qlib::dsp::softClip (samples, n, clapOutputDrive);
 }
 
 void ClapVoice::strikeHands (const float* pulses, float* hands, float* late, int n, const Controls& c) noexcept

@@ -10,8 +10,8 @@ namespace quenz::dsp
 namespace
 {
     constexpr double minDamping = 1.0e-4; // where length 1 would lead with an exponent of 0
-    constexpr float outputDrive = 40.0f; // the soft clip's input gain
-    constexpr double pulseShaperSettleSeconds = 0.1; // far longer than the coupling capacitor needs
+    constexpr float kickAOutputDrive = 40.0f; // the soft clip's input gain
+    constexpr double kickAPulseShaperSettleSeconds = 0.1; // far longer than the coupling capacitor needs
 
     float saturate (float drive, float u) noexcept
     {
@@ -54,7 +54,7 @@ std::size_t KickVoiceA::prepareVoice (double newSampleRate, int)
 {
     sampleRate = (float) newSampleRate;
     pulseShaper.prepare (sampleRate);
-    pulseShaper.settle ((int) (pulseShaperSettleSeconds * newSampleRate));
+    pulseShaper.settle ((int) (kickAPulseShaperSettleSeconds * newSampleRate));
 
     // A prepared voice starts from the current settings: its first hit has no click glide left
     // over from settings made before it was prepared.
@@ -102,7 +102,7 @@ void KickVoiceA::processVoice (const qlib::dsp::BufferView<float>& block, qlib::
     pulseShaper.endRun (shaper);
     resonator.endRun (ring);
 
-    qlib::dsp::softClip (x, n, outputDrive);
+    qlib::dsp::softClip (x, n, kickAOutputDrive);
 }
 
 void KickVoiceA::idleRefresh (int numSamples, qlib::core::ArenaAllocatorView)

@@ -11,7 +11,7 @@ namespace quenz::dsp
 {
 namespace
 {
-    constexpr double pulseShaperSettleSeconds = 0.1; // far longer than the coupling capacitor needs
+    constexpr double kickBPulseShaperSettleSeconds = 0.1; // far longer than the coupling capacitor needs
 
     constexpr float dcBlockCutoff = 10.0f; // Hz
     constexpr std::array<float, 2> dcBlockQ { 1.3065630f, 0.5411961f }; // a fourth-order Butterworth
@@ -22,7 +22,7 @@ namespace
     constexpr double feedbackResistanceRange = 500000.0; // ohms per unit of the decay range's value
     constexpr double feedbackCapacitance = 3.3e-5; // farads
 
-    constexpr float outputDrive = 2.0f; // the soft clip's input gain
+    constexpr float kickBOutputDrive = 2.0f; // the soft clip's input gain
 } // namespace
 
 float KickVoiceB::calibratedResonance (float frequency) noexcept
@@ -51,7 +51,7 @@ std::size_t KickVoiceB::prepareVoice (double newSampleRate, int maxBlockSize)
         dcBlock[i].setParameters (dcBlockCutoff, dcBlockQ[i]);
     }
     pulseShaper.prepare (sampleRate);
-    pulseShaper.settle ((int) (pulseShaperSettleSeconds * newSampleRate));
+    pulseShaper.settle ((int) (kickBPulseShaperSettleSeconds * newSampleRate));
     resonator.prepare (sampleRate);
     envelope = 0.0f;
     envelopeAttack = 1.0f;
@@ -175,7 +175,7 @@ void KickVoiceB::ringResonator (float* samples, const float* multiplier, int num
 
 void KickVoiceB::finishOutput (float* samples, int numSamples, const Controls& c) noexcept
 {
-    qlib::dsp::softClip (samples, numSamples, outputDrive);
+    qlib::dsp::softClip (samples, numSamples, kickBOutputDrive);
     click.setTarget (c.click);
     if (click.aim())
     {

@@ -10,7 +10,7 @@ namespace quenz::dsp
 {
 namespace
 {
-    constexpr float twoPi = 2.0f * std::numbers::pi_v<float>;
+    constexpr float snareBTwoPi = 2.0f * std::numbers::pi_v<float>;
     constexpr float feedbackResistance = 1.0e6f; // Rfb of both resonators
 
     /** The ground resistor: 250 Ohm · 10^M, M from 0.5 to 1 as the body parameter rises. */
@@ -22,7 +22,7 @@ namespace
     /** The capacitance that tunes the bridged-T to frequency with Rfb and Rg: 1 / (2π f sqrt (Rfb Rg)). */
     float tuningCapacitance (float frequency, float rg) noexcept
     {
-        return 1.0f / (twoPi * frequency * std::sqrt (feedbackResistance * rg));
+        return 1.0f / (snareBTwoPi * frequency * std::sqrt (feedbackResistance * rg));
     }
 
     /** Unity below the damping frequency, -40 dB far above it, with a shallow dip in between. */

@@ -22,6 +22,10 @@ const juce::Font& browserMediumFont();
  */
 std::unique_ptr<juce::Drawable> loadBrowserIcon (std::string_view name);
 
+/** The colours of the browser's icon buttons: at rest and under the mouse. */
+inline const juce::Colour iconNormal { 0xff777777 };
+inline const juce::Colour iconOver { 0xfff0f0f0 };
+
 /** The colour a preset's tag shows in: grey, yellow, orange, red; white for a value beyond. */
 juce::Colour tagColour (quenz::presets::PresetColourTag tag) noexcept;
 

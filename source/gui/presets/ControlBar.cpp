@@ -8,8 +8,6 @@ namespace quenz::gui::presets
 {
 namespace
 {
-    const juce::Colour iconNormal { 0xff777777 };
-    const juce::Colour iconOver { 0xfff0f0f0 };
     const juce::Colour iconDisabled { 0xff777777 };
 
     SolidSVGButton* makeIconButton (PresetsUIState& ui, const char* file)

@@ -13,8 +13,6 @@ namespace quenz::gui::presets
 {
 namespace
 {
-    const juce::Colour iconNormal { 0xff777777 };
-    const juce::Colour iconOver { 0xfff0f0f0 };
 
     juce::String nameOf (const PackInfo& pack) { return juce::String::fromUTF8 (pack.name.data(), (int) pack.name.size()); }
 

@@ -12,7 +12,7 @@ namespace
 {
 using namespace qlib::clap;
 
-const clap_preset_discovery_provider_descriptor descriptor { CLAP_VERSION, "org.example.spy", "Spy", "Example" };
+const clap_preset_discovery_provider_descriptor spyDescriptor { CLAP_VERSION, "org.example.spy", "Spy", "Example" };
 const clap_preset_discovery_metadata_receiver receiver {};
 const int extensionRecord = 0;
 
@@ -21,7 +21,7 @@ class Spy final : public PresetDiscoveryProvider
 {
 public:
     Spy (std::vector<std::string>& callsToUse, bool& destroyedToUse, bool initAnswer = true, std::string throwFromThis = {})
-        : PresetDiscoveryProvider (descriptor),
+        : PresetDiscoveryProvider (spyDescriptor),
           calls (callsToUse),
           destroyed (destroyedToUse),
           answer (initAnswer),
@@ -64,7 +64,7 @@ TEST (PresetDiscoveryProvider, RefusesCallsBeforeInitAndForwardsThoseAfter)
     std::vector<std::string> calls;
     bool destroyed = false;
     const auto* provider = (new Spy (calls, destroyed))->provider();
-    EXPECT_EQ (provider->desc, &descriptor);
+    EXPECT_EQ (provider->desc, &spyDescriptor);
 
     EXPECT_FALSE (provider->get_metadata (provider, 0, "/a.vesk", &receiver));
     EXPECT_EQ (provider->get_extension (provider, "ext"), nullptr);

@@ -151,19 +151,19 @@ TEST_F (OptionalPointerTest, MovesTransferOwnershipAndDeleteOnce)
     EXPECT_EQ (c->value, 1);
 }
 
-struct Base
+struct Pointee
 {
-    virtual ~Base() = default;
+    virtual ~Pointee() = default;
     virtual int id() const { return 0; }
 };
-struct Derived : Base
+struct DerivedPointee : Pointee
 {
     int id() const override { return 1; }
 };
 
 TEST_F (OptionalPointerTest, TakesDerivedUniquePointers)
 {
-    OptionalPointer<Base> p { std::make_unique<Derived>() };
+    OptionalPointer<Pointee> p { std::make_unique<DerivedPointee>() };
     EXPECT_TRUE (p.isOwner());
     EXPECT_EQ (p->id(), 1);
 }

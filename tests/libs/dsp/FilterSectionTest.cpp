@@ -17,7 +17,7 @@ namespace
 {
 using namespace qlib::dsp;
 
-std::vector<float> noise (int length, unsigned seed = 7)
+std::vector<float> seededNoise (int length, unsigned seed = 7)
 {
     std::mt19937 random { seed };
     std::uniform_real_distribution<float> uniform { -1.0f, 1.0f };
@@ -88,7 +88,7 @@ TYPED_TEST_SUITE (FilterSection, Sections);
 
 TYPED_TEST (FilterSection, BlockSizesDoNotChangeTheOutput)
 {
-    const auto input = noise (2000);
+    const auto input = seededNoise (2000);
     auto reference = TestFixture::make();
     std::vector<float> expected;
     for (const float x : input)
@@ -110,7 +110,7 @@ TYPED_TEST (FilterSection, ARunInLocalsCarriesOnFromTheFilterAndBack)
     if constexpr (requires (Filter& f) { f.beginRun (1); })
     {
         // Runs and block calls take turns on channel 1; a run hands its states back exactly.
-        const auto input = noise (1200, 5);
+        const auto input = seededNoise (1200, 5);
         auto reference = TestFixture::make();
         std::vector<float> expected;
         for (const float x : input)
@@ -138,7 +138,7 @@ TYPED_TEST (FilterSection, ARunInLocalsCarriesOnFromTheFilterAndBack)
 
 TYPED_TEST (FilterSection, EachChannelKeepsItsOwnState)
 {
-    auto left = noise (600, 1);
+    auto left = seededNoise (600, 1);
     std::vector<float> right (left.size(), 0.0f);
     float* channels[] = { left.data(), right.data() };
 
@@ -148,7 +148,7 @@ TYPED_TEST (FilterSection, EachChannelKeepsItsOwnState)
         ASSERT_EQ (y, 0.0f);
 
     // The right channel starts from rest: the same signal there gives what the left gave.
-    auto again = noise (600, 1);
+    auto again = seededNoise (600, 1);
     filter.process (again.data(), (int) again.size(), 1);
     EXPECT_EQ (again, left);
 }
@@ -156,12 +156,12 @@ TYPED_TEST (FilterSection, EachChannelKeepsItsOwnState)
 TYPED_TEST (FilterSection, ResetForgetsThePast)
 {
     auto filter = TestFixture::make();
-    auto past = noise (300, 3);
+    auto past = seededNoise (300, 3);
     filter.process (past.data(), (int) past.size());
     filter.reset();
 
     auto fresh = TestFixture::make();
-    auto a = noise (300, 4);
+    auto a = seededNoise (300, 4);
     auto b = a;
     filter.process (a.data(), (int) a.size());
     fresh.process (b.data(), (int) b.size());
@@ -170,7 +170,7 @@ TYPED_TEST (FilterSection, ResetForgetsThePast)
 
 TEST (FilterRamps, AStillSmootherBufferGivesTheBlockOutputAndTheLastValueStays)
 {
-    const auto input = noise (256);
+    const auto input = seededNoise (256);
 
     StateVariableFilter<float, StateVariableFilterType::highpass> block, ramped;
     for (auto* f : { &block, &ramped })
@@ -240,7 +240,7 @@ TEST (FilterRamps, ACutoffRampMovesTheResponseSampleBySample)
 
 TEST (FilterSeries, SectionsInSeriesGiveWhatEachGivesInTurnAndKeepTheirStates)
 {
-    const auto input = noise (700, 9);
+    const auto input = seededNoise (700, 9);
     const std::array designs { SecondOrderCoefficients<float>::peaking (2250.0f, 1.6f, 3.0f, 48000.0f),
                                SecondOrderCoefficients<float>::peaking (9000.0f, 1.6f, 0.4f, 48000.0f),
                                SecondOrderCoefficients<float>::highShelf (12000.0f, 0.7f, 2.0f, 48000.0f) };

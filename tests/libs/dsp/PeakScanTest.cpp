@@ -10,7 +10,7 @@ using qlib::dsp::scanPeak;
 
 namespace
 {
-constexpr auto notANumber = std::numeric_limits<float>::quiet_NaN();
+constexpr auto quietNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr auto infinity = std::numeric_limits<float>::infinity();
 constexpr auto denormal = std::numeric_limits<float>::denorm_min() * 3.0f;
 } // namespace
@@ -27,14 +27,14 @@ TEST (PeakScan, FindsTheLargestMagnitudePassingNaNsOverAndFlagsEveryNonFiniteSam
         { {}, 0.0f, false },
         { { -0.0f, 0.0f }, 0.0f, false },
         { { 0.5f, -0.75f, 0.25f }, 0.75f, false },
-        { { 0.5f, notANumber, -0.25f }, 0.5f, true },
-        { { -notANumber }, 0.0f, true },
+        { { 0.5f, quietNaN, -0.25f }, 0.5f, true },
+        { { -quietNaN }, 0.0f, true },
         { { 0.5f, infinity }, infinity, true },
         { { -infinity, 0.5f }, infinity, true },
         { { 99.99f, 100.0f }, 100.0f, false },
         { { -100.0f, 3.0f }, 100.0f, false },
         { { denormal, -denormal * 2.0f }, denormal * 2.0f, false },
-        { { std::numeric_limits<float>::max(), notANumber }, std::numeric_limits<float>::max(), true },
+        { { std::numeric_limits<float>::max(), quietNaN }, std::numeric_limits<float>::max(), true },
     };
     for (const auto& c : cases)
     {
@@ -52,7 +52,7 @@ TEST (PeakScan, ReadsEverySampleOfLongBlocksAndEveryChannelOfAView)
         std::vector<float> samples (37, 0.125f);
         samples[(size_t) position] = -2.0f;
         EXPECT_EQ (scanPeak (samples.data(), 37).magnitude, 2.0f) << position;
-        samples[(size_t) position] = notANumber;
+        samples[(size_t) position] = quietNaN;
         const auto scan = scanPeak (samples.data(), 37);
         EXPECT_TRUE (scan.nonFinite) << position;
         EXPECT_EQ (scan.magnitude, 0.125f) << position;

@@ -1,3 +1,5 @@
+#include "PlainText.h"
+
 #include <params/BoolParameter.h>
 #include <params/ChoiceParameter.h>
 #include <params/FloatParameter.h>
@@ -16,8 +18,8 @@ using qlib::params::CountedOffset;
 using qlib::params::FloatParameter;
 using qlib::params::ParameterChanges;
 
-juce::String plainText (float x) { return juce::String (x, 3); }
-float plainNumber (const juce::String& text) { return text.getFloatValue(); }
+using qlib::params::test::plainNumber;
+using qlib::params::test::plainText;
 
 TEST (ParameterChanges, EveryWriteThatChangesAReadingCountsAndNothingElse)
 {

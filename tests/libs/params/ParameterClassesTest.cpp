@@ -1,3 +1,5 @@
+#include "PlainText.h"
+
 #include <params/BoolParameter.h>
 #include <params/ChoiceParameter.h>
 #include <params/EnumChoiceParameter.h>
@@ -18,8 +20,8 @@ using qlib::params::EnumChoiceParameter;
 using qlib::params::FloatParameter;
 using qlib::params::MetricParameter;
 
-juce::String plainText (float x) { return juce::String (x, 3); }
-float plainNumber (const juce::String& text) { return text.getFloatValue(); } // deliberately unguarded
+using qlib::params::test::plainNumber;
+using qlib::params::test::plainText;
 
 FloatParameter makeFloat (juce::NormalisableRange<float> range = { 0.0f, 10.0f }, float defaultValue = 2.0f)
 {
