@@ -5,7 +5,9 @@ cd "$(dirname "$0")/.."
 
 ./scripts/install-dependencies.sh
 
-export CCACHE_SLOPPINESS=time_macros
+# The precompiled headers are hashed by their contents; their time stamps and the definitions
+# they were made with need not match for a hit.
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 # Paths below the checkout are hashed relative to it, so clones in other folders share the cache.
 export CCACHE_BASEDIR="$(pwd)"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build pkg-config ccache git
+    build-essential cmake ninja-build pkg-config ccache git mold
     juce-modules-source fst-dev
     nlohmann-json3-dev libfmt-dev libspdlog-dev
     libconcurrentqueue-dev libreaderwriterqueue-dev libsamplerate0-dev

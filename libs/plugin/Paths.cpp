@@ -1,5 +1,6 @@
 #include "Paths.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <mutex>
 
@@ -109,7 +110,7 @@ FileStatus getFileStatus (const juce::File& file) noexcept
         return status;
     status.isFolder = file.isDirectory();
     status.isRegularFile = ! status.isFolder;
-    status.size = (std::uint64_t) juce::jmax<juce::int64> (file.getSize(), 0);
+    status.size = (std::uint64_t) std::max<juce::int64> (file.getSize(), 0);
     status.creationTime = secondsOrUnknown (file.getCreationTime().toMilliseconds() / 1000);
     status.modificationTime = secondsOrUnknown (file.getLastModificationTime().toMilliseconds() / 1000);
 #endif

@@ -98,7 +98,7 @@ std::string readFileBounded (const juce::File& file, std::size_t maxBytes)
 
     // The length is only a hint (the file may change meanwhile): reading stops one byte past the
     // limit, which is how a file that is too large shows.
-    const auto length = juce::jmax<juce::int64> (stream.getTotalLength(), 0);
+    const auto length = std::max<juce::int64> (stream.getTotalLength(), 0);
     if (static_cast<std::uint64_t> (length) > maxBytes)
         tooLarge();
 

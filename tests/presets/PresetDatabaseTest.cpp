@@ -198,7 +198,7 @@ struct BadFile
 {
     const char* label;
     std::string fileName;
-    std::string content;
+    std::string (*content)(); // made as the case runs: GoogleTest copies every case's value many times at start-up
     std::string reason; // the start of the log line after the path
 };
 
@@ -214,7 +214,7 @@ TEST_P (BadPresetFile, IsLeftOutWithOneLogLineAndThePackSurvives)
     folders.writePreset ("Kit", "z.vesk", "Last");
     // Written by its bytes: juce::String cannot hold a name that is not UTF-8.
     const auto rawPath = folders.pack ("Kit").getFullPathName().toStdString() + "/" + bad.fileName;
-    std::ofstream (rawPath, std::ios::binary) << bad.content;
+    std::ofstream (rawPath, std::ios::binary) << bad.content();
 
     const ScopedLogCapture log;
     PresetDatabase db;
@@ -234,12 +234,12 @@ INSTANTIATE_TEST_SUITE_P (
     Files,
     BadPresetFile,
     ::testing::Values (
-        BadFile { "compact JSON", "compact.vesk", R"({"name":"X","plugin":"quenz","preset_id":"1","state":{}})", "Failed to scan corrupt preset file: " },
-        BadFile { "UTF-16", "wide.vesk", qlib::state::text::utf8ToUtf16LE (presetText ("Wide"), true), "Failed to scan corrupt preset file: " },
-        BadFile { "another plug-in", "other.vesk", presetText ("Other", "quenz2"), "Failed to scan corrupt preset file: " },
-        BadFile { "empty", "empty.vesk", "", "Failed to scan corrupt preset file: " },
-        BadFile { "megabytes without a line feed", "long.vesk", std::string (3 << 20, 'x'), "Failed to scan corrupt preset file: " },
-        BadFile { "a name that is not UTF-8", "bad\xff.vesk", presetText ("Fine"), "Skipping a preset file whose name is not valid UTF-8: " }),
+        BadFile { "compact JSON", "compact.vesk", [] { return std::string (R"({"name":"X","plugin":"quenz","preset_id":"1","state":{}})"); }, "Failed to scan corrupt preset file: " },
+        BadFile { "UTF-16", "wide.vesk", [] { return qlib::state::text::utf8ToUtf16LE (presetText ("Wide"), true); }, "Failed to scan corrupt preset file: " },
+        BadFile { "another plug-in", "other.vesk", [] { return presetText ("Other", "quenz2"); }, "Failed to scan corrupt preset file: " },
+        BadFile { "empty", "empty.vesk", [] { return std::string(); }, "Failed to scan corrupt preset file: " },
+        BadFile { "megabytes without a line feed", "long.vesk", [] { return std::string (3 << 20, 'x'); }, "Failed to scan corrupt preset file: " },
+        BadFile { "a name that is not UTF-8", "bad\xff.vesk", [] { return presetText ("Fine"); }, "Skipping a preset file whose name is not valid UTF-8: " }),
     [] (const auto& info) { return juce::String (info.param.label).retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ").toStdString(); });
 
 TEST (PresetDatabaseScan, BadFilesAreReportedWithTheirReason)
