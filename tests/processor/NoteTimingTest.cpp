@@ -78,7 +78,8 @@ std::string timingCaseName (const TimingCase& c)
 /** Block sizes a host may use: fixed ones, and 0 for sizes drawn from 1 to the prepared maximum. */
 constexpr int timingBlockSizes[] { 4096, 512, 64, 1, 0 };
 
-/** The main bus's left channel (the hits are centred) rendered by a fresh plug-in in the given blocks. */
+/** The main bus's left channel (the hits are centred) rendered by a fresh plug-in in the given
+    blocks, prepared as a host with that buffer size prepares it (drawn sizes: for the largest). */
 std::vector<float> renderMainBusInBlocks (const TimingCase& c, int blockSize)
 {
     std::unique_ptr<juce::AudioProcessor> plugin { quenz::createQuenzForHost() };
@@ -86,7 +87,7 @@ std::vector<float> renderMainBusInBlocks (const TimingCase& c, int blockSize)
         for (auto* parameter : plugin->getParameters())
             if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter); ranged != nullptr && ranged->paramID == id)
                 quenz::test::setParam (*ranged, value);
-    plugin->prepareToPlay (timingSampleRate, timingMaxBlock);
+    plugin->prepareToPlay (timingSampleRate, blockSize > 0 ? blockSize : timingMaxBlock);
     juce::AudioBuffer<float> buffer (plugin->getTotalNumOutputChannels(), timingMaxBlock);
     juce::MidiBuffer midi;
     midi.ensureSize (256);
