@@ -134,6 +134,7 @@ void DrumVoice::process (StepReport& report, const juce::MidiBuffer& midi, int n
     buffer = qlib::dsp::BufferView<float> { samples, numSamples };
     buffer.clear();
 
+    const auto wasActive = active;
     processTrigger (buffer, barStep, midi);
 
     if (! active)
@@ -164,6 +165,13 @@ void DrumVoice::process (StepReport& report, const juce::MidiBuffer& midi, int n
         const auto frame = arena.createFrame();
         effects->process (buffer, arena);
     }
+    // A voice woken by a hit in this block sounds from the hit's sample: before it the voice was
+    // idle, and an idle voice is silent. The model and its chain run over the whole block, as
+    // every block (a chain's block-long steps then do not depend on where the hit fell), but
+    // circuits and effects start from rest near, not at, zero, and that rest must not leak into
+    // the samples before the note.
+    if (const auto hitOffset = getTrigger().earliestPulseOffset; ! wasActive && hitOffset > 0)
+        std::fill_n (samples, std::min (hitOffset, numSamples), 0.0f);
 
     // Only the comparisons with holdSamples matter, so a voice retriggered for hours saturates
     // here instead of overflowing.

@@ -149,20 +149,32 @@ void HatVoiceB<Variant>::processVoice (const qlib::dsp::BufferView<float>& block
     const auto n = part.getNumSamples();
     if (n <= 0)
         return;
-    const bool newPulse = trigger.firstPulseOffset >= 0;
-
     const auto frame = arena.createFrame();
-    float* ramp = nullptr;
+    envelope.setTimes (c.pulseAttack, c.decay);
     if constexpr (isOpen)
     {
-        if (newPulse)
-            envelope.reset();
-        ramp = arena.allocate<float> ((std::size_t) n, qlib::core::scratchAlignment);
+        // A new hit restarts the follower and the attack ramp at its own sample: the ringing
+        // before it in the block plays on as it was, wherever the host's block began.
+        const auto hitOffset = trigger.earliestPulseOffset;
+        const auto skipped = block.getNumSamples() - n; // asleep before the pulse: not rendered
+        const auto restart = hitOffset >= 0 ? std::clamp (hitOffset - skipped, 0, n) : n;
+        auto* ramp = arena.allocate<float> ((std::size_t) n, qlib::core::scratchAlignment);
+        if (ramp == nullptr)
+            return;
         attackRamp.setLengthMs (c.attackMs);
-        attackRamp.process (ramp, n, newPulse);
+        attackRamp.process (ramp, restart, false);
+        renderSource (c, out, restart, ramp);
+        if (restart < n)
+        {
+            envelope.reset();
+            attackRamp.process (ramp + restart, n - restart, true);
+            renderSource (c, out + restart, n - restart, ramp + restart);
+        }
     }
-    envelope.setTimes (c.pulseAttack, c.decay);
-    renderSource (c, out, n, ramp);
+    else
+    {
+        renderSource (c, out, n, nullptr);
+    }
 
     qlib::dsp::softClip (out, n);
     fixedHighPass.process (out, n);

@@ -27,8 +27,8 @@ inline constexpr Voice hatBSlot = Variant == 0 ? Voice::High_Hat_Closed_B : Voic
  * 550 Hz high-pass follow, then the hat chain.
  *
  * Hat op adds a cross-fade of the metal against Gaussian noise ("balance": sqrt (1 − b) and
- * sqrt (b), equal power), a restart of the follower and a linear attack ramp in every block that
- * holds a new pulse (from the block's first sample), and a fourth-order Butterworth low-pass at
+ * sqrt (b), equal power), a restart of the follower and a linear attack ramp at the sample where a
+ * new pulse starts, and a fourth-order Butterworth low-pass at
  * the balance cutoff with a gain of 0.65 before the clip. Its noise starts again from one seed at
  * every prepare, so a prepared voice always plays the same first hit.
  *

@@ -13,6 +13,16 @@ namespace
     constexpr float kickAOutputDrive = 40.0f; // the soft clip's input gain
     constexpr double kickAPulseShaperSettleSeconds = 0.1; // far longer than the coupling capacitor needs
 
+    // The resonator's latch watch. A ring crosses zero at least every 20 ms (25 Hz) and a
+    // non-ringing tail (Q below 0.5) falls by far more than 1 % in 0.1 s; only a latched loop
+    // stands still that long. Outputs below the floor are left alone: the loop is linear there
+    // and cannot latch, and the pulse shaper's own resting level sits below it.
+    constexpr double latchSeconds = 0.1;
+    constexpr float latchTolerance = 0.01f; // of the held output
+    constexpr float latchFloor = 1.0e-4f;
+    constexpr double latchReleaseSeconds = 0.02; // the leak's time constant
+    constexpr float pulseLevel = 1.0e-6f; // a shaped pulse above this is a new hit (the shaper rests far below)
+
     float saturate (float drive, float u) noexcept
     {
         return u / std::sqrt (1.0f + (drive * u) * (drive * u));
@@ -31,14 +41,41 @@ void SaturatingResonator::setCoefficients (double frequency, double q, double da
     b2 = (float) ((1.0 - alpha) / a0);
     a1 = (float) (-2.0 * cosW * (1.0 + damping) / a0);
     a2 = (float) (((1.0 + damping) - alpha * damping) / a0);
+
+    latchSamples = (int) (latchSeconds * sampleRate);
+    leak = (float) std::exp (-1.0 / (latchReleaseSeconds * sampleRate));
 }
 
 float SaturatingResonator::Run::processSample (float x) noexcept
 {
+    if (latch.releasing)
+    {
+        // The loop is opened: fed back, its states would hold the level against any leak (the
+        // latched loop's gain exceeds 1). The held level fades out smoothly instead.
+        if (std::abs (x) <= pulseLevel)
+        {
+            const auto y = b0 * x + s1;
+            s1 *= leak;
+            s2 *= leak;
+            return y;
+        }
+        latch = {}; // a new hit rings the loop again from where the fade has brought it
+    }
+
     const auto y = b0 * x + s1;
     const auto feedback = -saturate (d2, y);
     s1 = saturate (d0, a1 * feedback + b1 * x + s2);
     s2 = saturate (d1, a2 * feedback + b2 * x);
+
+    if (std::abs (latch.held) > latchFloor && std::abs (y - latch.held) <= latchTolerance * std::abs (latch.held))
+    {
+        latch.releasing = ++latch.stillSamples >= latchSamples;
+    }
+    else
+    {
+        latch.held = y;
+        latch.stillSamples = 0;
+    }
     return y;
 }
 

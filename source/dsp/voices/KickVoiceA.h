@@ -19,6 +19,14 @@ namespace quenz::dsp
  * so the ring loses about αD / (1 + D) nepers per sample: the damping D and Q set the decay
  * together, and D → 0 rings for ever. Small signals see this linear filter; loud ones are
  * compressed in every state, which bends the pitch and the decay of the first cycles.
+ *
+ * At low frequencies the loop gives a constant back at almost full gain (1 − 2 (1 + D)(1 − cos w)
+ * / a0, within 1e-5 of 1 at 25 Hz), so when the second state saturates harder than the first
+ * (d1 above d0) its share, which should cancel the constant, falls short and the loop holds a DC
+ * level for ever: a latch. A watch on the output releases it: once the output has stood still
+ * (within 1 % and away from 0) for 0.1 s, which no ringing or decaying tail does, the loop opens
+ * and both states fade out with a 20 ms time constant, until the next pulse closes it again.
+ * Where the loop does not latch (the default drives among them) the watch never acts.
  */
 class SaturatingResonator
 {
@@ -27,8 +35,23 @@ public:
         precision and stored in single. */
     void setCoefficients (double frequency, double q, double damping, double sampleRate) noexcept;
 
-    /** Clears both states. */
-    void reset() noexcept { s1 = s2 = 0.0f; }
+    /** Clears both states and the latch watch. */
+    void reset() noexcept
+    {
+        s1 = s2 = 0.0f;
+        latch = {};
+    }
+
+    /** Whether the watch found the loop latched and is leaking its states away. */
+    [[nodiscard]] bool isReleasingLatch() const noexcept { return latch.releasing; }
+
+    /** What the latch watch carries from sample to sample. */
+    struct LatchWatch
+    {
+        float held = 0.0f; // the output where it began to stand still
+        int stillSamples = 0; // how long it has stood there
+        bool releasing = false; // latched: the states leak until the next pulse
+    };
 
     /** Filters n samples in place with the drives d0, d1 (the states) and d2 (the feedback). */
     void process (float* samples, int numSamples, const std::array<float, 3>& drives) noexcept;
@@ -39,24 +62,31 @@ public:
         float b0, b1, b2, a1, a2;
         float d0, d1, d2;
         float s1, s2;
+        LatchWatch latch;
+        int latchSamples; // how long the output must stand still to count as latched
+        float leak; // the states' factor per sample while a latch is released
 
         float processSample (float x) noexcept;
     };
 
     [[nodiscard]] Run beginRun (const std::array<float, 3>& drives) const noexcept
     {
-        return { b0, b1, b2, a1, a2, drives[0], drives[1], drives[2], s1, s2 };
+        return { b0, b1, b2, a1, a2, drives[0], drives[1], drives[2], s1, s2, latch, latchSamples, leak };
     }
 
     void endRun (const Run& run) noexcept
     {
         s1 = run.s1;
         s2 = run.s2;
+        latch = run.latch;
     }
 
 private:
     float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
     float s1 = 0.0f, s2 = 0.0f; // the transposed form's two delayed, saturated sums
+    LatchWatch latch;
+    int latchSamples = 4800; // 0.1 s
+    float leak = 0.99895889f; // a 20 ms time constant
 };
 
 /**

@@ -130,6 +130,25 @@ public:
 
     [[nodiscard]] float getCurrentFactor() const noexcept { return currentFactor; }
 
+    /**
+     * Where host sample hostSample of the current block lands in the model's block of
+     * numSamples: the first sample the pulses' sample and hold fills from it (numSamples when
+     * none does).
+     */
+    [[nodiscard]] int repitchedIndexOf (int hostSample, int numSamples) const noexcept
+    {
+        if (hostSample <= 0)
+            return 0;
+        const auto step = 1.0 / (double) currentFactor;
+        const auto held = [step] (int i) { return (int) ((double) i * step); };
+        auto i = std::clamp ((int) std::ceil ((double) hostSample * (double) currentFactor), 0, numSamples);
+        while (i > 0 && held (i - 1) >= hostSample)
+            --i;
+        while (i < numSamples && held (i) < hostSample)
+            ++i;
+        return i;
+    }
+
 protected:
     std::size_t repitchedArenaBytes = 0; // set by the model's prepareRepitched
 

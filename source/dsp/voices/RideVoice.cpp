@@ -164,10 +164,15 @@ void RideVoice::processVoiceRepitched (const qlib::dsp::BufferView<float>& block
     for (int i = 0; i < n; ++i)
         bellBlock[i] += noiseBlock[i];
 
-    // The fade-in, restarted at the block's first sample by a hit anywhere in the host block.
+    // The fade-in restarts at the hit's own sample; the samples before it (a ringing tail) keep
+    // the ramp they had, so the sound does not depend on where the host's block began.
     attackRamp.setLengthMs (attackMs);
     auto* ramp = noiseBlock; // the noise is summed in: its block carries the ramp
-    attackRamp.process (ramp, n, getTrigger().firstPulseOffset >= 0);
+    const auto hitOffset = getTrigger().earliestPulseOffset;
+    const auto restart = hitOffset >= 0 ? repitchedIndexOf (hitOffset, n) : n;
+    attackRamp.process (ramp, restart, false);
+    if (restart < n)
+        attackRamp.process (ramp + restart, n - restart, true);
 
     // Envelope (the follower of the pulses, to the fourth power), fade-in and output high-pass
     // in one pass.

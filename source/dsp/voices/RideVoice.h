@@ -14,7 +14,7 @@ namespace quenz::dsp
  * The ride: a bell (an alias-reduced triangle, high-passed) and pink noise (differentiated
  * towards the highs, low-passed) under one envelope. The envelope is a fast follower of the
  * trigger pulse raised to the fourth power, times 3; each hit fades in over the attack time from
- * its block's first sample. The sum is high-passed. The whole sound is rendered at a speed the
+ * its own sample. The sum is high-passed. The whole sound is rendered at a speed the
  * repitch parameter sets, 2.5^v, and resampled back.
  *
  * Every filter keeps its cutoff below 0.49 fs, the bell's high-pass too: its range reaches

@@ -18,6 +18,10 @@ namespace quenz::dsp
 namespace
 {
     constexpr float bankGain = 0.1f;
+    // The rate bankGain holds at. Each mode sums the pulse sample by sample, so its response to a
+    // pulse of a given length grows with the rate; the gain is scaled by the rate to keep the
+    // level.
+    constexpr float bankReferenceRate = 48000.0f;
     constexpr float clipDrive = 0.9f;
     constexpr double shortestDecaySeconds = 1.0e-6; // a mode this short is gone within a sample
     constexpr int numGroups = TonalModeBank::numModes / TonalModeBank::groupSize;
@@ -224,8 +228,9 @@ void TonalVoice::processVoice (const qlib::dsp::BufferView<float>& block, qlib::
 
     modes.setTuning (readTuning());
     modes.process (x, x, n);
+    const auto gain = bankGain * (bankReferenceRate / sampleRate);
     for (int i = 0; i < n; ++i)
-        x[i] *= bankGain;
+        x[i] *= gain;
 
     toneFilter.setCoefficients (qlib::dsp::FirstOrderCoefficients<float>::lowpass (params.tone_cutoff->getHumanizedValue(), sampleRate));
     toneFilter.process (x, n);

@@ -105,6 +105,7 @@ bool BaseTrigger::process (const qlib::dsp::BufferView<float>& block,
 {
     updatePulseSamples();
     firstPulseOffset = -1;
+    earliestPulseOffset = -1;
 
     // Looked at before it is taken: the exchange is a locked instruction, a load is not, and almost
     // every block has no pad hit waiting. A hit stored after the load waits for the next block.
@@ -151,6 +152,8 @@ bool BaseTrigger::process (const qlib::dsp::BufferView<float>& block,
         const auto start = std::max (event.offset, 0);
         if (firstPulseOffset == -1 && ! event.started)
             firstPulseOffset = start;
+        if (! event.started && (earliestPulseOffset == -1 || start < earliestPulseOffset))
+            earliestPulseOffset = start;
 
         const auto count = std::min (numSamples - start, event.length);
         for (int i = start; i < start + count; ++i)

@@ -89,6 +89,9 @@ public:
     float sampleRate = 48000.0f;
     std::int32_t pulseSamples = 0;
     std::int32_t firstPulseOffset = -1;
+    /** The earliest start, within the current block, of the pulses that began in it (-1 when
+        none began): where a hit in the block is first heard, whichever slot it sits in. */
+    std::int32_t earliestPulseOffset = -1;
     std::array<TriggerEvent, numSlots> events {};
     std::uint64_t writeIndex = 0;
 

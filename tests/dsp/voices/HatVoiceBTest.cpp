@@ -241,19 +241,25 @@ TEST_F (HatVoiceOpen, ItsNoiseRepeatsAfterEveryPrepare)
     EXPECT_NE (second, first);
 }
 
-TEST_F (HatVoiceOpen, AHitInMidBlockRestartsTheFollowerAtTheBlocksStart)
+TEST_F (HatVoiceOpen, AHitInMidBlockRestartsTheFollowerAtItsOwnSample)
 {
     // A long first hit, then a second pulse 300 samples into block 20: the samples of block 20
-    // before it fall silent (the follower starts from 0 at the block's start), then the new hit rises.
+    // before it ring on exactly as without it; from the pulse on the follower starts again.
     applySettings ({ { params.decay.get(), 1400.0f } });
     auto rig = makeRig();
     const auto one = renderModel (*rig, 24, { 0 });
     auto again = makeRig();
     const auto two = renderModel (*again, 24, { 0, 20 * 512 + 300 });
 
-    const auto before = [] (const std::vector<float>& r) { return std::span<const float> (r).subspan (20 * 512 + 100, 200); };
-    EXPECT_LT (quenz::test::rms (before (two)), 0.1 * quenz::test::rms (before (one)));
-    const auto after = std::span<const float> (two).subspan (20 * 512 + 300, 512);
-    EXPECT_GT (quenz::test::rms (after), 3.0 * quenz::test::rms (before (two)));
+    const auto before = [] (const std::vector<float>& r) { return std::span<const float> (r).subspan (20 * 512, 300); };
+    const auto beforeOne = before (one), beforeTwo = before (two);
+    EXPECT_TRUE (std::equal (beforeOne.begin(), beforeOne.end(), beforeTwo.begin()));
+    EXPECT_GT (quenz::test::rms (beforeTwo), 0.01);
+
+    const auto after = [] (const std::vector<float>& r) { return std::span<const float> (r).subspan (20 * 512 + 300, 512); };
+    std::vector<float> difference;
+    for (std::size_t i = 0; i < 512; ++i)
+        difference.push_back (after (two)[i] - after (one)[i]);
+    EXPECT_GT (quenz::test::rms (difference), 0.1 * quenz::test::rms (after (one)));
 }
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <span>
@@ -175,3 +176,64 @@ TEST_F (KickA, IdleBlocksFinishAGlideUnderWay)
         ASSERT_NEAR (next[n], throughout[n], 1.0e-4f) << n;
 }
 } // namespace
+
+/** Samples of the default hit (chain off, blocks of 512) every 10 ms from 0 to 490 ms, as the
+    voice rendered them before its resonator learned to release a latch. */
+constexpr float kickADefaultHitEvery10Ms[] {
+    0.0f, 0.257704198f, 0.471655488f, -0.421299249f, -0.318985492f,
+    -0.299069017f, -0.17063053f, 0.148262069f, 0.0781478211f, -0.157016441f,
+    0.120039709f, -0.0623824447f, 0.0199502483f, 0.0051435912f, -0.0178671442f,
+    0.0230514593f, -0.0240245424f, 0.0228966363f, -0.0208031368f, 0.0183811244f,
+    -0.0159610398f, 0.0137119731f, -0.0116803627f, 0.00990510825f, -0.00837117154f,
+    0.00704923412f, -0.00593487173f, 0.00498923426f, -0.00418502279f, 0.00351050217f,
+    -0.00294469064f, 0.002469884f, -0.00207204791f, 0.00173803337f, -0.00145812891f,
+    0.00122319104f, -0.00102588988f, 0.000860392465f, -0.000721584714f, 0.000605135865f,
+    -0.00050756603f, 0.00042560944f, -0.000356970704f, 0.000299412786f, -0.000251045247f,
+    0.000210489234f, -0.000176459784f, 0.000147981846f, -0.00012408063f, 0.000104118677f,
+};
+
+TEST_F (KickA, DefaultHitRendersAsBeforeTheLatchRelease)
+{
+    const auto out = hit();
+    ASSERT_GE (out.size(), (std::size_t) (0.5 * sampleRate));
+    for (std::size_t k = 0; k < std::size (kickADefaultHitEvery10Ms); ++k)
+        EXPECT_NEAR (out[k * 480], kickADefaultHitEvery10Ms[k], 1.0e-6f) << (double) k * 0.01 << " s";
+}
+
+TEST_F (KickA, ALatchedResonatorFadesOutAndTheVoiceFallsIdle)
+{
+    // At 25 Hz the loop hands a constant back at nearly full gain; with the second state driven
+    // harder than the first the part that should cancel it falls short, and a single hit would
+    // leave the voice holding a DC level for ever.
+    applySettings ({ { params.frequency.get(), 25.0f },
+                     { params.length.get(), 1.0f },
+                     { params.q_val.get(), 3.0f },
+                     { params.chainParams.saturation.saturation.get(), 0.0f },
+                     { params.drive[0].get(), 1.91f },
+                     { params.drive[1].get(), 3.45f },
+                     { params.drive[2].get(), 2.82f },
+                     { params.damp_range.get(), 0.24f } });
+
+    for (const auto runEffects : { false, true })
+    {
+        SCOPED_TRACE (runEffects ? "through the chain" : "the voice alone");
+        VoiceRig<> rig { factory(), quenz::test::RigSettings { .voiceIndex = 0, .sampleRate = sampleRate, .runEffects = runEffects } };
+        const auto out = rig.renderUntilIdle (rig.samples (5.0), 512, { { 0, note, 127 } });
+        EXPECT_TRUE (rig.isIdle()) << "still at " << out.back() << " after 5 s";
+
+        // The held level fades out: no step anywhere after the hit's first 50 ms.
+        float largestStep = 0.0f;
+        for (auto i = (std::size_t) (0.05 * sampleRate); i < out.size(); ++i)
+            largestStep = std::max (largestStep, std::abs (out[i] - out[i - 1]));
+        EXPECT_LT (largestStep, 0.005f);
+
+        // And a hit after the release rings as a fresh voice's does.
+        if (! runEffects)
+        {
+            const auto again = rig.render (rig.samples (0.3), 512, { { 0, note, 127 } });
+            VoiceRig<> fresh { factory(), quenz::test::RigSettings { .voiceIndex = 0, .sampleRate = sampleRate, .runEffects = false } };
+            const auto first = fresh.render (rig.samples (0.3), 512, { { 0, note, 127 } });
+            EXPECT_NEAR (quenz::test::rms (again), quenz::test::rms (first), 1.0e-3 * quenz::test::rms (first));
+        }
+    }
+}

@@ -123,16 +123,18 @@ TEST_F (Ride, LengthSetsTheDecay)
     }
 }
 
-TEST_F (Ride, AHitRestartsTheFadeInAtItsBlocksFirstSample)
+TEST_F (Ride, AHitRestartsTheFadeInAtItsOwnSample)
 {
-    // A 50 ms fade-in: hit at sample 300 of a 512-sample block, the ramp is 300 samples further
-    // on at the hit than when the hit starts its own block, so the attack comes out louder.
-    applySettings ({ { p.attack.get(), 50.0f }, { p.repitchParams.repitch.get(), 0.0f } });
-    const auto early = hit (0.1, 512, 300);
+    // A 50 ms fade-in: a hit at sample 300 of a 512-sample block fades in as one that starts its
+    // own block, not 300 samples further on (7 dB louder 5 ms after the hit). The bell carries
+    // the level: the noise's sequence follows where the voice's first block began.
+    applySettings ({ { p.attack.get(), 50.0f }, { p.repitchParams.repitch.get(), 0.0f }, { p.ring.get(), 1.0f }, { p.noise_level.get(), -24.0f } });
+    const auto inside = hit (0.1, 512, 300);
     const auto own = hit (0.1, 100, 300);
     const auto attack = [] (const std::vector<float>& out) { return rms (segment (out, fs, 300.0 / fs, 0.01)); };
-    // Ramp gains around 5 ms after the hit: 540 / 2400 against 240 / 2400.
-    EXPECT_NEAR (gainToDb (attack (early) / attack (own)), 20.0 * std::log10 (540.0 / 240.0), 2.5);
+    EXPECT_NEAR (gainToDb (attack (inside) / attack (own)), 0.0, 0.5);
+    // Ramp gains around 5 ms after the hit, 240 / 2400: far below the full level 60 ms later.
+    EXPECT_LT (attack (inside), 0.5 * rms (segment (inside, fs, 300.0 / fs + 0.06, 0.01)));
 }
 
 TEST_F (Ride, ANewAttackLengthEndsARunningFadeIn)

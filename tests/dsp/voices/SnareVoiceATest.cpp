@@ -129,7 +129,10 @@ TEST_F (SnareA, StartsFromSixteenZerosAfterReset)
     VoiceRig rig { factory(), { .voiceIndex = 2, .runEffects = false } };
     (void) rig.render (rig.samples (0.05), 64, { Hit { 0, note, 127 } });
     rig.voice.reset();
-    const auto out = rig.block (64);
+    // A hit at the block's first sample: the queued zeros come out before it, then the hit.
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 127), 0);
+    const auto out = rig.block (64, midi);
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ (out[(size_t) i], 0.0f) << i;
     EXPECT_NE (out[20], 0.0f);

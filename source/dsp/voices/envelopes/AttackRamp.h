@@ -8,8 +8,10 @@ namespace quenz::dsp
  * A linear fade-in of each hit (ride, open hat, congas): a gain that rises from 1 / length to 1
  * over `length` samples and then stays at 1.
  *
- * The ramp works per block: when a pulse starts anywhere in a block, the ramp restarts from the
- * block's first sample, not from the pulse's own sample. A ramp already under way is cut short
+ * A pulse restarts the ramp at the first sample of the run it is given: a voice whose pulse
+ * starts inside its block runs the samples before the pulse without one and the rest with one,
+ * so the ramp starts at the pulse's own sample wherever the host's block began (the congas still
+ * restart it from the start of the hit's block). A ramp already under way is cut short
  * by a new hit, and by a new length (which finishes it at 1), so a change of the attack time
  * never leaves a hit part-way up. A length of 0 gives a block of ones.
  */

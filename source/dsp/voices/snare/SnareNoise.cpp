@@ -98,18 +98,23 @@ void SnareNoise::endRun (const Run& run) noexcept
 
 void SnareNoise::finishBlock (float* out, int numSamples, qlib::core::ArenaAllocatorView arena) noexcept
 {
+    // Without a hit the sigmoid rests at sigmoid (-0.25 drive), a constant the voices' high-passes
+    // take out only slowly: left in, it would step up at the start of the block a voice wakes in,
+    // and that step sounds before the hit. Measured from its rest, the sizzle is silent until the
+    // envelope opens.
     driveSmoother.process (1.0f + 8.0f * drive, numSamples);
     if (driveSmoother.isSmoothing())
     {
         const auto* d = driveSmoother.getSmoothedBuffer();
         for (int i = 0; i < numSamples; ++i)
-            out[i] = sigmoid ((out[i] - 0.25f) * d[i]);
+            out[i] = sigmoid ((out[i] - 0.25f) * d[i]) - sigmoid (-0.25f * d[i]);
     }
     else
     {
         const auto d = driveSmoother.getCurrentValue();
+        const auto rest = sigmoid (-0.25f * d);
         for (int i = 0; i < numSamples; ++i)
-            out[i] = sigmoid ((out[i] - 0.25f) * d);
+            out[i] = sigmoid ((out[i] - 0.25f) * d) - rest;
     }
 
     levelSmoother.process (levelGain(), numSamples, arena);

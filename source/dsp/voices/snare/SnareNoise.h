@@ -15,7 +15,8 @@ namespace quenz::dsp
  * The sizzle of both snares: Gaussian noise through a resonant low-pass, shaped by the square of
  * an envelope that follows the trigger, driven into a logistic sigmoid and scaled by its level.
  * The sigmoid's offset (0.25 below zero) keeps a little of the noise's lower half: the sizzle
- * grows brighter and denser as the drive rises.
+ * grows brighter and denser as the drive rises. The sigmoid's value at rest is taken off, so the
+ * sizzle is exactly silent while its envelope is closed.
  *
  * Settings are copied in before each use; the random state runs on from hit to hit and is never
  * reset, so a voice's renders differ by their noise only.
