@@ -2,6 +2,7 @@
 // (libs/clap) around the processor the plug-in factory makes.
 #include "ClapFactories.h"
 
+#include "gui/Web_Links.h"
 #include "processor/PluginVersion.h"
 
 #include <clap/wrapper/PluginEntry.h>
@@ -26,14 +27,18 @@ namespace
 
     const std::string versionText = get_plugin_version_string().toStdString();
 
+    /** The page's address as a C string: the addresses are literals, so the view ends in a zero. */
+    const char* address (gui::Web_Page page) noexcept { return gui::web_page_address (page).data(); }
+
     const abi::clap_plugin_descriptor descriptor {
         abi::CLAP_VERSION,
         clapPluginId,
         "Quenz",
         "VESK Audio",
-        "",
-        "",
-        "",
+        // The editor's links go to the same pages.
+        address (gui::Web_Page::home),
+        address (gui::Web_Page::manual),
+        address (gui::Web_Page::feedback),
         versionText.c_str(),
         "Drum synthesizer",
         features,

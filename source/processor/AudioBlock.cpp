@@ -51,6 +51,15 @@ void AudioBlock::prepare (double sampleRate, int maxBlockSize)
 void AudioBlock::reset() noexcept
 {
     midiSwing.reset();
+
+    // The humanizer's draws start again as after preparing, and each voice takes the same ones.
+    humanizeContext.random.setSeed (HumanizeContext::preparationSeed);
+    for (auto* voice : voiceBank.voices)
+        voice->restart (voiceBank.voiceArena);
+    for (auto& mask : voiceBank.stepMasks)
+        std::atomic_ref<std::int32_t> (mask).store (0, std::memory_order_relaxed);
+
+    mixer.reset();
 }
 
 namespace

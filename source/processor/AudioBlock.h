@@ -78,7 +78,13 @@ public:
      */
     void prepare (double sampleRate, int maxBlockSize);
 
-    /** The processor's reset: drops the MIDI events the swing carries. Allocates nothing. */
+    /**
+     * The processor's reset (a host's reset, on the audio thread, or a restart of the audio): ends
+     * everything that sounds. The swing's carried notes are dropped; voices, sends, reverb, bus
+     * chains, smoothers and the humanizer's draws go back to where prepare left them, so that
+     * the next note sounds as in a freshly prepared instance. Parameters keep their values.
+     * Allocates, locks and logs nothing.
+     */
     void reset() noexcept;
 
     /**

@@ -295,39 +295,24 @@ void Mixer::updateDuckReleaseTimes() noexcept
 void Mixer::prepare (double sampleRate, int maxBlockSize)
 {
     maxBlockSize = std::max (maxBlockSize, 0);
-    // Preparing is no block: snapping the channel gains below must not move the duck envelopes.
-    blockSize = 0;
 
     std::size_t sendBytes = 0;
     for (auto& send : voiceSends)
         sendBytes = std::max (sendBytes, (std::size_t) send.prepare (sampleRate, maxBlockSize));
     sendRack.getReverb().prepare (sampleRate, maxBlockSize);
 
-    updateDuckReleaseTimes();
-    updateSoloStates();
-
     for (std::size_t i = 0; i < numVoices; ++i)
-    {
         channelGains[i].prepare (sampleRate, maxBlockSize, false);
-        channelGains[i].reset (channelGainMapping ((int) i, readGainDb ((int) i)));
-    }
 
-    for (std::size_t i = 0; i < numVoices; ++i)
+    for (auto& pan : panSmoothers)
     {
-        updatePanTargets ((int) i);
-        auto& pan = panSmoothers[i];
         pan.left.setRampLength (panRampSeconds);
         pan.left.prepare (sampleRate, maxBlockSize, true);
         pan.right.setRampLength (panRampSeconds);
         pan.right.prepare (sampleRate, maxBlockSize, true);
-        // Start on the pan law's gains: from a smoother's initial 0 a voice hit in the first
-        // block after loading would fade in over the pan ramp.
-        pan.left.reset (pan.leftGain);
-        pan.right.reset (pan.rightGain);
     }
 
     masterGain.prepare (sampleRate, maxBlockSize, false);
-    masterGain.reset (masterGainMapping (readMasterGainDb()));
 
     auto chainBytes = (std::size_t) mainChain.prepare (sampleRate, maxBlockSize);
     for (auto& chain : auxChains)
@@ -338,8 +323,6 @@ void Mixer::prepare (double sampleRate, int maxBlockSize)
     const auto release = std::exp (-1.0f / (fs * 20.0f * 0.001f));
     meterAttack = { attack, 1.0f - attack };
     meterRelease = { release, 1.0f - release };
-    meterEnvelope = {};
-    outputLevelDb.store (unpreparedMeterDb);
 
     // A voice's step holds its stereo block while the pan ramps or its send take theirs.
     const auto n = (std::size_t) maxBlockSize;
@@ -347,6 +330,43 @@ void Mixer::prepare (double sampleRate, int maxBlockSize)
     const auto voiceStepBytes = 2 * ramp + std::max (ramp, sendBytes);
     dspArena.reset (std::max ({ chainBytes, 20 * n, voiceStepBytes }) + 16 * n + 128);
     qlib::plugin::log ("Mixer DSP arena allocated: {}", dspArena.getTotalNumBytes());
+
+    reset();
+    outputLevelDb.store (unpreparedMeterDb);
+}
+
+void Mixer::reset() noexcept
+{
+    // No block: snapping the channel gains below must not move the duck envelopes.
+    blockSize = 0;
+
+    for (auto& send : voiceSends)
+        send.reset();
+    sendRack.getReverb().reset();
+
+    updateDuckReleaseTimes();
+    updateSoloStates();
+
+    for (std::size_t i = 0; i < numVoices; ++i)
+        channelGains[i].reset (channelGainMapping ((int) i, readGainDb ((int) i)));
+
+    for (std::size_t i = 0; i < numVoices; ++i)
+    {
+        updatePanTargets ((int) i);
+        // Start on the pan law's gains: from a smoother's initial 0 a voice hit in the first
+        // block after loading would fade in over the pan ramp.
+        panSmoothers[i].left.reset (panSmoothers[i].leftGain);
+        panSmoothers[i].right.reset (panSmoothers[i].rightGain);
+    }
+
+    masterGain.reset (masterGainMapping (readMasterGainDb()));
+
+    mainChain.reset();
+    for (auto& chain : auxChains)
+        chain.reset();
+
+    meterEnvelope = {};
+    outputLevelDb.store (meterFloorDb);
 }
 
 //==============================================================================

@@ -112,6 +112,13 @@ public:
     void prepare (double sampleRate, int maxBlockSize);
 
     /**
+     * Back to where prepare leaves the mixer, at the prepared settings: sends, reverb, bus chains
+     * and meter cleared, smoothers and duck release on their parameters' values. Allocates,
+     * locks and logs nothing (a host's reset runs on the audio thread). After the voices' restart.
+     */
+    void reset() noexcept;
+
+    /**
      * Starts a block of numSamples on buffer, the host's output (every bus back to back), from
      * its sample startSample on (a piece of a host block longer than prepared): reverb input, bus
      * count and views, solo states, bus counters. The buffer must be cleared already.

@@ -83,6 +83,8 @@ TestHost::TestHost()
     host.get_extension = [] (const clap_host* h, const char* id) -> const void* {
         auto& self = hostOf (h);
         const std::string_view name { id };
+        if (self.answersNoExtension)
+            return nullptr;
         if (name == CLAP_EXT_PARAMS)
             return &self.params;
         if (name == CLAP_EXT_LOG)

@@ -23,7 +23,8 @@ using namespace qlib::clap;
  *
  * With offersFdSupport set before the plug-in's init, it also offers posix-fd-support and the
  * gui host extension: serve() is its poll loop on the main thread, calling the plug-in back for
- * every registered descriptor that is ready.
+ * every registered descriptor that is ready (without descriptors it only waits). With
+ * answersNoExtension set it offers nothing at all.
  */
 class TestHost
 {
@@ -53,6 +54,8 @@ public:
     std::optional<std::thread::id> audioThread;
 
     bool offersFdSupport = false;
+    /** Answers null for every extension, as a plug-in scanner's host may; set before the plug-in's init. */
+    bool answersNoExtension = false;
     std::map<int, clap_posix_fd_flags> fds; // registered descriptors and their flags
     int fdChanges = 0; // register, modify and unregister calls
     bool acceptResize = true;

@@ -112,15 +112,32 @@ bool EmbeddedEditor::getResizeHints (clap_gui_resize_hints& hints) const
 
 juce::Rectangle<int> EmbeddedEditor::constrained (std::uint32_t width, std::uint32_t height) const
 {
-    auto bounds = editor->getBounds().withSize (toInt (width), toInt (height));
-    if (auto* constrainer = editor->getConstrainer(); constrainer != nullptr && canResize())
+    const auto current = editor->getBounds();
+    if (! canResize())
+        return current;
+    const auto* constrainer = editor->getConstrainer();
+    if (constrainer == nullptr)
+        return current.withSize (juce::jmax (1, toInt (width)), juce::jmax (1, toInt (height)));
+
+    // The host's window is at most the size it asks for (gui.h: the closest usable size that
+    // fits in the given one), so the editor never reaches past it: within the limits, the side
+    // that is off the ratio the most gives way. Rounding keeps that side within the request, as
+    // the other side is a whole number. Below the smallest size there is nothing that fits, and
+    // the smallest size is the closest.
+    const auto minWidth = juce::jmax (1, constrainer->getMinimumWidth());
+    const auto minHeight = juce::jmax (1, constrainer->getMinimumHeight());
+    auto w = juce::jlimit (minWidth, juce::jmax (minWidth, constrainer->getMaximumWidth()), toInt (width));
+    auto h = juce::jlimit (minHeight, juce::jmax (minHeight, constrainer->getMaximumHeight()), toInt (height));
+    if (const auto ratio = constrainer->getFixedAspectRatio(); ratio > 0.0)
     {
-        const auto unlimited = juce::Rectangle<int> (0, 0, std::numeric_limits<int>::max(), std::numeric_limits<int>::max());
-        constrainer->checkBounds (bounds, editor->getBounds(), unlimited, false, false, true, true);
+        if ((double) w > (double) h * ratio)
+            w = juce::roundToInt ((double) h * ratio);
+        else
+            h = juce::roundToInt ((double) w / ratio);
     }
-    else if (! canResize())
-        bounds = editor->getBounds();
-    return bounds;
+    if (w < minWidth || h < minHeight)
+        return current.withSize (minWidth, minHeight);
+    return current.withSize (w, h);
 }
 
 bool EmbeddedEditor::adjustSize (std::uint32_t& width, std::uint32_t& height) const

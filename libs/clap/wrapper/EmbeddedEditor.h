@@ -13,8 +13,9 @@ namespace qlib::clap
  * The processor's editor as a CLAP host embeds it: an X11 child of a window of the host's.
  *
  * - Sizes are the editor's own (JUCE reads the desktop's scale itself). What the host may ask
- *   for is what the editor's constrainer allows: adjustSize answers as the constrainer would
- *   for a drag of the bottom-right corner.
+ *   for is what the editor's constrainer allows: adjustSize answers the largest size within
+ *   the constrainer's limits and aspect ratio that fits inside the size asked for (the smallest
+ *   size when none fits), and setSize takes that size.
  * - The editor's own resizing (its corner, or any resize through its constrainer) asks the host
  *   first with request_resize; a refused request leaves the size as it was.
  *

@@ -194,25 +194,35 @@ bool PluginWrapper::init()
 //==============================================================================================
 bool PluginWrapper::offersEditor() const noexcept
 {
-    return hostEventLoop != nullptr && processor->hasEditor();
+    return processor->hasEditor();
 }
 
 bool PluginWrapper::createEditor (const char* api, bool isFloating)
 {
     if (editor != nullptr || isFloating || api == nullptr || std::strcmp (api, CLAP_WINDOW_API_X11) != 0 || ! offersEditor())
         return false;
-    if (! HostEventLoop::hasDisplay())
+    if (! callOnMessageThread ([] { return HostEventLoop::hasDisplay(); }))
     {
         logFailure ("gui.create", "no X display could be opened");
         return false;
     }
-    editor = std::make_unique<EmbeddedEditor> (*processor, *host, hostGui);
+    callOnMessageThread ([this] { editor = std::make_unique<EmbeddedEditor> (*processor, *host, hostGui); });
     return true;
 }
 
 void PluginWrapper::destroyEditor()
 {
-    editor.reset();
+    callOnMessageThread ([this] { editor.reset(); });
+}
+
+template <typename Function>
+bool PluginWrapper::withEditor (const char* call, Function&& function) noexcept
+{
+    // Only the host's main thread creates and destroys the editor, so it cannot go away while
+    // this call waits for JUCE's message thread.
+    if (editor == nullptr)
+        return false;
+    return guarded (call, false, [&] { return callOnMessageThread ([&] { return function (*editor); }); });
 }
 
 bool PluginWrapper::activate (double newSampleRate, std::uint32_t, std::uint32_t maxFramesCount)
@@ -665,6 +675,8 @@ const void* PluginWrapper::getExtension (const char* id) const noexcept
         },
     };
 
+    // Every call that reaches the editor runs on JUCE's message thread and is waited for: in
+    // place where the host's main thread runs JUCE's events, else on the plug-in's own thread.
     static constexpr clap_plugin_gui gui {
         [] (const clap_plugin* p, const char* api, bool isFloating) {
             return api != nullptr && ! isFloating && std::strcmp (api, CLAP_WINDOW_API_X11) == 0 && of (p).offersEditor();
@@ -682,34 +694,32 @@ const void* PluginWrapper::getExtension (const char* id) const noexcept
         [] (const clap_plugin* p) { of (p).guarded ("gui.destroy", false, [&] { return of (p).destroyEditor(), true; }); },
         [] (const clap_plugin*, double) { return false; },
         [] (const clap_plugin* p, std::uint32_t* width, std::uint32_t* height) {
-            const auto& editor = of (p).editor;
-            if (editor == nullptr || width == nullptr || height == nullptr)
-                return false;
-            editor->getSize (*width, *height);
-            return true;
+            return width != nullptr && height != nullptr
+                   && of (p).withEditor ("gui.get_size", [&] (EmbeddedEditor& editor) { return editor.getSize (*width, *height), true; });
         },
-        [] (const clap_plugin* p) { return of (p).editor != nullptr && of (p).editor->canResize(); },
+        [] (const clap_plugin* p) { return of (p).withEditor ("gui.can_resize", [] (EmbeddedEditor& editor) { return editor.canResize(); }); },
         [] (const clap_plugin* p, clap_gui_resize_hints* hints) {
-            return hints != nullptr && of (p).editor != nullptr && of (p).editor->getResizeHints (*hints);
+            return hints != nullptr && of (p).withEditor ("gui.get_resize_hints", [&] (EmbeddedEditor& editor) { return editor.getResizeHints (*hints); });
         },
         [] (const clap_plugin* p, std::uint32_t* width, std::uint32_t* height) {
-            return width != nullptr && height != nullptr && of (p).editor != nullptr && of (p).editor->adjustSize (*width, *height);
+            return width != nullptr && height != nullptr
+                   && of (p).withEditor ("gui.adjust_size", [&] (EmbeddedEditor& editor) { return editor.adjustSize (*width, *height); });
         },
         [] (const clap_plugin* p, std::uint32_t width, std::uint32_t height) {
-            return of (p).guarded ("gui.set_size", false, [&] { return of (p).editor != nullptr && of (p).editor->setSize (width, height); });
+            return of (p).withEditor ("gui.set_size", [&] (EmbeddedEditor& editor) { return editor.setSize (width, height); });
         },
         [] (const clap_plugin* p, const clap_window* window) {
             if (window == nullptr || window->api == nullptr || std::strcmp (window->api, CLAP_WINDOW_API_X11) != 0)
                 return false;
-            return of (p).guarded ("gui.set_parent", false, [&] { return of (p).editor != nullptr && of (p).editor->setParent (window->x11); });
+            return of (p).withEditor ("gui.set_parent", [&] (EmbeddedEditor& editor) { return editor.setParent (window->x11); });
         },
         [] (const clap_plugin*, const clap_window*) { return false; },
         [] (const clap_plugin*, const char*) {},
         [] (const clap_plugin* p) {
-            return of (p).guarded ("gui.show", false, [&] { return of (p).editor != nullptr && (of (p).editor->setVisible (true), true); });
+            return of (p).withEditor ("gui.show", [] (EmbeddedEditor& editor) { return editor.setVisible (true), true; });
         },
         [] (const clap_plugin* p) {
-            return of (p).guarded ("gui.hide", false, [&] { return of (p).editor != nullptr && (of (p).editor->setVisible (false), true); });
+            return of (p).withEditor ("gui.hide", [] (EmbeddedEditor& editor) { return editor.setVisible (false), true; });
         },
     };
 

@@ -49,10 +49,14 @@ struct PluginDefinition
  *   The audio thread never allocates, locks or logs: the processor renders into channels
  *   allocated at activation, which are then copied to the host's buffers (a juce::AudioBuffer
  *   over more than 32 of the host's channels would allocate at every block).
- * - Editor: only with posix-fd-support (the host's main thread must run JUCE's events), only
- *   embedded in an X11 window of the host's (EmbeddedEditor). Floating windows are not offered.
- *   set_scale is refused: JUCE reads the desktop's scale itself. When no X display can be opened,
- *   or the editor fails to construct, create returns false and the instance goes on without one.
+ * - Editor: offered to every host (a scan may ask with a host that offers no extension at all),
+ *   only embedded in an X11 window of the host's (EmbeddedEditor). Floating windows are not
+ *   offered. With posix-fd-support the host's main thread runs the editor's events; without it
+ *   the plug-in's own message thread does, as it does for an instance without an editor, and
+ *   every gui call is carried out there and waited for (the editor's resize requests then come
+ *   from that thread: request_resize is thread-safe). set_scale is refused: JUCE reads the
+ *   desktop's scale itself. When no X display can be opened, or the editor fails to construct,
+ *   create returns false and the instance goes on without one.
  * - Failures: no exception leaves a host's call. Each is logged (through JUCE's logger and the
  *   host's log) and the call returns its failure value; one on the audio thread is logged later,
  *   on the main thread.
@@ -102,6 +106,10 @@ private:
     [[nodiscard]] bool offersEditor() const noexcept;
     bool createEditor (const char* api, bool isFloating);
     void destroyEditor();
+    /** Runs function (EmbeddedEditor&) → bool on JUCE's message thread and waits for it; false
+        without an editor, or (logged) when it throws. Host main thread. */
+    template <typename Function>
+    bool withEditor (const char* call, Function&& function) noexcept;
 
     // Parameters
     bool getParameterInfo (std::uint32_t index, clap_param_info& info) const;

@@ -40,15 +40,19 @@ std::uint64_t VoiceSend::prepare (double newSampleRate, int newMaxBlockSize)
 {
     maxBlockSize = std::max (newMaxBlockSize, 1);
     level.prepare (newSampleRate, maxBlockSize, true);
+    sampleRate = (float) newSampleRate;
+    reset();
+    return 0;
+}
+
+void VoiceSend::reset() noexcept
+{
     snappedAt = notSnapped;
     snapLevel();
-
-    sampleRate = (float) newSampleRate;
     lowCut.reset();
     lowCut.design (sendEffects.lowCut->getHumanizedValue(), sampleRate);
     highCut.reset();
     highCut.design (sendEffects.highCut->getHumanizedValue(), sampleRate);
-    return 0;
 }
 
 void VoiceSend::snapLevel() noexcept

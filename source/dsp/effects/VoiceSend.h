@@ -52,6 +52,10 @@ public:
      */
     std::uint64_t prepare (double sampleRate, int maxBlockSize);
 
+    /** Where prepare leaves the send, at the prepared settings: filters cleared, level snapped.
+        Allocates nothing. */
+    void reset() noexcept;
+
     /** Adds the filtered, scaled copy of block into the reverb's input bus (the block's length of it). */
     void process (qlib::core::ArenaAllocatorView arena, const qlib::dsp::BufferView<float>& block) noexcept;
 

@@ -265,6 +265,32 @@ void DrumVoice::resetAndSettle (qlib::core::ArenaAllocatorView arena)
     quietSamples = 0;
 }
 
+void DrumVoice::restart (qlib::core::ArenaAllocatorView arena)
+{
+    humanizeParameters (0.0f);
+    resetTriggerVoiceAndChain();
+    duck.reset (duck.sampleRate);
+
+    activeSamples = 0;
+    quietSamples = 0;
+    active = false;
+    triggered.exchange (false);
+    peak.exchange (0.0f);
+
+    // The warm-up block prepare runs: an idle voice refreshes itself and its chain.
+    {
+        const juce::MidiBuffer noMidi;
+        StepReport report;
+        process (report, noMidi, maxBlockSize, 0, arena, true);
+    }
+    buffer = {};
+
+    lastHitStep = -1;
+    sounding.store (false, std::memory_order_relaxed);
+    activeSamples = 0;
+    quietSamples = 0;
+}
+
 void DrumVoice::humanizeParameters (float amount)
 {
     // A voice without a humanizer (a copy the editor renders) leaves the offsets to the voice

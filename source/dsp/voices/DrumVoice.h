@@ -177,6 +177,14 @@ public:
     void resetAndSettle (qlib::core::ArenaAllocatorView arena);
 
     /**
+     * Back to where prepare leaves a voice, at the prepared settings: jitter offsets cleared (the
+     * same draws as prepare), queued pulses dropped, model and chain reset, duck envelope at 0,
+     * idle, one silent warm-up block. The next hit sounds as it does in a freshly prepared voice.
+     * For a host's reset: allocates nothing; arena must hold a block (the owner's voice arena).
+     */
+    void restart (qlib::core::ArenaAllocatorView arena);
+
+    /**
      * The first five float parameters registered directly in the voice's group, in registration
      * order, leaving out the effect chain's amount parameters. Nested groups are not entered, so
      * the mixer channel, and with it the reverb send level, never counts. Message thread.

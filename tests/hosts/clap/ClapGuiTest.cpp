@@ -10,12 +10,15 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -123,10 +126,38 @@ TEST (ClapGuiOffer, EmbeddedX11OnlyAndOnlyWithTheHostsPollLoop)
         EXPECT_FALSE (host.fds.empty());
         EXPECT_NE (instance.extension<clap_plugin_posix_fd_support> (CLAP_EXT_POSIX_FD_SUPPORT), nullptr);
     }
-    TestHost plainHost;
-    ClapInstance plain { module, plainHost };
-    EXPECT_EQ (plain.extension<clap_plugin_gui> (CLAP_EXT_GUI), nullptr);
-    EXPECT_EQ (plain.extension<clap_plugin_posix_fd_support> (CLAP_EXT_POSIX_FD_SUPPORT), nullptr);
+}
+
+TEST (ClapGuiOffer, EmbeddedX11AlsoForHostsWithoutThePollLoop)
+{
+    // A scan like qtractor's: a host that answers null for every extension marks a plug-in as
+    // having an editor when is_api_supported answers for x11.
+    ClapModule module;
+    for (const auto answersNoExtension : { true, false })
+    {
+        SCOPED_TRACE (answersNoExtension ? "no extension at all" : "no posix-fd-support");
+        TestHost host;
+        host.answersNoExtension = answersNoExtension;
+        ClapInstance instance { module, host };
+        const auto* gui = instance.extension<clap_plugin_gui> (CLAP_EXT_GUI);
+        ASSERT_NE (gui, nullptr);
+        EXPECT_TRUE (gui->is_api_supported (instance.plugin, CLAP_WINDOW_API_X11, false));
+        EXPECT_FALSE (gui->is_api_supported (instance.plugin, CLAP_WINDOW_API_X11, true));
+        EXPECT_FALSE (gui->is_api_supported (instance.plugin, CLAP_WINDOW_API_WAYLAND, false));
+        const char* api = nullptr;
+        bool floating = true;
+        ASSERT_TRUE (gui->get_preferred_api (instance.plugin, &api, &floating));
+        EXPECT_STREQ (api, CLAP_WINDOW_API_X11);
+        EXPECT_FALSE (floating);
+        EXPECT_FALSE (gui->create (instance.plugin, CLAP_WINDOW_API_X11, true));
+        // Nothing to ask of an editor not made yet.
+        std::uint32_t width = 1, height = 1;
+        EXPECT_FALSE (gui->get_size (instance.plugin, &width, &height));
+        EXPECT_FALSE (gui->adjust_size (instance.plugin, &width, &height));
+        EXPECT_FALSE (gui->show (instance.plugin));
+        EXPECT_TRUE (host.fds.empty());
+        EXPECT_EQ (instance.extension<clap_plugin_posix_fd_support> (CLAP_EXT_POSIX_FD_SUPPORT), nullptr);
+    }
 }
 
 TEST_F (ClapGui, EmbedsAChildOfTheHostsWindowAtTheStoredSize)
@@ -167,25 +198,48 @@ TEST_F (ClapGui, HostSizesGoThroughTheConstrainer)
     EXPECT_TRUE (hints.can_resize_horizontally && hints.can_resize_vertically && hints.preserve_aspect_ratio);
     EXPECT_EQ ((std::uint64_t) hints.aspect_ratio_width * 1098u, (std::uint64_t) hints.aspect_ratio_height * 1822u);
 
-    // From 1153 × 695, ratio 1822 : 1098, limits 364 × 219 to 1822 × 1098: the side that
-    // is off the ratio the most follows the other.
+    // Ratio 1822 : 1098, limits 364 × 219 to 1822 × 1098: the answer fits inside the size
+    // asked for (the host's window is no larger), the side that is off the ratio the most
+    // giving way; below the smallest size, the smallest size.
     struct Case
     {
         std::uint32_t width, height, adjustedWidth, adjustedHeight;
     };
     for (const auto& c : {
-             Case { 3000, 3000, 1822, 1098 }, // too large
+             Case { 3000, 3000, 1822, 1098 }, // huge, square
+             Case { 100000, 100000, 1822, 1098 }, // huge
+             Case { 0, 0, 364, 219 }, // nothing
+             Case { 1, 1, 364, 219 }, // tiny
              Case { 100, 50, 364, 219 }, // too small
-             Case { 1000, 1000, 1659, 1000 }, // too narrow: the width follows
-             Case { 1500, 500, 1500, 904 }, // too wide: the height follows
-             Case { 2000, 600, 1822, 1098 }, // too wide and too large
-             Case { 300, 1000, 1659, 1000 }, // too narrow and too small
-             Case { 1153, 695, 1153, 695 },
+             Case { 363, 219, 364, 219 }, // a pixel too narrow: nothing fits
+             Case { 1822, 100, 364, 219 }, // wide, too low for any size
+             Case { 300, 1000, 364, 219 }, // tall, too narrow for any size
+             Case { 1000, 1000, 1000, 603 }, // square: the height gives way
+             Case { 1000, 700, 1000, 603 }, // too tall
+             Case { 800, 300, 498, 300 }, // too wide: the width gives way
+             Case { 1500, 500, 830, 500 },
+             Case { 2000, 600, 996, 600 }, // too wide, and wider than the largest size
+             Case { 1200, 5000, 1200, 723 }, // tall, higher than the largest size
+             Case { 365, 220, 365, 220 }, // on the ratio
+             Case { 364, 219, 364, 219 }, // the smallest size
+             Case { 1153, 695, 1153, 695 }, // the current size
+             Case { 1500, 904, 1500, 904 },
          })
     {
         auto width = c.width, height = c.height;
         ASSERT_TRUE (gui.adjust_size (instance->plugin, &width, &height));
         EXPECT_EQ (std::pair (width, height), std::pair (c.adjustedWidth, c.adjustedHeight)) << c.width << " x " << c.height;
+        if (c.width >= 364 && c.height >= 219)
+        {
+            EXPECT_TRUE (width <= c.width && height <= c.height) << c.width << " x " << c.height;
+            // The ratio, up to the rounding of the side that gave way.
+            EXPECT_LE (std::min (std::abs ((double) width - height * (1822.0 / 1098.0)), std::abs ((double) height - width * (1098.0 / 1822.0))), 0.5)
+                << c.width << " x " << c.height;
+        }
+        // What it answers, it answers again.
+        auto again = std::pair (width, height);
+        ASSERT_TRUE (gui.adjust_size (instance->plugin, &again.first, &again.second));
+        EXPECT_EQ (again, std::pair (width, height));
     }
 
     // A size the constrainer allows is taken as it is, and remembered as the scale.
@@ -196,9 +250,9 @@ TEST_F (ClapGui, HostSizesGoThroughTheConstrainer)
     // The scale is kept in single precision.
     EXPECT_EQ (documentOf (instance->save())["non-params"]["editor_size"].get<double>(), (double) (1500.0f / 1822.0f));
 
-    // Another is refused, and the editor takes what the constrainer makes of it.
+    // Another is refused, and the editor takes the size that fits inside it.
     EXPECT_FALSE (gui.set_size (instance->plugin, 1000, 1000));
-    EXPECT_EQ (sizeOf (*instance), std::pair (1659u, 1000u));
+    EXPECT_EQ (sizeOf (*instance), std::pair (1000u, 603u));
 }
 
 TEST_F (ClapGui, ItsResizeCornerAsksTheHost)
@@ -333,6 +387,110 @@ TEST_F (ClapGui, OpensAndClosesWhileTheAudioRuns)
     ASSERT_EQ (withEditor.size(), withoutEditor.size());
     EXPECT_EQ (withEditor, withoutEditor);
     EXPECT_GT (*std::max_element (withEditor.begin(), withEditor.end()), 0.01f);
+}
+
+struct EventLoopCase
+{
+    const char* name;
+    bool offersFdSupport; // else a host that answers no extension at all
+};
+
+/** Renders 600 blocks of notes on an audio thread of its own while meanwhile runs on this one. */
+std::vector<float> renderNotesWhile (ClapInstance& target, const std::function<void (const std::atomic<bool>&)>& meanwhile)
+{
+    constexpr std::uint32_t frames = 256;
+    constexpr int blocks = 600;
+    std::vector<float> recorded;
+    std::atomic<bool> done { false };
+    EXPECT_TRUE (target.activate (48000.0, 1, frames));
+    std::thread audio ([&] {
+        target.host.audioThread = std::this_thread::get_id();
+        target.plugin->start_processing (target.plugin);
+        for (int block = 0; block < blocks; ++block)
+        {
+            target.events.clear();
+            if (block % 20 == 0)
+                target.events.add (noteEvent (CLAP_EVENT_NOTE_ON, 17, (std::int16_t) (60 + (block / 20) % 18), 0.9));
+            target.process (frames);
+            for (const auto channel : { 0, 1 })
+                recorded.insert (recorded.end(), target.channels[(std::size_t) channel].begin(), target.channels[(std::size_t) channel].begin() + frames);
+            std::this_thread::sleep_for (1ms);
+        }
+        target.plugin->stop_processing (target.plugin);
+        done = true;
+    });
+    meanwhile (done);
+    audio.join();
+    target.deactivate();
+    return recorded;
+}
+
+TEST (ClapGuiEventLoops, OpensPaintsResizesAndClosesFiveTimesWhileTheAudioRuns)
+{
+    if (! X11HostWindow::displayAvailable())
+        GTEST_SKIP() << "no X display";
+    for (const auto& loop : { EventLoopCase { "posix-fd-support", true }, EventLoopCase { "no extension", false } })
+    {
+        SCOPED_TRACE (loop.name);
+        ClapModule module;
+        TestHost host;
+        host.offersFdSupport = loop.offersFdSupport;
+        host.answersNoExtension = ! loop.offersFdSupport;
+        const X11HostWindow window (1822, 1098, hostBackground);
+        ClapInstance instance { module, host };
+        const auto& gui = guiOf (instance);
+
+        // The editor's artwork over the area: anything but the host's colour or an unpainted
+        // window's black.
+        const auto painted = [&] (int width, int height) {
+            const auto capture = window.capture (width, height);
+            const auto pixels = std::count_if (capture.rgb.begin(), capture.rgb.end(), [] (auto rgb) { return rgb != hostBackground && rgb != 0u; });
+            return pixels > (std::ptrdiff_t) width * height * 9 / 10;
+        };
+
+        const auto withEditor = renderNotesWhile (instance, [&] (const std::atomic<bool>&) {
+            for (int cycle = 0; cycle < 5; ++cycle)
+            {
+                SCOPED_TRACE ("cycle " + std::to_string (cycle));
+                openEditor (instance, window);
+                EXPECT_EQ (sizeOf (instance), std::pair (1153u, 695u));
+                EXPECT_TRUE (host.serveUntil (instance.plugin, [&] { return painted (1153, 695); }));
+                if (cycle == 0)
+                    writePng (window.capture (1300, 800), std::string ("clap_editor_") + (loop.offersFdSupport ? "fd" : "no_extension") + ".png");
+
+                // Resized by the host, as it sizes its window: to what fits in 1000 × 700.
+                std::uint32_t width = 1000, height = 700;
+                ASSERT_TRUE (gui.adjust_size (instance.plugin, &width, &height));
+                EXPECT_EQ (std::pair (width, height), std::pair (1000u, 603u));
+                EXPECT_TRUE (gui.set_size (instance.plugin, width, height));
+                EXPECT_EQ (sizeOf (instance), std::pair (1000u, 603u));
+                EXPECT_TRUE (host.serveUntil (instance.plugin, [&] {
+                    const auto children = window.children();
+                    return children.size() == 1 && children[0].width == 1000 && children[0].height == 603 && painted (1000, 603);
+                }));
+                // Back to the stored size for the next cycle.
+                EXPECT_TRUE (gui.set_size (instance.plugin, 1153, 695));
+
+                EXPECT_TRUE (gui.hide (instance.plugin));
+                EXPECT_TRUE (host.serveUntil (instance.plugin, [&] { return ! window.children().at (0).viewable; }));
+                gui.destroy (instance.plugin);
+                EXPECT_TRUE (host.serveUntil (instance.plugin, [&] { return window.children().empty(); }));
+                EXPECT_FALSE (gui.show (instance.plugin));
+            }
+        });
+
+        TestHost otherHost;
+        otherHost.offersFdSupport = loop.offersFdSupport;
+        otherHost.answersNoExtension = ! loop.offersFdSupport;
+        ClapInstance other { module, otherHost };
+        const auto withoutEditor = renderNotesWhile (other, [&] (const std::atomic<bool>& done) {
+            while (! done)
+                otherHost.serve (other.plugin, 10ms);
+        });
+        ASSERT_EQ (withEditor.size(), withoutEditor.size());
+        EXPECT_TRUE (withEditor == withoutEditor);
+        EXPECT_GT (*std::max_element (withEditor.begin(), withEditor.end()), 0.01f);
+    }
 }
 
 TEST (ClapGuiLifecycle, OpensAnEditorInEachOfThreeModuleLoads)

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace
@@ -55,6 +56,17 @@ TEST (ClapModule, FactoryOffersOneDescriptor)
     for (auto* const* f = descriptor->features; *f != nullptr; ++f)
         features.emplace_back (*f);
     EXPECT_EQ (features, (std::vector<std::string> { "instrument", "drum-machine", "synthesizer", "stereo" }));
+
+    // The project's pages, as the build configured them: web addresses a host can open.
+    for (const auto* address : { descriptor->url, descriptor->manual_url, descriptor->support_url })
+    {
+        ASSERT_NE (address, nullptr);
+        const std::string_view text { address };
+        EXPECT_TRUE (text.starts_with ("https://") || text.starts_with ("http://")) << text;
+        EXPECT_GT (text.size(), std::string_view ("https://").size()) << text;
+    }
+    EXPECT_STRNE (descriptor->url, descriptor->manual_url);
+    EXPECT_STRNE (descriptor->url, descriptor->support_url);
 
     TestHost host;
     EXPECT_EQ (factory.create_plugin (&factory, host.get(), "com.veskaudio.other"), nullptr);
@@ -169,7 +181,8 @@ TEST (ClapModule, SeventeenStereoOutputsAndOneNoteInput)
     EXPECT_EQ (port.supported_dialects, CLAP_NOTE_DIALECT_CLAP | CLAP_NOTE_DIALECT_MIDI);
     EXPECT_EQ (port.preferred_dialect, CLAP_NOTE_DIALECT_CLAP);
 
-    EXPECT_EQ (instance.plugin->get_extension (instance.plugin, "clap.gui"), nullptr);
+    // The editor is offered to hosts without posix-fd-support too (ClapGuiTest.cpp).
+    EXPECT_NE (instance.plugin->get_extension (instance.plugin, "clap.gui"), nullptr);
 }
 
 TEST (ClapModule, NoteNamesLatencyAndTail)
