@@ -17,8 +17,8 @@ namespace quenz::dsp
  * The sigmoid's offset (0.25 below zero) keeps a little of the noise's lower half: the sizzle
  * grows brighter and denser as the drive rises.
  *
- * Settings are copied in before each use; the random state runs on from hit to hit and is never
- * reset, so a voice's renders differ by their noise only.
+ * Settings are copied in before each use; the random state runs on from hit to hit and only a
+ * host's reset (restart) takes it back to its seed, so a voice's renders differ by their noise only.
  */
 struct SnareNoise
 {
@@ -36,6 +36,10 @@ struct SnareNoise
 
     /** Clears filter and envelope and snaps both smoothers to the settings (the noise runs on). */
     void reset() noexcept;
+
+    /** A host's reset: as prepare leaves it at the current settings, with the noise back at its
+        seed. Allocates nothing. */
+    void restart() noexcept;
 
     /** While the voice is idle: the drive glides on, the level snaps to its setting. */
     void idleRefresh (int numSamples) noexcept;
