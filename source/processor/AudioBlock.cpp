@@ -43,6 +43,12 @@ void AudioBlock::prepare (double sampleRate, int maxBlockSize)
 
     voiceBank.prepare (sampleRate, maxBlockSize);
     voiceBank.sampleRate = sampleRate;
+    // Preparing keeps what runs on from hit to hit (the voices' noise): prepared again, as on a
+    // restart of the audio, the voices start where a fresh instance has them. The first
+    // preparation finds them there already.
+    if (voicesPrepared)
+        restartVoices();
+    voicesPrepared = true;
 
     mixer.prepare (sampleRate, maxBlockSize);
     preparedBlockSize = std::max (maxBlockSize, 0);
@@ -51,15 +57,18 @@ void AudioBlock::prepare (double sampleRate, int maxBlockSize)
 void AudioBlock::reset() noexcept
 {
     midiSwing.reset();
+    restartVoices();
+    mixer.reset();
+}
 
+void AudioBlock::restartVoices() noexcept
+{
     // The humanizer's draws start again as after preparing, and each voice takes the same ones.
     humanizeContext.random.setSeed (HumanizeContext::preparationSeed);
     for (auto* voice : voiceBank.voices)
         voice->restart (voiceBank.voiceArena);
     for (auto& mask : voiceBank.stepMasks)
         std::atomic_ref<std::int32_t> (mask).store (0, std::memory_order_relaxed);
-
-    mixer.reset();
 }
 
 namespace

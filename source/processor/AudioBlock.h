@@ -103,5 +103,10 @@ private:
     dsp::Mixer& mixer;
     BlockSettings settings;
     int preparedBlockSize = 0; // longer blocks run in pieces of this size
+    bool voicesPrepared = false; // prepare ran before: a new preparation restarts the voices
+
+    /** The voices (and the humanizer's draws, step masks) back to where a fresh instance's
+        preparation leaves them. Allocates nothing. */
+    void restartVoices() noexcept;
 };
 } // namespace quenz

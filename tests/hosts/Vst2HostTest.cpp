@@ -1,11 +1,13 @@
 // Loads the VST2 module with a minimal host of our own (JUCE's VST2 hosting does not work with
-// the FST header), checks its identity and renders a block.
+// the FST header), checks its identity, renders blocks and restarts it as a host does.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 #include <pluginterfaces/vst2.x/fst.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -31,6 +33,91 @@ std::string dispatchString (AEffect* effect, int opcode)
     std::array<char, 256> text {};
     effect->dispatcher (effect, opcode, 0, 0, text.data(), 0.0f);
     return text.data();
+}
+
+constexpr int vst2BlockSize = 256;
+
+/** The VstEvents a host hands to effProcessEvents, with room for a whole kit. */
+struct Vst2NoteEvents
+{
+    int numEvents = 0;
+    VstIntPtr reserved = 0;
+    std::array<VstEvent*, 18> events {};
+};
+
+/** Hands the note-ons (velocity 100, at the block's first sample) for the next block over. */
+void sendVst2Notes (AEffect* effect, const std::vector<int>& notes)
+{
+    std::array<VstMidiEvent, 18> midi {};
+    Vst2NoteEvents list;
+    for (size_t i = 0; i < std::min (notes.size(), midi.size()); ++i)
+    {
+        midi[i].type = kVstMidiType;
+        midi[i].byteSize = (int) sizeof (VstMidiEvent);
+        midi[i].midiData[0] = (unsigned char) 0x90;
+        midi[i].midiData[1] = (unsigned char) notes[i];
+        midi[i].midiData[2] = (unsigned char) 100;
+        list.events[i] = reinterpret_cast<VstEvent*> (&midi[i]);
+        list.numEvents = (int) i + 1;
+    }
+    effect->dispatcher (effect, effProcessEvents, 0, 0, &list, 0.0f);
+}
+
+/** The main output (its two channels) of some blocks; the notes come with the first. */
+std::vector<float> renderVst2Blocks (AEffect* effect, const std::vector<int>& notes, int blocks)
+{
+    std::vector<std::vector<float>> channels (34, std::vector<float> (vst2BlockSize, 1.0f));
+    std::vector<float*> outputs;
+    for (auto& channel : channels)
+        outputs.push_back (channel.data());
+    std::vector<float> rendered;
+    for (int block = 0; block < blocks; ++block)
+    {
+        if (block == 0 && ! notes.empty())
+            sendVst2Notes (effect, notes);
+        effect->processReplacing (effect, nullptr, outputs.data(), vst2BlockSize);
+        for (int ch = 0; ch < 2; ++ch)
+            rendered.insert (rendered.end(), channels[(size_t) ch].begin(), channels[(size_t) ch].end());
+    }
+    return rendered;
+}
+
+float vst2PeakOf (const std::vector<float>& samples)
+{
+    float peak = 0.0f;
+    for (const auto s : samples)
+        peak = std::max (peak, std::abs (s));
+    return peak;
+}
+
+/** An opened, resumed instance at 48 kHz and blocks of 256. */
+AEffect* openVst2Instance (void* module)
+{
+    auto main = reinterpret_cast<MainFunction> (dlsym (module, "VSTPluginMain"));
+    if (main == nullptr)
+        return nullptr;
+    AEffect* effect = main (reinterpret_cast<audioMasterCallback> (&hostCallback));
+    if (effect == nullptr)
+        return nullptr;
+    effect->dispatcher (effect, effOpen, 0, 0, nullptr, 0.0f);
+    effect->dispatcher (effect, effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    effect->dispatcher (effect, effSetBlockSize, 0, vst2BlockSize, nullptr, 0.0f);
+    effect->dispatcher (effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+    return effect;
+}
+
+void closeVst2Instance (AEffect* effect)
+{
+    effect->dispatcher (effect, effMainsChanged, 0, 0, nullptr, 0.0f);
+    effect->dispatcher (effect, effClose, 0, 0, nullptr, 0.0f);
+}
+
+std::vector<int> vst2WholeKit()
+{
+    std::vector<int> notes;
+    for (int note = 60; note <= 77; ++note)
+        notes.push_back (note);
+    return notes;
 }
 } // namespace
 
@@ -77,5 +164,38 @@ TEST (Vst2Host, LoadsAnInstrumentThatRendersSilence)
 
     effect->dispatcher (effect, effMainsChanged, 0, 0, nullptr, 0.0f);
     effect->dispatcher (effect, effClose, 0, 0, nullptr, 0.0f);
+    dlclose (module);
+}
+
+TEST (Vst2Host, SuspendAndResumeEndTheSoundAndTheNextNotesSoundAsInAFreshInstance)
+{
+    void* module = dlopen (QUENZ_VST2_MODULE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE (module, nullptr) << dlerror();
+
+    // A fresh instance: a silent block, then the whole kit.
+    AEffect* first = openVst2Instance (module);
+    ASSERT_NE (first, nullptr);
+    ASSERT_EQ (vst2PeakOf (renderVst2Blocks (first, {}, 1)), 0.0f);
+    const auto fresh = renderVst2Blocks (first, vst2WholeKit(), 20);
+    ASSERT_GT (vst2PeakOf (fresh), 0.1f);
+    closeVst2Instance (first);
+
+    AEffect* effect = openVst2Instance (module);
+    ASSERT_NE (effect, nullptr);
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE ("restart " + std::to_string (round + 1));
+        ASSERT_GT (vst2PeakOf (renderVst2Blocks (effect, vst2WholeKit(), 10)), 0.1f);
+        effect->dispatcher (effect, effMainsChanged, 0, 0, nullptr, 0.0f);
+        effect->dispatcher (effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+
+        // Exact silence until a new note, then the kit as a fresh instance plays it.
+        EXPECT_EQ (vst2PeakOf (renderVst2Blocks (effect, {}, 1)), 0.0f);
+        const auto played = renderVst2Blocks (effect, vst2WholeKit(), 20);
+        EXPECT_GT (vst2PeakOf (played), 0.1f);
+        EXPECT_TRUE (played.size() == fresh.size() && std::memcmp (played.data(), fresh.data(), fresh.size() * sizeof (float)) == 0)
+            << "peak " << vst2PeakOf (played) << ", fresh " << vst2PeakOf (fresh);
+    }
+    closeVst2Instance (effect);
     dlclose (module);
 }

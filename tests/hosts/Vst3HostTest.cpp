@@ -1,5 +1,5 @@
 // Loads the VST3 module through the plain VST3 interfaces, as a host does, and checks what a
-// host sees: the factory's identity, the bus layout, and a rendered block.
+// host sees: the factory's identity, the bus layout, rendered blocks, and a restart of processing.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -9,13 +9,16 @@
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivstevents.h>
 #include <pluginterfaces/vst/ivstmessage.h>
 
 #include "Vst3Module.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -88,6 +91,159 @@ public:
     size_t position = 0;
 };
 
+/** The note-ons a host hands over with one block. Lives on the stack. */
+class Vst3NoteList final : public Vst::IEventList
+{
+public:
+    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+    {
+        if (std::memcmp (iid, FUnknown_iid, sizeof (TUID)) == 0 || std::memcmp (iid, Vst::IEventList_iid, sizeof (TUID)) == 0)
+        {
+            *obj = this;
+            return kResultOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+    int32 PLUGIN_API getEventCount() override { return (int32) events.size(); }
+    tresult PLUGIN_API getEvent (int32 index, Vst::Event& e) override
+    {
+        if (index < 0 || index >= (int32) events.size())
+            return kInvalidArgument;
+        e = events[(size_t) index];
+        return kResultOk;
+    }
+    tresult PLUGIN_API addEvent (Vst::Event& e) override
+    {
+        events.push_back (e);
+        return kResultOk;
+    }
+
+    /** A note-on at the block's first sample, velocity 100. */
+    void addNoteOn (int pitch)
+    {
+        Vst::Event e {};
+        e.type = Vst::Event::kNoteOnEvent;
+        e.noteOn.pitch = (int16) pitch;
+        e.noteOn.velocity = 100.0f / 127.0f;
+        e.noteOn.noteId = -1;
+        events.push_back (e);
+    }
+
+    std::vector<Vst::Event> events;
+};
+
+/**
+ * One instance of the component, set up and processing as a host has it: 48 kHz, blocks of 256,
+ * only the main output active.
+ */
+class Vst3RestartHost
+{
+public:
+    static constexpr int blockSize = 256;
+
+    explicit Vst3RestartHost (Vst3Module& module)
+    {
+        PClassInfo info {};
+        for (int i = 0; i < module.factory->countClasses(); ++i)
+            if (module.factory->getClassInfo (i, &info) == kResultOk && std::string (info.category) == kVstAudioEffectClass)
+                break;
+        if (module.factory->createInstance (info.cid, Vst::IComponent_iid, (void**) &component) != kResultOk || component == nullptr)
+            return;
+        component->initialize (nullptr);
+        component->queryInterface (Vst::IAudioProcessor_iid, (void**) &processor);
+        if (processor == nullptr)
+            return;
+        Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockSize, 48000.0 };
+        ready = processor->setupProcessing (setup) == kResultOk
+                && component->activateBus (Vst::kAudio, Vst::kOutput, 0, true) == kResultOk
+                && component->setActive (true) == kResultOk;
+        processor->setProcessing (true);
+    }
+
+    ~Vst3RestartHost()
+    {
+        if (processor != nullptr)
+        {
+            processor->setProcessing (false);
+            component->setActive (false);
+            processor->release();
+        }
+        if (component != nullptr)
+        {
+            component->terminate();
+            component->release();
+        }
+    }
+
+    /** What a host does when the transport stops and the audio device restarts. */
+    void restart()
+    {
+        processor->setProcessing (false);
+        component->setActive (false);
+        component->setActive (true);
+        processor->setProcessing (true);
+    }
+
+    /** The main output of some blocks, left then right per block; the notes come with the first. */
+    std::vector<float> renderBlocks (const std::vector<int>& notes, int blocks)
+    {
+        std::vector<std::vector<float>> channels (17 * 2, std::vector<float> (blockSize, 1.0f));
+        std::vector<std::array<float*, 2>> pointers (17);
+        std::vector<Vst::AudioBusBuffers> outputs (17);
+        for (size_t b = 0; b < 17; ++b)
+        {
+            pointers[b] = { channels[2 * b].data(), channels[2 * b + 1].data() };
+            outputs[b].numChannels = b == 0 ? 2 : 0;
+            outputs[b].channelBuffers32 = pointers[b].data();
+        }
+
+        std::vector<float> rendered;
+        for (int block = 0; block < blocks; ++block)
+        {
+            Vst3NoteList events;
+            if (block == 0)
+                for (const auto note : notes)
+                    events.addNoteOn (note);
+
+            Vst::ProcessData data {};
+            data.processMode = Vst::kRealtime;
+            data.symbolicSampleSize = Vst::kSample32;
+            data.numSamples = blockSize;
+            data.numOutputs = 17;
+            data.outputs = outputs.data();
+            data.inputEvents = &events;
+            EXPECT_EQ (processor->process (data), kResultOk);
+            for (const auto* channel : pointers[0])
+                rendered.insert (rendered.end(), channel, channel + blockSize);
+        }
+        return rendered;
+    }
+
+    Vst::IComponent* component = nullptr;
+    Vst::IAudioProcessor* processor = nullptr;
+    bool ready = false;
+};
+
+float vst3PeakOf (const std::vector<float>& samples)
+{
+    float peak = 0.0f;
+    for (const auto s : samples)
+        peak = std::max (peak, std::abs (s));
+    return peak;
+}
+
+/** Every voice's upper note. */
+std::vector<int> vst3WholeKit()
+{
+    std::vector<int> notes;
+    for (int note = 60; note <= 77; ++note)
+        notes.push_back (note);
+    return notes;
+}
 } // namespace
 
 TEST (Vst3Host, FactoryBusesAndASilentBlock)
@@ -281,4 +437,37 @@ TEST (Vst3Host, ShowsTheParametersAndRoundTripsItsState)
     }
     controller->terminate();
     controller->release();
+}
+
+TEST (Vst3Host, ARestartOfProcessingEndsTheSoundAndTheNextNotesSoundAsInAFreshInstance)
+{
+    Vst3Module module;
+    ASSERT_NE (module.factory, nullptr);
+
+    // A fresh instance: a silent block, then the whole kit.
+    std::vector<float> fresh;
+    {
+        Vst3RestartHost first { module };
+        ASSERT_TRUE (first.ready);
+        ASSERT_EQ (vst3PeakOf (first.renderBlocks ({}, 1)), 0.0f);
+        fresh = first.renderBlocks (vst3WholeKit(), 20);
+        ASSERT_GT (vst3PeakOf (fresh), 0.1f);
+    }
+
+    Vst3RestartHost host { module };
+    ASSERT_TRUE (host.ready);
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE ("restart " + std::to_string (round + 1));
+        // The kit, a twentieth of a second of it: everything sounds when the host stops.
+        ASSERT_GT (vst3PeakOf (host.renderBlocks (vst3WholeKit(), 10)), 0.1f);
+        host.restart();
+
+        // Exact silence until a new note, then the kit as a fresh instance plays it.
+        EXPECT_EQ (vst3PeakOf (host.renderBlocks ({}, 1)), 0.0f);
+        const auto played = host.renderBlocks (vst3WholeKit(), 20);
+        EXPECT_GT (vst3PeakOf (played), 0.1f);
+        EXPECT_TRUE (played.size() == fresh.size() && std::memcmp (played.data(), fresh.data(), fresh.size() * sizeof (float)) == 0)
+            << "peak " << vst3PeakOf (played) << ", fresh " << vst3PeakOf (fresh);
+    }
 }

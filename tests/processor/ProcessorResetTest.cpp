@@ -24,11 +24,6 @@ constexpr int resetTestBlock = 480;
 constexpr int noteBlocks = 30; // 0.3 s of a note: past every voice's hold time
 constexpr std::uint32_t reverbLengthSeed = 58;
 
-// The voices whose next note is bit for bit a fresh instance's. The others still carry state
-// that their model's reset keeps (noise generators, and what prepareVoice sets up that reset
-// does not): their notes after a restart differ slightly, though the restart is silent.
-constexpr std::array exactAfterRestart { 4, 5, 10, 14, 15, 16 };
-
 /** Prepares as a host does; the reverb's line lengths drawn from a fixed seed, so that two
     preparations build the same reverb. */
 void prepareQuenz (quenz::Quenz& plugin)
@@ -81,6 +76,16 @@ bool sameBits (const std::vector<float>& a, const std::vector<float>& b)
     return a.size() == b.size() && std::memcmp (a.data(), b.data(), a.size() * sizeof (float)) == 0;
 }
 
+/** Where two renders first part, for the failure message: -1 when they agree bit for bit. */
+std::ptrdiff_t firstDifferenceOf (const std::vector<float>& a, const std::vector<float>& b)
+{
+    const auto n = std::min (a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::memcmp (&a[i], &b[i], sizeof (float)) != 0)
+            return (std::ptrdiff_t) i;
+    return a.size() == b.size() ? -1 : (std::ptrdiff_t) n;
+}
+
 std::vector<int> everyVoiceNote()
 {
     std::vector<int> notes;
@@ -131,10 +136,8 @@ TEST (ProcessorReset, EndsTheSoundAndTheNextNoteIsAFreshInstancesForEveryVoice)
             EXPECT_EQ (peakOf (renderQuenzBlocks (*used, {}, 1)), 0.0f);
             const auto played = renderQuenzBlocks (*used, { 60 + voice }, noteBlocks);
             EXPECT_GT (peakOf (played), 0.001f);
-            if (std::find (exactAfterRestart.begin(), exactAfterRestart.end(), voice) != exactAfterRestart.end())
-            {
-                EXPECT_TRUE (sameBits (played, expected)) << "peak " << peakOf (played) << ", fresh " << peakOf (expected);
-            }
+            EXPECT_TRUE (sameBits (played, expected)) << "first different sample " << firstDifferenceOf (played, expected)
+                                                      << ", peak " << peakOf (played) << ", fresh " << peakOf (expected);
         }
     }
 }

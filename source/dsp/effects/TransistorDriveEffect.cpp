@@ -131,8 +131,15 @@ std::uint64_t TransistorDriveEffect::prepare (double sampleRate, int newMaxBlock
     // The dry signal, one gain buffer and the bypass's copy of the block can be held at once.
     const auto scratch = 3 * qlib::core::scratchBytes<float> ((std::size_t) maxBlockSize);
 
-    // Run silence from the present state until the stages, the coupling filter of the second and
-    // the output high-pass (about 15 Hz each, in cascade) have come to rest: the same time at any rate.
+    // Run silence from the state a new effect has until the stages, the coupling filter of the
+    // second and the output high-pass (about 15 Hz each, in cascade) have come to rest: the same
+    // time at any rate. Where the stages come to rest depends, in its last bits, on where they
+    // start; started from whatever the effect last played, a restart of the audio would leave
+    // them (and every hit after it) a little off a fresh instance's.
+    for (auto& stage : stages)
+        stage.v = stage.z = stage.ic = 0.0f;
+    highPassState = 0.0f;
+    restingVoltage = 0.0f;
     const bool wasWarmingUp = std::exchange (warmingUp, true);
     const auto warmUpLength = std::max ((double) warmUpSamples, warmUpSamples * sampleRate / warmUpRate);
     std::vector<float> silence ((std::size_t) maxBlockSize);

@@ -22,7 +22,8 @@ namespace quenz::dsp
  * steps bounds the effect's speed). The stages rest about 40 mV below 0.7 V on silence; prepare
  * runs the effect on silence until they, the coupling filters and the output high-pass have
  * settled (at least 5000 samples and 5000 × fs / 48000, so the time is the same at every rate),
- * and every reset returns to that resting point: silence after a reset stays silent.
+ * always from the state a new effect has, and every reset returns to that resting point: silence
+ * after a reset stays silent, and a prepared-again effect rests where a new one does.
  *
  * At amount 0 the effect switches off through a one-block crossfade and then leaves blocks alone
  * (bit-exact), its state held where it was. prepare ends with a reset.

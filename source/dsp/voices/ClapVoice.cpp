@@ -52,6 +52,14 @@ void ClapVoice::reset()
     lateEnvelope = 0.0f;
 }
 
+void ClapVoice::restartVoice()
+{
+    // reset lets the noise run on from hit to hit; a fresh voice starts it at its seed.
+    reset();
+    resonator.prepare (sampleRate);
+    noise.restart();
+}
+
 void ClapVoice::processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena)
 {
     auto* samples = block.getWritePointer (0);

@@ -37,6 +37,7 @@ public:
 
     std::size_t prepareVoice (double sampleRate, int maxBlockSize) override;
     void reset() override;
+    void restartVoice() override;
     void processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) override;
     void idleRefresh (int, qlib::core::ArenaAllocatorView) override {}
     [[nodiscard]] Array<TweakParams, 6> getParameterSections() const override;
@@ -66,7 +67,7 @@ private:
     /** Replaces the block with white noise rung through the resonator. */
     void ringNoise (float* samples, int numSamples, const Controls& c) noexcept;
 
-    WhiteNoise noise { 305210182u }; // never reseeded
+    WhiteNoise noise { 305210182u }; // runs on from hit to hit; back to its seed only on a host's reset
     std::array<float, lineLength> line {}; // the trigger pulses, newest at writeIndex
     int writeIndex = 0; // moves down by one per sample, wrapping from 0 to 8191
     std::array<float, maxHands - 1> handEnvelopes {}; // the first hand and up to six delayed early hands

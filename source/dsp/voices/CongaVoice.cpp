@@ -85,6 +85,16 @@ void CongaVoice<Index>::reset()
 }
 
 template <int Index>
+void CongaVoice<Index>::restartVoice()
+{
+    // reset lets the noise and the pulse capacitor run on from hit to hit; a fresh voice starts
+    // with the capacitor cleared and the noise at its seed.
+    reset();
+    pulseCircuit.prepare (sampleRate);
+    noise.restart();
+}
+
+template <int Index>
 void CongaVoice<Index>::idleRefresh (int numSamples, qlib::core::ArenaAllocatorView arena)
 {
     slapDepth.reset (slapTarget());

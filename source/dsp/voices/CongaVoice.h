@@ -113,6 +113,7 @@ public:
 
     std::size_t prepareVoice (double sampleRate, int maxBlockSize) override;
     void reset() override;
+    void restartVoice() override;
     void processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) override;
     void idleRefresh (int numSamples, qlib::core::ArenaAllocatorView arena) override;
 
@@ -129,7 +130,7 @@ private:
     CongaPulseCircuit pulseCircuit;
     AttackRamp attack;
     qlib::dsp::SmoothedBufferValue<float> slapDepth; // 20 × slap, ramped over 25 ms
-    GaussianNoise noise { noiseSeed }; // never reseeded: every hit's slap is new
+    GaussianNoise noise { noiseSeed }; // runs on, so every hit's slap is new; back to its seed only on a host's reset
     KickResonatorWDF resonator;
     float lastOutput = 0.0f; // the previous output sample, fed back
     float sampleRate = 48000.0f;

@@ -60,6 +60,15 @@ void CrashVoice::reset()
     feedback.reset();
 }
 
+void CrashVoice::restartVoice()
+{
+    // reset lets the noise run on from hit to hit and leaves the sweep where the last hit took
+    // it; a fresh voice starts the noise at its seed and the sweep open.
+    reset();
+    sweepFilter.setCutoffFrequency (20000.0f);
+    noise.restart();
+}
+
 void CrashVoice::idleRefresh (int, qlib::core::ArenaAllocatorView)
 {
     getTrigger().pulseMs = params.pulse_width->getHumanizedValue();

@@ -39,6 +39,7 @@ public:
 
     std::size_t prepareVoice (double sampleRate, int maxBlockSize) override;
     void reset() override;
+    void restartVoice() override;
     void processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) override;
     void idleRefresh (int numSamples, qlib::core::ArenaAllocatorView arena) override;
     [[nodiscard]] Array<TweakParams, 6> getParameterSections() const override;

@@ -268,7 +268,10 @@ void DrumVoice::resetAndSettle (qlib::core::ArenaAllocatorView arena)
 void DrumVoice::restart (qlib::core::ArenaAllocatorView arena)
 {
     humanizeParameters (0.0f);
-    resetTriggerVoiceAndChain();
+    trigger->reset();
+    restartVoice();
+    if (effects != nullptr)
+        effects->reset();
     duck.reset (duck.sampleRate);
 
     activeSamples = 0;

@@ -124,6 +124,15 @@ public:
     virtual void reset() = 0;
 
     /**
+     * A host's reset of the model: what reset clears, and what reset leaves as it is on purpose
+     * (noise that runs on from hit to hit, circuits that only prepareVoice settles), back where a
+     * newly built voice stands once prepared at the current settings, so that its next hit
+     * sounds as in a fresh instance. A voice's recovery from a bad block keeps to reset.
+     * Allocates nothing. By default reset, for a model whose reset already does all of that.
+     */
+    virtual void restartVoice() { reset(); }
+
+    /**
      * Renders the voice into channel 0 of block, which holds the trigger pulses on entry. A model
      * that gets no scratch piece from arena (nullptr) leaves the block as it is.
      */
@@ -178,7 +187,8 @@ public:
 
     /**
      * Back to where prepare leaves a voice, at the prepared settings: jitter offsets cleared (the
-     * same draws as prepare), queued pulses dropped, model and chain reset, duck envelope at 0,
+     * same draws as prepare), queued pulses dropped, model restarted (restartVoice) and chain
+     * reset, duck envelope at 0,
      * idle, one silent warm-up block. The next hit sounds as it does in a freshly prepared voice.
      * For a host's reset: allocates nothing; arena must hold a block (the owner's voice arena).
      */

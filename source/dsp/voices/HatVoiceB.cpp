@@ -56,6 +56,14 @@ template <int Variant>
 std::size_t HatVoiceB<Variant>::prepareVoice (double newSampleRate, int maxBlockSize)
 {
     sampleRate = (float) newSampleRate;
+    startAtRest();
+    // The metal's block, then (once it is handed back) the attack ramp's.
+    return qlib::core::scratchBytes<float> ((std::size_t) maxBlockSize);
+}
+
+template <int Variant>
+void HatVoiceB<Variant>::startAtRest() noexcept
+{
     attackRamp.setSampleRate (sampleRate);
     envelope.prepare (sampleRate);
     metal.prepare (sampleRate);
@@ -69,8 +77,14 @@ std::size_t HatVoiceB<Variant>::prepareVoice (double newSampleRate, int maxBlock
     if constexpr (isOpen)
         noise.setSeed (noiseSeed);
     wake.sleep();
-    // The metal's block, then (once it is handed back) the attack ramp's.
-    return qlib::core::scratchBytes<float> ((std::size_t) maxBlockSize);
+}
+
+template <int Variant>
+void HatVoiceB<Variant>::restartVoice()
+{
+    // reset lets the open hat's noise run on from hit to hit; a fresh voice starts it at its seed.
+    reset();
+    startAtRest();
 }
 
 template <int Variant>

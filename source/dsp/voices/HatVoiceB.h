@@ -53,6 +53,7 @@ public:
 
     std::size_t prepareVoice (double sampleRate, int maxBlockSize) override;
     void reset() override;
+    void restartVoice() override;
     void softReset() override { reset(); }
     void processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) override;
     void idleRefresh (int numSamples, qlib::core::ArenaAllocatorView arena) override;
@@ -76,6 +77,9 @@ private:
         float balanceCutoff; // hat op: Hz
     };
     [[nodiscard]] Controls readControls() const noexcept;
+
+    /** Every part as prepareVoice leaves it; the open hat's noise back at its seed. */
+    void startAtRest() noexcept;
 
     /** The envelope of the pulses in samples times the rectified resonator, rung by the metal
         (and noise), through the lo-cut (hat op: after the attack ramp, and the balance low-pass

@@ -90,8 +90,14 @@ void SaturatingResonator::process (float* samples, int numSamples, const std::ar
 std::size_t KickVoiceA::prepareVoice (double newSampleRate, int)
 {
     sampleRate = (float) newSampleRate;
+    startAtRest();
+    return 0;
+}
+
+void KickVoiceA::startAtRest() noexcept
+{
     pulseShaper.prepare (sampleRate);
-    pulseShaper.settle ((int) (kickAPulseShaperSettleSeconds * newSampleRate));
+    pulseShaper.settle ((int) (kickAPulseShaperSettleSeconds * (double) sampleRate));
 
     // A prepared voice starts from the current settings: its first hit has no click glide left
     // over from settings made before it was prepared.
@@ -99,7 +105,15 @@ std::size_t KickVoiceA::prepareVoice (double newSampleRate, int)
     resonator.reset();
     updateResonator();
     click.prepare (sampleRate, click.getTarget());
-    return 0;
+}
+
+void KickVoiceA::restartVoice()
+{
+    // reset leaves the coupling capacitor charged as the last hit left it; a fresh voice starts
+    // from the charge that settling at rest gives.
+    reset();
+    pulseShaper.reset();
+    startAtRest();
 }
 
 void KickVoiceA::reset()

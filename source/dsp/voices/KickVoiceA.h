@@ -109,12 +109,17 @@ public:
 
     std::size_t prepareVoice (double sampleRate, int maxBlockSize) override;
     void reset() override;
+    void restartVoice() override;
     void softReset() override { reset(); }
     void processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) override;
     void idleRefresh (int numSamples, qlib::core::ArenaAllocatorView arena) override;
     [[nodiscard]] Array<TweakParams, 6> getParameterSections() const override;
 
 private:
+    /** Shaper settled, resonator and click filter at the current settings with cleared states:
+        where prepareVoice leaves the voice. */
+    void startAtRest() noexcept;
+
     /** Reads every control once and stores the resonator's settings and the click target. */
     void readControls() noexcept;
 

@@ -41,7 +41,12 @@ void KickVoiceB::OutputFeedback::setResistance (double resistance, double sample
 std::size_t KickVoiceB::prepareVoice (double newSampleRate, int maxBlockSize)
 {
     sampleRate = (float) newSampleRate;
+    startAtRest();
+    return qlib::core::scratchBytes<float> ((std::size_t) std::max (maxBlockSize, 0));
+}
 
+void KickVoiceB::startAtRest() noexcept
+{
     // A prepared voice starts from the current click setting: its first hit has no glide left
     // over from settings made before it was prepared.
     click.prepare (sampleRate, params.tone->getHumanizedValue());
@@ -51,12 +56,20 @@ std::size_t KickVoiceB::prepareVoice (double newSampleRate, int maxBlockSize)
         dcBlock[i].setParameters (dcBlockCutoff, dcBlockQ[i]);
     }
     pulseShaper.prepare (sampleRate);
-    pulseShaper.settle ((int) (kickBPulseShaperSettleSeconds * newSampleRate));
+    pulseShaper.settle ((int) (kickBPulseShaperSettleSeconds * (double) sampleRate));
     resonator.prepare (sampleRate);
     envelope = 0.0f;
     envelopeAttack = 1.0f;
     feedback.reset();
-    return qlib::core::scratchBytes<float> ((std::size_t) std::max (maxBlockSize, 0));
+}
+
+void KickVoiceB::restartVoice()
+{
+    // reset leaves the coupling capacitor charged as the last hit left it; a fresh voice starts
+    // from the charge that settling at rest gives.
+    reset();
+    pulseShaper.reset();
+    startAtRest();
 }
 
 void KickVoiceB::reset()

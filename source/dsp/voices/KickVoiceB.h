@@ -47,6 +47,7 @@ public:
 
     std::size_t prepareVoice (double sampleRate, int maxBlockSize) override;
     void reset() override;
+    void restartVoice() override;
     void processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) override;
     void idleRefresh (int numSamples, qlib::core::ArenaAllocatorView arena) override;
     [[nodiscard]] Array<TweakParams, 6> getParameterSections() const override;
@@ -55,6 +56,10 @@ public:
     [[nodiscard]] static float calibratedResonance (float frequency) noexcept;
 
 private:
+    /** Click filter, DC blocks, settled shaper, resonator, envelope and feedback as prepareVoice
+        leaves them at the current settings. */
+    void startAtRest() noexcept;
+
     /** Every control of one block, read once. */
     struct Controls
     {

@@ -110,6 +110,14 @@ void RideVoice::resetRepitched()
     noiseLevel.reset (dbGain (params.noise_level->getHumanizedValue()));
 }
 
+void RideVoice::restartVoice()
+{
+    // The frame's reset leaves the pink noise's random state running on from hit to hit; a fresh
+    // voice starts it at its seed.
+    Frame::reset();
+    pink.restart();
+}
+
 void RideVoice::processVoiceRepitched (const qlib::dsp::BufferView<float>& block)
 {
     const auto arena = getRepitchArena();

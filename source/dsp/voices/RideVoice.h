@@ -36,6 +36,7 @@ public:
 
     [[nodiscard]] Array<TweakParams, 6> getParameterSections() const override;
 
+    void restartVoice() override;
     void softReset() override {}
     void idleRefresh (int numSamples, qlib::core::ArenaAllocatorView arena) override { refreshRepitch (numSamples, arena); }
     void prepareRepitched (double sampleRate, int maxSourceBlock, int numChannels) override;

@@ -117,6 +117,12 @@ void SnareExtraModes::reset() noexcept
     envelope = 0.0f;
 }
 
+void SnareExtraModes::restart() noexcept
+{
+    prepare (sampleRate);
+    reset();
+}
+
 SnareExtraModes::Run SnareExtraModes::beginRun() noexcept
 {
     saw1.frequency.setTargetValue (osc1);
@@ -213,6 +219,15 @@ void SnareVoiceA::resetRepitched()
     lowModes.reset();
     extraModes.reset();
     outputFilter.reset();
+}
+
+void SnareVoiceA::restartVoice()
+{
+    // The frame's reset lets the noise run on from hit to hit and the high modes keep the
+    // frequencies they last glided to; a fresh voice starts both from the beginning.
+    Frame::reset();
+    noise.restart();
+    extraModes.restart();
 }
 
 void SnareVoiceA::idleRefresh (int numSamples, qlib::core::ArenaAllocatorView arena)

@@ -74,6 +74,9 @@ struct SnareExtraModes
 
     void prepare (float sampleRate) noexcept;
     void reset() noexcept;
+    /** As prepare and reset leave them: phases 0, the saws at the frequencies a new voice's first
+        hit glides from. */
+    void restart() noexcept;
     /** Adds the high modes into out. */
     void process (const float* trigger, float* out, int numSamples) noexcept;
 
@@ -120,6 +123,7 @@ public:
     [[nodiscard]] Array<TweakParams, 6> getParameterSections() const override;
 
     void idleRefresh (int numSamples, qlib::core::ArenaAllocatorView arena) override;
+    void restartVoice() override;
     void prepareRepitched (double sampleRate, int maxSourceBlock, int numChannels) override;
     void resetRepitched() override;
     void processVoiceRepitched (const qlib::dsp::BufferView<float>& block) override;

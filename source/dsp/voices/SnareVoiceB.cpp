@@ -132,6 +132,13 @@ void SnareVoiceB::resetRepitched()
     pitchEnvelope = pulseEnvelope = bodyOutput = 0.0f;
 }
 
+void SnareVoiceB::restartVoice()
+{
+    // The frame's reset lets the noise run on from hit to hit; a fresh voice starts it at its seed.
+    Frame::reset();
+    noise.restart();
+}
+
 void SnareVoiceB::idleRefresh (int numSamples, qlib::core::ArenaAllocatorView arena)
 {
     refreshRepitch (numSamples, arena);

@@ -55,6 +55,7 @@ public:
     [[nodiscard]] Array<TweakParams, 6> getParameterSections() const override;
 
     void idleRefresh (int numSamples, qlib::core::ArenaAllocatorView arena) override;
+    void restartVoice() override;
     void prepareRepitched (double sampleRate, int maxSourceBlock, int numChannels) override;
     void resetRepitched() override;
     void processVoiceRepitched (const qlib::dsp::BufferView<float>& block) override;

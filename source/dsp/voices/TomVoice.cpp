@@ -287,6 +287,14 @@ void TomVoice<Index>::reset()
 }
 
 template <int Index>
+void TomVoice<Index>::restartVoice()
+{
+    // reset lets the rumble's noise run on from hit to hit; a fresh voice starts it at its seed.
+    reset();
+    rumble.restartNoise();
+}
+
+template <int Index>
 void TomVoice<Index>::softReset()
 {
     // The makeup keeps gliding where it was: it takes up the next hit from there.

@@ -21,7 +21,8 @@ namespace tom
     /**
      * The rumble: pink noise at the rumble level, shaped by an envelope that follows the exciter
      * (an instant attack, a release of 50 ms × 1.5^sustain) and darkened by two first-order
-     * low-passes. The noise never repeats: reset restarts the pink rows, not the random state.
+     * low-passes. The noise never repeats: reset restarts the pink rows, not the random state;
+     * only a host's reset (restartNoise) takes the noise back to where a new voice starts it.
      */
     class Rumble
     {
@@ -38,6 +39,8 @@ namespace tom
         void prepare (float sampleRate, int maxBlockSize);
         /** Clears the envelope, the filters and the pink rows; the level jumps to gain (levelGain). */
         void reset (float gain) noexcept;
+        /** The pink noise as built: rows, counter and random state. */
+        void restartNoise() noexcept { noise.restart(); }
 
         /** Writes n samples of the noise at its level into out; a Run shapes them. */
         void renderNoise (const Controls& controls, float* out, int n, qlib::core::ArenaAllocatorView arena) noexcept;
@@ -173,6 +176,7 @@ public:
 
     std::size_t prepareVoice (double sampleRate, int maxBlockSize) override;
     void reset() override;
+    void restartVoice() override;
     void softReset() override;
     void processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) override;
     void idleRefresh (int numSamples, qlib::core::ArenaAllocatorView arena) override;

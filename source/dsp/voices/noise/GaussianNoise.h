@@ -36,6 +36,9 @@ public:
     {
     }
 
+    /** Back to the first pair of its seed (a host's reset; the voices' own resets never do this). */
+    void restart() noexcept { random.restart(); }
+
     /** One pair: two random draws. */
     Pair nextPair() noexcept
     {
@@ -115,6 +118,6 @@ public:
     [[nodiscard]] std::uint32_t getState() const noexcept { return random.getState(); }
 
 private:
-    VoiceRandom random; // two draws per pair; never reseeded
+    VoiceRandom random; // two draws per pair; back to its seed only on a host's reset
 };
 } // namespace quenz::dsp

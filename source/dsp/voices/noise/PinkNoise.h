@@ -17,7 +17,8 @@ namespace quenz::dsp
  * from 100 Hz to 10 kHz at 48 kHz. Below that the longest hold (128 samples) flattens the slope.
  *
  * reset() restarts the counter and clears the rows, so the first sample after it draws all eight
- * rows afresh; the random state continues, so a reset never replays earlier noise.
+ * rows afresh; the random state continues, so a reset never replays earlier noise. restart()
+ * (a host's reset) goes back to where a new generator starts, so the noise repeats from there.
  */
 class PinkNoise
 {
@@ -30,6 +31,13 @@ public:
     {
         counter = -1;
         rows.fill (0.0f);
+    }
+
+    /** As built: reset, and the random state back to the seed. */
+    void restart() noexcept
+    {
+        reset();
+        random.restart();
     }
 
     [[nodiscard]] float nextSample() noexcept
@@ -57,6 +65,6 @@ public:
 private:
     std::int32_t counter = -1; // steps 0..255; -1 makes the next sample draw every row
     std::array<float, numRows> rows {}; // row k: the value drawn when bit k last flipped, in [-0.5, 0.5)
-    VoiceRandom random { seed }; // shared by the rows in draw order, never reset
+    VoiceRandom random { seed }; // shared by the rows in draw order; back to the seed only in restart
 };
 } // namespace quenz::dsp

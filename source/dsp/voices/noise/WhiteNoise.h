@@ -18,6 +18,9 @@ public:
     {
     }
 
+    /** Back to the first sample of its seed (a host's reset; the voice's own reset never does this). */
+    void restart() noexcept { random.restart(); }
+
     float nextSample() noexcept
     {
         // Both terms are integers below 2^25, so the float result is exact.
@@ -34,6 +37,6 @@ public:
     [[nodiscard]] std::uint32_t getState() const noexcept { return random.getState(); }
 
 private:
-    VoiceRandom random; // one draw per sample; never reseeded
+    VoiceRandom random; // one draw per sample; back to its seed only on a host's reset
 };
 } // namespace quenz::dsp

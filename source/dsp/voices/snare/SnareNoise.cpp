@@ -53,6 +53,13 @@ void SnareNoise::reset() noexcept
     driveSmoother.reset (1.0f + 8.0f * drive);
 }
 
+void SnareNoise::restart() noexcept
+{
+    filter.setParameters (std::min (cutoff, 0.49f * sampleRate), q);
+    reset();
+    noise.restart();
+}
+
 void SnareNoise::idleRefresh (int numSamples) noexcept
 {
     driveSmoother.process (1.0f + 8.0f * drive, numSamples);

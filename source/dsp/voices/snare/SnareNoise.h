@@ -18,8 +18,8 @@ namespace quenz::dsp
  * grows brighter and denser as the drive rises. The sigmoid's value at rest is taken off, so the
  * sizzle is exactly silent while its envelope is closed.
  *
- * Settings are copied in before each use; the random state runs on from hit to hit and is never
- * reset, so a voice's renders differ by their noise only.
+ * Settings are copied in before each use; the random state runs on from hit to hit and only a
+ * host's reset (restart) takes it back to its seed, so a voice's renders differ by their noise only.
  */
 struct SnareNoise
 {
@@ -37,6 +37,10 @@ struct SnareNoise
 
     /** Clears filter and envelope and snaps both smoothers to the settings (the noise runs on). */
     void reset() noexcept;
+
+    /** A host's reset: as prepare leaves it at the current settings, with the noise back at its
+        seed. Allocates nothing. */
+    void restart() noexcept;
 
     /** While the voice is idle: the drive glides on, the level snaps to its setting. */
     void idleRefresh (int numSamples) noexcept;
