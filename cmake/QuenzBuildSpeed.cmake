@@ -1,14 +1,17 @@
-# What keeps a cold build short on a small machine (CI may have two cores): one precompiled header
-# per kind of target, sources compiled in unity batches, and mold as the linker.
+# What keeps a cold build short on a small machine (CI may have two cores): sources compiled in
+# unity batches, and mold as the linker; precompiled headers on request.
 #
-# Most of a translation unit's time went into parsing the same system headers (JUCE's modules,
-# the standard library, nlohmann-json, fmt, spdlog, GoogleTest): they are parsed once per kind of
-# target, and a batch of sources shares what is left. Each is a cache option, so a developer who
+# A batch shares the parse of the headers its sources include (JUCE's modules, the standard
+# library, nlohmann-json, fmt, spdlog) and every template instantiation they have in common.
+# Precompiled headers are off by default: measured here, GCC's precompiled state of those headers
+# is about 400 MB, and loading it costs a test source more system time than the parse it saves
+# (27 s of CPU against 21 s for a voice test), and a batch of the engine takes 8 % less, which
+# does not repay the 80 s the header itself takes. Each is a cache option, so a developer who
 # edits one file at a time can turn the batches off (-DQUENZ_UNITY_BUILD=OFF).
 
 option(QUENZ_UNITY_BUILD "Compile our sources in unity batches" ON)
 set(QUENZ_UNITY_BATCH_SIZE 12 CACHE STRING "Sources per unity batch")
-option(QUENZ_PRECOMPILED_HEADERS "Precompile the system headers most sources include" ON)
+option(QUENZ_PRECOMPILED_HEADERS "Precompile the system headers most sources include" OFF)
 
 # --- Linker ------------------------------------------------------------------------------------
 # mold links the test executables (each a few hundred MB of static libraries with the sanitizers'
