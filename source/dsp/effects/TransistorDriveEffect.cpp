@@ -18,7 +18,7 @@ namespace
     constexpr double highPassHz = 16.0;
 
     /** Silence runs through the effect for at least this many samples, and this long at 48 kHz. */
-    constexpr int warmUpSamples = 5000;
+    constexpr int driveWarmUpSamples = 5000;
     constexpr double warmUpRate = 48000.0;
 
     // The stage's circuit values.
@@ -141,7 +141,7 @@ std::uint64_t TransistorDriveEffect::prepare (double sampleRate, int newMaxBlock
     highPassState = 0.0f;
     restingVoltage = 0.0f;
     const bool wasWarmingUp = std::exchange (warmingUp, true);
-    const auto warmUpLength = std::max ((double) warmUpSamples, warmUpSamples * sampleRate / warmUpRate);
+    const auto warmUpLength = std::max ((double) driveWarmUpSamples, driveWarmUpSamples * sampleRate / warmUpRate);
     std::vector<float> silence ((std::size_t) maxBlockSize);
     qlib::core::ArenaAllocator warmUpScratch { scratch + 32 };
     for (double done = 0.0; done < warmUpLength; done += maxBlockSize)
