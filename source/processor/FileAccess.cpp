@@ -97,8 +97,9 @@ std::string readFileBounded (const juce::File& file, std::size_t maxBytes)
         throw std::runtime_error ("cannot open the file: " + stream.getStatus().getErrorMessage().toStdString());
 
     // The length is only a hint (the file may change meanwhile): reading stops one byte past the
-    // limit, which is how a file that is too large shows.
-    const auto length = juce::jmax<juce::int64> (stream.getTotalLength(), 0);
+    // limit, which is how a file that is too large shows. (std::max: juce::jmax<juce::int64> would
+    // also weigh juce_dsp's SIMDRegister overload, which has no native type for long long.)
+    const auto length = std::max<juce::int64> (stream.getTotalLength(), 0);
     if (static_cast<std::uint64_t> (length) > maxBytes)
         tooLarge();
 
