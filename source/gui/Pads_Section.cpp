@@ -3,6 +3,7 @@
 #include "Context.h"
 #include "Editor_Rows.h"
 #include "Help_Tips.h"
+#include "Switch_Parameter.h"
 #include "Voice_Tables.h"
 #include "randomiser/ParameterRandomiser.h"
 
@@ -35,11 +36,6 @@ namespace
 
     /** The waveform's unit box (x over [0, 1), y the sample) onto the pad: 100 wide, 20 up per unit. */
     const juce::AffineTransform waveform_placement { 100.0f, 0.0f, 57.5f, 0.0f, -20.0f, 90.0f };
-
-    bool is_on (const juce::AudioProcessorParameter& parameter)
-    {
-        return parameter.getValue() >= 0.5f;
-    }
 
     const dsp::VoiceMixerParams& mixer_of (const Quenz& processor, int voice)
     {

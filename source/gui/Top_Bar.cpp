@@ -4,6 +4,7 @@
 #include "Editor_Assets.h"
 #include "Editor_Rows.h"
 #include "Help_Tips.h"
+#include "Switch_Parameter.h"
 #include "randomiser/ParameterRandomiser.h"
 
 #include <parameters/blocks/VoiceMixerParams.h>
@@ -25,11 +26,6 @@ namespace
     qlib::params::BoolParameter& solo_of (const Quenz& processor, int voice)
     {
         return *processor.drumVoices[static_cast<Voice> (voice)].mixerParams->solo;
-    }
-
-    bool is_on (const juce::AudioProcessorParameter& parameter)
-    {
-        return parameter.getValue() >= 0.5f;
     }
 
     /** Back to its default, notifying the host only when that changes it; floats land exactly on theirs. */
