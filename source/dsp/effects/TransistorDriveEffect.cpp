@@ -18,8 +18,8 @@ namespace
     constexpr double highPassHz = 16.0;
 
     /** Silence runs through the effect for at least this many samples, and this long at 48 kHz. */
-    constexpr int warmUpSamples = 5000;
-    constexpr double warmUpRate = 48000.0;
+    constexpr int driveWarmUpSamples = 5000;
+    constexpr double driveWarmUpRate = 48000.0;
 
     // The stage's circuit values.
     constexpr float junctionVoltage = 0.7f;
@@ -134,7 +134,7 @@ std::uint64_t TransistorDriveEffect::prepare (double sampleRate, int newMaxBlock
     // Run silence from the present state until the stages, the coupling filter of the second and
     // the output high-pass (about 15 Hz each, in cascade) have come to rest: the same time at any rate.
     const bool wasWarmingUp = std::exchange (warmingUp, true);
-    const auto warmUpLength = std::max ((double) warmUpSamples, warmUpSamples * sampleRate / warmUpRate);
+    const auto warmUpLength = std::max ((double) driveWarmUpSamples, driveWarmUpSamples * sampleRate / driveWarmUpRate);
     std::vector<float> silence ((std::size_t) maxBlockSize);
     qlib::core::ArenaAllocator warmUpScratch { scratch + 32 };
     for (double done = 0.0; done < warmUpLength; done += maxBlockSize)
