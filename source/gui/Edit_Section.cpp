@@ -22,8 +22,6 @@ namespace quenz::gui
 namespace
 {
     constexpr float title_height = 29.0f;
-    constexpr float line_y = 54.0f;
-    constexpr float line_thickness = 6.0f;
     constexpr int fader_y = 80;
     constexpr int fader_step = 78;
     constexpr int fader_width = 75;
@@ -104,7 +102,7 @@ void Voice_Edit_Page::paint (juce::Graphics& g)
     g.drawText (juce::String (look.title.data(), look.title.size()), look.title_area, juce::Justification::centredTop, true);
 
     g.setColour (voice_colour (context.edit_voice.get()));
-    g.drawLine (0.0f, line_y, look.line_end, line_y, line_thickness);
+    g.drawLine (0.0f, voice_line_y, look.line_end, voice_line_y, voice_line_thickness);
 }
 
 void Voice_Edit_Page::randomise (bool with_calibration)

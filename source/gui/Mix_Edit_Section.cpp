@@ -22,8 +22,6 @@ namespace quenz::gui
 {
 namespace
 {
-    constexpr float line_y = 54.0f;
-    constexpr float line_thickness = 6.0f;
     constexpr float corner = 5.0f;
     constexpr float summary_height = 22.0f;
 
@@ -329,7 +327,7 @@ void Mix_Edit_Section::resized()
 void Mix_Edit_Section::paint (juce::Graphics& g)
 {
     g.setColour (voice_colour (context.edit_voice.get()));
-    g.drawLine (0.0f, line_y, (float) getWidth() - 2.0f, line_y, line_thickness);
+    g.drawLine (0.0f, voice_line_y, (float) getWidth() - 2.0f, voice_line_y, voice_line_thickness);
     g.setColour (juce::Colour { divider_colour });
     g.drawLine (206.0f, 297.0f, 206.0f, 315.0f, 2.0f);
 }

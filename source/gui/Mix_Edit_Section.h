@@ -23,6 +23,10 @@ class Voice_Preset_Box;
 class Voice_Preset_Menu;
 class Voice_Preset_Save_Dialog;
 
+/** The line in the edit voice's colour across the top of the mix and the edit sections: its height and thickness. */
+inline constexpr float voice_line_y = 54.0f;
+inline constexpr float voice_line_thickness = 6.0f;
+
 /** Opens and closes the duck menu; shows which voices duck the edit voice. */
 class Duck_Menu_Button : public juce::Button
 {

@@ -23,6 +23,7 @@ using quenz::gui::Calibration_Section;
 using quenz::gui::Calibration_Slider;
 using quenz::test::EditorRig;
 using quenz::test::pumpMessagesUntil;
+using quenz::test::set_plain;
 
 namespace
 {
@@ -64,10 +65,6 @@ float plain (const juce::RangedAudioParameter& parameter)
     return parameter.convertFrom0to1 (parameter.getValue());
 }
 
-void set_plain (qlib::params::FloatParameter& parameter, float value)
-{
-    qlib::state::setPlainValue (parameter, value);
-}
 } // namespace
 
 TEST (CalibrationPages, EveryPageBindsRealParametersWithLabelsAndTheListedSizes)

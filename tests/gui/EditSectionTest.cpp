@@ -26,12 +26,11 @@ using quenz::Voice;
 using quenz::gui::Edit_Section;
 using quenz::test::EditorRig;
 using quenz::test::GuiDriver;
+using quenz::test::num_voices;
 using quenz::test::ScopedLogCapture;
 
 namespace
 {
-constexpr auto num_voices = (int) quenz::numVoices;
-
 Edit_Section& edit_of (const EditorRig& rig)
 {
     return dynamic_cast<Edit_Section&> (*rig.inner().row_child (7));

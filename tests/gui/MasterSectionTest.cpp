@@ -22,6 +22,7 @@ using quenz::gui::Master_Section;
 using quenz::test::EditorRig;
 using quenz::test::GuiDriver;
 using quenz::test::pumpMessagesUntil;
+using quenz::test::set_plain;
 
 namespace
 {
@@ -36,7 +37,7 @@ LPF_HPF_Slider& cutoffs_of (EditorRig& rig)
 }
 
 /** The centre of calibrate button i, in design pixels. */
-juce::Point<float> button_centre (int i)
+juce::Point<float> calibrate_button_centre (int i)
 {
     return { 1252.0f + 33.0f + 48.0f, 724.0f + 76.0f + 46.0f * (float) i + 23.0f };
 }
@@ -47,11 +48,6 @@ std::array<bool, 5> toggles (Master_Section& master)
     for (std::size_t i = 0; i < 5; ++i)
         result[i] = master.calibrate_buttons[i]->getToggleState();
     return result;
-}
-
-void set_plain (qlib::params::FloatParameter& parameter, float value)
-{
-    qlib::state::setPlainValue (parameter, value);
 }
 
 class MasterClicks : public quenz::test::EditorOnDesktop
@@ -82,24 +78,24 @@ TEST_F (MasterClicks, PageButtonsOpenSwitchAndCloseOneMasterPage)
     auto& section = *rig.context().calibration_section;
     const quenz::test::ScopedLogCapture log;
 
-    driver->click (button_centre (1));
+    driver->click (calibrate_button_centre (1));
     EXPECT_TRUE (section.isVisible());
     EXPECT_EQ (section.params_view->params.sections[0]->name, "Reverb");
     EXPECT_EQ (toggles (master), (std::array<bool, 5> { false, true, false, false, false }));
 
-    driver->click (button_centre (2));
+    driver->click (calibrate_button_centre (2));
     EXPECT_EQ (section.params_view->params.sections[0]->name, "Limit");
     EXPECT_EQ (rig.context().master_calibration_mask.to_ulong(), 2u);
     EXPECT_EQ (toggles (master), (std::array<bool, 5> { false, false, true, false, false }));
 
-    driver->click (button_centre (2));
+    driver->click (calibrate_button_centre (2));
     EXPECT_FALSE (section.isVisible());
     EXPECT_EQ (rig.context().calibration_page, 0);
     EXPECT_TRUE (log.contains ("Closing calibration page: master calibration"));
     EXPECT_EQ (toggles (master), (std::array<bool, 5> {}));
 
     // The section's own close button turns the opener off too.
-    driver->click (button_centre (3));
+    driver->click (calibrate_button_centre (3));
     EXPECT_TRUE (master.calibrate_buttons[3]->getToggleState());
     driver->click ({ 1252.0f + 28.0f, 177.0f + 28.0f });
     EXPECT_FALSE (section.isVisible());
@@ -111,18 +107,18 @@ TEST_F (MasterClicks, TheButtonShowsItsPressedFrameWhileHeldAndMixMirrorsMixMode
     auto& master = master_of (rig);
     auto& mix = *master.calibrate_buttons[0];
     ASSERT_TRUE (pumpMessagesUntil ([&] { return mix.image->isValid(); }));
-    driver->press (button_centre (0));
+    driver->press (calibrate_button_centre (0));
     EXPECT_TRUE (mix.isDown());
     EXPECT_FALSE (rig.context().mix_mode.get());
-    driver->release (button_centre (0));
+    driver->release (calibrate_button_centre (0));
     EXPECT_TRUE (rig.context().mix_mode.get());
     EXPECT_TRUE (mix.getToggleState());
 
     // Held down while on: still the pressed frame.
-    driver->press (button_centre (0));
+    driver->press (calibrate_button_centre (0));
     EXPECT_TRUE (mix.isDown());
     const auto held = mix.createComponentSnapshot (mix.getLocalBounds());
-    driver->release (button_centre (0));
+    driver->release (calibrate_button_centre (0));
     EXPECT_FALSE (rig.context().mix_mode.get());
 
     const auto* strip = mix.image;

@@ -29,12 +29,11 @@ using quenz::gui::Pad;
 using quenz::gui::Pads_Section;
 using quenz::test::EditorRig;
 using quenz::test::GuiDriver;
+using quenz::test::num_voices;
 using quenz::test::ScopedLogCapture;
 
 namespace
 {
-constexpr auto num_voices = (int) quenz::numVoices;
-
 Pads_Section& pads_of (const EditorRig& rig)
 {
     return dynamic_cast<Pads_Section&> (*rig.inner().row_child (5));

@@ -44,6 +44,7 @@
 
 using quenz::test::Browser;
 using quenz::test::EditorRig;
+using quenz::test::regions_differ;
 
 namespace
 {
@@ -628,14 +629,6 @@ struct Size
 };
 constexpr Size sizes[] { { 1822, 1098 }, { 364, 219 } };
 
-bool regions_differ (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
-{
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return true;
-    return false;
-}
 } // namespace
 
 TEST (Screenshots, EveryStateAtBothSizesPassesTheChecks)

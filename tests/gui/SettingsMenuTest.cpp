@@ -38,7 +38,7 @@ const juce::Point<float> rhythm_up { 489.0f, 173.0f };
 const juce::Point<float> rhythm_down { 489.0f, 188.0f };
 const juce::Point<float> routing_label { 323.0f, 89.0f };
 const juce::Point<float> pad_area { 600.0f, 700.0f };
-const juce::Point<float> preset_strip { 584.0f, 30.0f };
+const juce::Point<float> menu_preset_strip { 584.0f, 30.0f };
 const juce::Point<float> editor_background { 1700.0f, 1050.0f };
 
 constexpr int snare_a = 2;
@@ -207,7 +207,7 @@ TEST_F (SettingsMenu, APressOutsideClosesEverythingAndAPressInsideNothing)
         { "settings button", settings_button, Open::routing, { false, false, false, false } },
         { "settings button", settings_button, Open::swing, { false, false, false, false } },
         { "pad area", pad_area, Open::routing, { false, false, false, false } },
-        { "preset strip", preset_strip, Open::swing, { false, false, false, false } },
+        { "preset strip", menu_preset_strip, Open::swing, { false, false, false, false } },
         { "editor background", editor_background, Open::routing, { false, false, false, false } },
     };
     for (const auto& c : cases)

@@ -14,14 +14,7 @@
 namespace
 {
 using quenz::gui::Context;
-
-quenz::FloatParameterBase& float_parameter (quenz::test::EditorRig& rig, const juce::String& id)
-{
-    for (auto* parameter : rig.plugin.getParameters())
-        if (auto* ranged = dynamic_cast<quenz::FloatParameterBase*> (parameter); ranged != nullptr && ranged->paramID == id)
-            return *ranged;
-    throw std::runtime_error ("no parameter " + id.toStdString());
-}
+using quenz::test::float_parameter;
 
 /** A strip of the editor's background holding one widget per look. */
 struct Gallery : juce::Component

@@ -15,6 +15,7 @@
 #include "support/gui/EditorSupport.h"
 #include "support/gui/FakeHostContext.h"
 #include "support/gui/GuiDriver.h"
+#include "support/gui/Screenshots.h"
 
 #include <cmath>
 #include <optional>
@@ -23,19 +24,13 @@ using quenz::gui::Letter_Button;
 using quenz::gui::Rotary_Slider;
 using quenz::gui::Vertical_Slider;
 using quenz::test::EditorRig;
+using quenz::test::float_parameter;
 using quenz::test::GuiDriver;
+using quenz::test::regions_differ;
 
 namespace
 {
 const juce::Colour red { 0xffff0000 };
-
-quenz::FloatParameterBase& float_parameter (EditorRig& rig, const juce::String& id)
-{
-    for (auto* parameter : rig.plugin.getParameters())
-        if (auto* ranged = dynamic_cast<quenz::FloatParameterBase*> (parameter); ranged != nullptr && ranged->paramID == id)
-            return *ranged;
-    throw std::runtime_error ("no parameter " + id.toStdString());
-}
 
 /**
  * An open editor whose images (decoded by the worker) have all arrived: an arriving image
@@ -71,15 +66,6 @@ std::optional<std::pair<int, int>> red_rows (const juce::Image& image, int x, in
         if (is_red (image.getPixelAt (x, y)))
             rows = std::pair { rows ? rows->first : y, y };
     return rows;
-}
-
-bool regions_differ (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
-{
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return true;
-    return false;
 }
 
 Vertical_Slider& make_fader (quenz::gui::Context& context)

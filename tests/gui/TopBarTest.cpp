@@ -43,7 +43,7 @@ const juce::Point<float> reset_button { 1229.0f, 33.0f };
 const juce::Point<float> exit_solo_button { 1044.0f, 32.0f };
 const juce::Point<float> open_space { 300.0f, 900.0f };
 /** The preset strip's name area. */
-const juce::Point<float> preset_strip { 600.0f, 30.0f };
+const juce::Point<float> top_bar_preset_strip { 600.0f, 30.0f };
 } // namespace
 
 TEST (TopBar, ChildrenLieInTheirPlacesBackToFront)
@@ -101,7 +101,7 @@ protected:
     quenz::state::State& state() { return rig.plugin.getState(); }
 };
 
-enum class Step
+enum class Midi_Step
 {
     midi_click,
     midi_press,
@@ -115,7 +115,7 @@ struct Midi_Case
     bool mixer_at_start;
     struct After
     {
-        Step step;
+        Midi_Step step;
         bool mix_mode, midi_mode;
     };
     std::vector<After> steps;
@@ -124,7 +124,7 @@ struct Midi_Case
 
 TEST_F (TopBarClicks, MidiModeShowsThePadsAndItsButtonBringsBackTheView)
 {
-    using enum Step;
+    using enum Midi_Step;
     const Midi_Case cases[] {
         { "pads, in and out by the button", false, { { midi_click, false, true }, { midi_click, false, false } } },
         { "mixer, in and out by the button", true, { { midi_click, false, true }, { midi_click, true, false } } },
@@ -145,10 +145,10 @@ TEST_F (TopBarClicks, MidiModeShowsThePadsAndItsButtonBringsBackTheView)
         {
             switch (step)
             {
-                case Step::midi_click: driver->click (midi_button); break;
-                case Step::midi_press: driver->press (midi_button); break;
-                case Step::midi_release: driver->release (midi_button); break;
-                case Step::click_elsewhere: driver->click (open_space); break;
+                case Midi_Step::midi_click: driver->click (midi_button); break;
+                case Midi_Step::midi_press: driver->press (midi_button); break;
+                case Midi_Step::midi_release: driver->release (midi_button); break;
+                case Midi_Step::click_elsewhere: driver->click (open_space); break;
             }
             EXPECT_EQ (context.mix_mode.get(), mix_mode) << c.what << ", step " << index;
             EXPECT_EQ (context.midi_mode.get(), midi_mode) << c.what << ", step " << index;
@@ -216,7 +216,7 @@ TEST_F (TopBarClicks, ResetAsksFirstAndKeepsTheMasterLevelAndTheWindowSize)
     EXPECT_FALSE (bar().reset_button.isVisible());
 
     // A press anywhere else disarms and changes nothing.
-    for (const auto where : { preset_strip, open_space, randomise_button })
+    for (const auto where : { top_bar_preset_strip, open_space, randomise_button })
     {
         if (! bar().confirm_button.isVisible())
             driver->click (reset_button);

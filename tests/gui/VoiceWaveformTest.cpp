@@ -19,14 +19,13 @@
 using quenz::Voice;
 using quenz::gui::Voice_Waveform;
 using quenz::test::EditorRig;
+using quenz::test::num_voices;
 using quenz::test::pumpMessagesFor;
 using quenz::test::pumpMessagesUntil;
 using quenz::test::ScopedLogCapture;
 
 namespace
 {
-constexpr auto num_voices = (int) quenz::numVoices;
-
 /** An open editor, whose pads show the eighteen pictures. */
 struct Shown_Editor
 {

@@ -18,6 +18,7 @@ namespace
 {
 using namespace quenz::test::clap;
 using namespace Steinberg;
+using quenz::test::MemoryStream;
 using quenz::test::Vst3Module;
 
 bool load (const ClapInstance& instance, std::vector<char> bytes)
@@ -25,52 +26,6 @@ bool load (const ClapInstance& instance, std::vector<char> bytes)
     InputStream in { std::move (bytes) };
     return instance.state().load (instance.plugin, in.get());
 }
-
-/** A host's stream for the VST3 module. */
-class MemoryStream final : public IBStream
-{
-public:
-    tresult PLUGIN_API queryInterface (const TUID, void** obj) override
-    {
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
-    tresult PLUGIN_API read (void* buffer, int32 numBytes, int32* numBytesRead) override
-    {
-        const auto n = std::min<std::size_t> ((std::size_t) std::max (numBytes, 0), bytes.size() - position);
-        std::memcpy (buffer, bytes.data() + position, n);
-        position += n;
-        if (numBytesRead != nullptr)
-            *numBytesRead = (int32) n;
-        return kResultOk;
-    }
-    tresult PLUGIN_API write (void* buffer, int32 numBytes, int32* numBytesWritten) override
-    {
-        const auto* data = static_cast<const char*> (buffer);
-        bytes.insert (bytes.end(), data, data + std::max (numBytes, 0));
-        if (numBytesWritten != nullptr)
-            *numBytesWritten = numBytes;
-        return kResultOk;
-    }
-    tresult PLUGIN_API seek (int64 pos, int32 mode, int64* result) override
-    {
-        const auto base = mode == kIBSeekSet ? 0 : (mode == kIBSeekCur ? (int64) position : (int64) bytes.size());
-        position = (std::size_t) std::clamp<int64> (base + pos, 0, (int64) bytes.size());
-        if (result != nullptr)
-            *result = (int64) position;
-        return kResultOk;
-    }
-    tresult PLUGIN_API tell (int64* pos) override
-    {
-        *pos = (int64) position;
-        return kResultOk;
-    }
-
-    std::vector<char> bytes;
-    std::size_t position = 0;
-};
 
 Vst::IComponent* makeVst3Component (const Vst3Module& module)
 {

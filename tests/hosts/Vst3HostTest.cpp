@@ -23,6 +23,7 @@
 #include <vector>
 
 using namespace Steinberg;
+using quenz::test::MemoryStream;
 using quenz::test::Vst3Module;
 
 namespace
@@ -34,62 +35,6 @@ std::u16string toU16 (const Vst::String128 text)
         result.push_back ((char16_t) text[i]);
     return result;
 }
-
-/** The byte stream a host hands to getState and setState. Lives on the stack. */
-class MemoryStream final : public IBStream
-{
-public:
-    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
-    {
-        if (std::memcmp (iid, FUnknown_iid, sizeof (TUID)) == 0 || std::memcmp (iid, IBStream_iid, sizeof (TUID)) == 0)
-        {
-            *obj = this;
-            return kResultOk;
-        }
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
-
-    tresult PLUGIN_API read (void* buffer, int32 numBytes, int32* numBytesRead) override
-    {
-        const auto n = (int32) std::min<size_t> ((size_t) std::max (numBytes, 0), bytes.size() - position);
-        std::memcpy (buffer, bytes.data() + position, (size_t) n);
-        position += (size_t) n;
-        if (numBytesRead != nullptr)
-            *numBytesRead = n;
-        return kResultOk;
-    }
-    tresult PLUGIN_API write (void* buffer, int32 numBytes, int32* numBytesWritten) override
-    {
-        const auto n = (size_t) std::max (numBytes, 0);
-        if (position + n > bytes.size())
-            bytes.resize (position + n);
-        std::memcpy (bytes.data() + position, buffer, n);
-        position += n;
-        if (numBytesWritten != nullptr)
-            *numBytesWritten = (int32) n;
-        return kResultOk;
-    }
-    tresult PLUGIN_API seek (int64 pos, int32 mode, int64* result) override
-    {
-        const auto base = mode == kIBSeekSet ? 0 : (mode == kIBSeekCur ? (int64) position : (int64) bytes.size());
-        position = (size_t) std::clamp<int64> (base + pos, 0, (int64) bytes.size());
-        if (result != nullptr)
-            *result = (int64) position;
-        return kResultOk;
-    }
-    tresult PLUGIN_API tell (int64* pos) override
-    {
-        if (pos != nullptr)
-            *pos = (int64) position;
-        return kResultOk;
-    }
-
-    std::vector<char> bytes;
-    size_t position = 0;
-};
 
 /** The note-ons a host hands over with one block. Lives on the stack. */
 class Vst3NoteList final : public Vst::IEventList

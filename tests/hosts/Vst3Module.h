@@ -2,7 +2,13 @@
 
 #include <dlfcn.h>
 
+#include <pluginterfaces/base/ibstream.h>
 #include <pluginterfaces/base/ipluginbase.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <vector>
 
 namespace quenz::test
 {
@@ -37,5 +43,61 @@ public:
     void* handle = nullptr;
     bool entered = false;
     Steinberg::IPluginFactory* factory = nullptr;
+};
+
+/** The byte stream a host hands to getState and setState. Lives on the stack. */
+class MemoryStream final : public Steinberg::IBStream
+{
+public:
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override
+    {
+        if (std::memcmp (iid, Steinberg::FUnknown_iid, sizeof (Steinberg::TUID)) == 0 || std::memcmp (iid, Steinberg::IBStream_iid, sizeof (Steinberg::TUID)) == 0)
+        {
+            *obj = this;
+            return Steinberg::kResultOk;
+        }
+        *obj = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+    Steinberg::tresult PLUGIN_API read (void* buffer, Steinberg::int32 numBytes, Steinberg::int32* numBytesRead) override
+    {
+        const auto n = (Steinberg::int32) std::min<std::size_t> ((std::size_t) std::max (numBytes, 0), bytes.size() - position);
+        std::memcpy (buffer, bytes.data() + position, (std::size_t) n);
+        position += (std::size_t) n;
+        if (numBytesRead != nullptr)
+            *numBytesRead = n;
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API write (void* buffer, Steinberg::int32 numBytes, Steinberg::int32* numBytesWritten) override
+    {
+        const auto n = (std::size_t) std::max (numBytes, 0);
+        if (position + n > bytes.size())
+            bytes.resize (position + n);
+        std::memcpy (bytes.data() + position, buffer, n);
+        position += n;
+        if (numBytesWritten != nullptr)
+            *numBytesWritten = (Steinberg::int32) n;
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API seek (Steinberg::int64 pos, Steinberg::int32 mode, Steinberg::int64* result) override
+    {
+        const auto base = mode == kIBSeekSet ? 0 : (mode == kIBSeekCur ? (Steinberg::int64) position : (Steinberg::int64) bytes.size());
+        position = (std::size_t) std::clamp<Steinberg::int64> (base + pos, 0, (Steinberg::int64) bytes.size());
+        if (result != nullptr)
+            *result = (Steinberg::int64) position;
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API tell (Steinberg::int64* pos) override
+    {
+        if (pos != nullptr)
+            *pos = (Steinberg::int64) position;
+        return Steinberg::kResultOk;
+    }
+
+    std::vector<char> bytes;
+    std::size_t position = 0;
 };
 } // namespace quenz::test

@@ -16,11 +16,11 @@ namespace
 {
 using namespace quenz;
 
-const juce::ParameterID id { "p", 10000 };
+const juce::ParameterID humanizedId { "p", 10000 };
 
 FloatParameterBase makeLinear (float start, float end, float value, float interval = 0.0f)
 {
-    return FloatParameterBase { id, "p", { start, end, interval, 1.0f }, value, &formatTwoDecimals, &parseNumber };
+    return FloatParameterBase { humanizedId, "p", { start, end, interval, 1.0f }, value, &formatTwoDecimals, &parseNumber };
 }
 
 TEST (HumanizedValue, ModulationAndOffsetBeyondTheEndGiveTheRangesEnd)
@@ -67,7 +67,7 @@ TEST (HumanizedValue, ASmootherOnTheParameterFollowsTheHumanizedValue)
 
 TEST (HumanizedValue, ActsOnTheSkewedControlNotOnPlainUnits)
 {
-    auto p = FloatParameterBase { id, "cutoff", createCentredRange (20.0f, 20000.0f, 1000.0f), 20.0f, &freqToText, &parseFrequency };
+    auto p = FloatParameterBase { humanizedId, "cutoff", createCentredRange (20.0f, 20000.0f, 1000.0f), 20.0f, &freqToText, &parseFrequency };
     const auto& range = p.range;
 
     p.setValueNotifyingHost (0.2f);
@@ -116,7 +116,7 @@ TEST (HumanizedValue, EveryChangeOfAnInputIsReadAtOnce)
 {
     // Readings remember their last conversions; each change below must still show in the very
     // next reading, exactly as the conversions give it.
-    auto p = FloatParameterBase { id, "cutoff", createCentredRange (20.0f, 20000.0f, 1000.0f), 440.0f, &freqToText, &parseFrequency };
+    auto p = FloatParameterBase { humanizedId, "cutoff", createCentredRange (20.0f, 20000.0f, 1000.0f), 440.0f, &freqToText, &parseFrequency };
     const auto expected = [&p] {
         const auto n = std::clamp (p.convertTo0to1 (p.get()) + p.getModulationAmount() + p.humanizeOffset.load(), 0.0f, 1.0f);
         return p.convertFrom0to1 (n);

@@ -12,11 +12,6 @@ namespace
 using namespace quenz::presets;
 using namespace quenz::presets::test;
 
-juce::Time local (int year, int month, int day, int hours, int minutes, int seconds)
-{
-    return { year, month - 1, day, hours, minutes, seconds, 0, true };
-}
-
 /** An archive's entries in order: name, content and time. */
 struct ArchiveEntry
 {
@@ -52,7 +47,7 @@ juce::File writeArchive (const juce::File& file, const std::vector<std::pair<std
 {
     zip::ArchiveWriter writer;
     for (const auto& [name, content] : entries)
-        writer.add (name, content, local (2024, 2, 29, 10, 20, 30));
+        writer.add (name, content, localTime (2024, 2, 29, 10, 20, 30));
     return PresetFolders::write (file, writer.finish());
 }
 
@@ -63,13 +58,13 @@ struct PackArchives : ::testing::Test, PackRig
     {
         folders.writeInit();
         const std::pair<const char*, juce::Time> presets[] {
-            { "Snare Tight", local (2023, 5, 17, 12, 34, 56) },
-            { "Kick Heavy", local (2021, 1, 2, 3, 4, 6) },
-            { "Hat", local (2019, 12, 31, 23, 59, 58) },
+            { "Snare Tight", localTime (2023, 5, 17, 12, 34, 56) },
+            { "Kick Heavy", localTime (2021, 1, 2, 3, 4, 6) },
+            { "Hat", localTime (2019, 12, 31, 23, 59, 58) },
         };
         for (const auto& [name, time] : presets)
             folders.writePreset ("Drums", juce::String (name) + ".vesk", name).setLastModificationTime (time);
-        PresetFolders::write (image ("Drums.png"), "drums image").setLastModificationTime (local (2022, 7, 7, 7, 7, 8));
+        PresetFolders::write (image ("Drums.png"), "drums image").setLastModificationTime (localTime (2022, 7, 7, 7, 7, 8));
         PresetFolders::write (image ("_DEFAULT.png"), "stock image");
         exports.createDirectory();
         ui.database->rescan();
@@ -96,7 +91,7 @@ TEST_F (PackArchives, ExportWritesThePresetsInPackOrderThenTheImageAtTheFilesTim
                                                                  expected (drums.getChildFile ("Kick Heavy.vesk")),
                                                                  expected (drums.getChildFile ("Snare Tight.vesk")),
                                                                  expected (image ("Drums.png")) }));
-    EXPECT_EQ (entriesOf (archive)[1].time, local (2021, 1, 2, 3, 4, 6));
+    EXPECT_EQ (entriesOf (archive)[1].time, localTime (2021, 1, 2, 3, 4, 6));
     EXPECT_EQ (exports.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 1);
     EXPECT_EQ (exports.getNumberOfChildFiles (juce::File::findFilesAndDirectories, ".*"), 0);
 }

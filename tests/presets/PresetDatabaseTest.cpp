@@ -305,14 +305,14 @@ TEST (PresetDatabaseScan, PackNamesStayInsideTheirFolders)
 }
 
 // Pack images: which file a pack named "Drums" gets, given the files in "thumbnails".
-struct ImageCase
+struct StockImageCase
 {
     std::vector<std::string> existing;
     std::string chosen;
     bool copied; // the stock image was copied to the chosen name
 };
 
-class PackImage : public ::testing::TestWithParam<ImageCase>
+class PackImage : public ::testing::TestWithParam<StockImageCase>
 {
 };
 
@@ -335,12 +335,12 @@ TEST_P (PackImage, IsFoundByNameWithAnyCaseOfItsExtension)
 
 INSTANTIATE_TEST_SUITE_P (Images,
                           PackImage,
-                          ::testing::Values (ImageCase { {}, "Drums.png", true },
-                                             ImageCase { { "Drums.jpg", "Drums.jpeg" }, "Drums.jpeg", false },
-                                             ImageCase { { "Drums.JPG" }, "Drums.JPG", false },
-                                             ImageCase { { "Drums.PNG", "Drums.png", "Drums.jpeg" }, "Drums.png", false },
-                                             ImageCase { { "Drums.Jpeg", "Drums.jpg" }, "Drums.Jpeg", false },
-                                             ImageCase { { "drums.png", "Drums.gif" }, "Drums.png", true }));
+                          ::testing::Values (StockImageCase { {}, "Drums.png", true },
+                                             StockImageCase { { "Drums.jpg", "Drums.jpeg" }, "Drums.jpeg", false },
+                                             StockImageCase { { "Drums.JPG" }, "Drums.JPG", false },
+                                             StockImageCase { { "Drums.PNG", "Drums.png", "Drums.jpeg" }, "Drums.png", false },
+                                             StockImageCase { { "Drums.Jpeg", "Drums.jpg" }, "Drums.Jpeg", false },
+                                             StockImageCase { { "drums.png", "Drums.gif" }, "Drums.png", true }));
 
 TEST (PresetDatabaseScan, AMissingStockImageIsLoggedAndThePathKept)
 {

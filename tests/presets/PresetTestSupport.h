@@ -23,6 +23,12 @@ inline std::string presetText (const std::string& name, const std::string& plugi
     return getPresetFileText ({ { "name", name }, { "plugin", plugin }, { "preset_id", id }, { "state", nlohmann::json::object() }, { "vendor", "User" }, { "version", "1.0.0" }, { "voice_pitch_state", 0 } });
 }
 
+/** A time of day in the machine's time zone, months counted from 1 as written. */
+inline juce::Time localTime (int year, int month, int day, int hours, int minutes, int seconds)
+{
+    return { year, month - 1, day, hours, minutes, seconds, 0, true };
+}
+
 inline std::string fileBytes (const juce::File& file)
 {
     juce::MemoryBlock block;

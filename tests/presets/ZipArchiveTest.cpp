@@ -1,3 +1,5 @@
+#include "PresetTestSupport.h"
+
 #include <presets/ZipArchive.h>
 
 #include <gtest/gtest.h>
@@ -7,6 +9,7 @@
 namespace
 {
 using namespace quenz::presets::zip;
+using quenz::presets::test::localTime;
 
 std::string readEntry (juce::ZipFile& zip, int index)
 {
@@ -14,11 +17,6 @@ std::string readEntry (juce::ZipFile& zip, int index)
     juce::MemoryBlock block;
     in->readIntoMemoryBlock (block);
     return { static_cast<const char*> (block.getData()), block.getSize() };
-}
-
-juce::Time local (int year, int month, int day, int hours, int minutes, int seconds)
-{
-    return { year, month - 1, day, hours, minutes, seconds, 0, true };
 }
 
 TEST (ZipArchiveWriter, WritesWhatJuceReadsBackEntryForEntry)
@@ -31,7 +29,7 @@ TEST (ZipArchiveWriter, WritesWhatJuceReadsBackEntryForEntry)
     };
     ArchiveWriter writer;
     for (const auto& [name, content] : entries)
-        writer.add (name, content, local (2023, 5, 17, 12, 34, 56));
+        writer.add (name, content, localTime (2023, 5, 17, 12, 34, 56));
     const auto archive = writer.finish();
 
     juce::MemoryInputStream stream (archive.data(), archive.size(), false);
@@ -44,13 +42,13 @@ TEST (ZipArchiveWriter, WritesWhatJuceReadsBackEntryForEntry)
         EXPECT_EQ (entry.uncompressedSize, (juce::int64) entries[(std::size_t) i].second.size());
         EXPECT_FALSE (entry.isSymbolicLink);
         EXPECT_EQ (entry.externalFileAttributes, 0u);
-        EXPECT_EQ (entry.fileTime, local (2023, 5, 17, 12, 34, 56));
+        EXPECT_EQ (entry.fileTime, localTime (2023, 5, 17, 12, 34, 56));
         EXPECT_EQ (readEntry (zip, i), entries[(std::size_t) i].second);
     }
 
     ArchiveWriter again;
     for (const auto& [name, content] : entries)
-        again.add (name, content, local (2023, 5, 17, 12, 34, 56));
+        again.add (name, content, localTime (2023, 5, 17, 12, 34, 56));
     EXPECT_EQ (again.finish(), archive);
 }
 
@@ -62,11 +60,11 @@ TEST (ZipArchiveWriter, StoresTimesAsDosTimeAndDate)
         juce::Time readBack;
     };
     const Case cases[] {
-        { local (2023, 5, 17, 12, 34, 56), local (2023, 5, 17, 12, 34, 56) },
-        { local (2023, 5, 17, 12, 34, 57), local (2023, 5, 17, 12, 34, 56) }, // two-second steps
-        { local (1980, 1, 1, 0, 0, 0), local (1980, 1, 1, 0, 0, 0) },
-        { local (2107, 12, 31, 23, 59, 59), local (2107, 12, 31, 23, 59, 58) },
-        { local (1975, 6, 1, 10, 0, 0), local (1980, 1, 1, 0, 0, 0) }, // before the fields' range
+        { localTime (2023, 5, 17, 12, 34, 56), localTime (2023, 5, 17, 12, 34, 56) },
+        { localTime (2023, 5, 17, 12, 34, 57), localTime (2023, 5, 17, 12, 34, 56) }, // two-second steps
+        { localTime (1980, 1, 1, 0, 0, 0), localTime (1980, 1, 1, 0, 0, 0) },
+        { localTime (2107, 12, 31, 23, 59, 59), localTime (2107, 12, 31, 23, 59, 58) },
+        { localTime (1975, 6, 1, 10, 0, 0), localTime (1980, 1, 1, 0, 0, 0) }, // before the fields' range
     };
     for (const auto& c : cases)
     {
@@ -83,7 +81,7 @@ TEST (ZipArchiveWriter, StoresTimesAsDosTimeAndDate)
 TEST (ZipArchiveWriter, MarksNamesAsUtf8AndDeflatesEveryEntry)
 {
     ArchiveWriter writer;
-    writer.add ("x.vesk", "content", local (2020, 1, 1, 0, 0, 0));
+    writer.add ("x.vesk", "content", localTime (2020, 1, 1, 0, 0, 0));
     const auto archive = writer.finish();
     const auto u16 = [&archive] (std::size_t at) { return (unsigned char) archive[at] | ((unsigned char) archive[at + 1] << 8); };
 

@@ -15,6 +15,7 @@ namespace
 {
 using quenz::test::AudioPathRig;
 using quenz::test::setParam;
+using quenz::test::sqrtTwo;
 using quenz::test::TestPlayHead;
 
 /** Collects the process-wide log lines while it lives. */
@@ -31,8 +32,6 @@ struct CapturedLog : juce::Logger
     juce::Logger* previous;
     juce::StringArray lines;
 };
-
-constexpr auto sqrtTwo = 1.41421354f;
 
 /** Left and right gain of the pan law at a pan position, as the strip computes them. */
 std::pair<float, float> panGains (float pan)

@@ -22,15 +22,13 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include "support/ParamSetters.h"
 #include "support/TestProcessor.h"
 
 namespace quenz::test
 {
-/** Sets a parameter to a plain value (a switch to 0 or 1, a choice to its index), telling its listeners. */
-inline void setParam (juce::RangedAudioParameter& parameter, float plainValue)
-{
-    parameter.setValueNotifyingHost (parameter.convertTo0to1 (plainValue));
-}
+/** √2 rounded to float: the pan law scales its equal-power gains by it, so a centred channel passes at unity. */
+inline constexpr float sqrtTwo = 1.41421354f;
 
 /** A processor with the plug-in's output layout: "Main" (enabled) and numAuxBuses "Bus n" (disabled). */
 class BusLayoutProcessor final : public TestProcessor

@@ -1,6 +1,7 @@
 #include <processor/MidiSwing.h>
 
 #include "support/AllocationGuard.h"
+#include "support/ParamSetters.h"
 
 #include <parameters/GlobalParams.h>
 #include <params/ParamHolder.h>
@@ -11,10 +12,7 @@
 
 namespace
 {
-void setParam (juce::RangedAudioParameter& parameter, float plainValue)
-{
-    parameter.setValueNotifyingHost (parameter.convertTo0to1 (plainValue));
-}
+using quenz::test::setParam;
 
 struct SwingRig
 {

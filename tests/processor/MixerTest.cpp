@@ -10,6 +10,7 @@ namespace
 {
 using quenz::test::AudioPathRig;
 using quenz::test::setParam;
+using quenz::test::sqrtTwo;
 
 /** A prepared rig whose mixer is inside a block of blockSize samples, so the mappings can run. */
 struct MappingRig : AudioPathRig
@@ -255,8 +256,6 @@ void workTheMasterChains (quenz::dsp::MasterEffectsParams& master)
     master.clipper.gain->setPlainValueExact (3.0f);
     master.clipper.ceiling->setPlainValueExact (-6.0f);
 }
-
-constexpr float sqrtTwo = 1.41421354f;
 } // namespace
 
 TEST (Mixer, TheMainBusRunsFilterLimiterAndClipperOnTheMasterSettings)

@@ -1,5 +1,6 @@
 #include "presets/PresetTestSupport.h"
 #include "support/LogReading.h"
+#include "support/PluginInstance.h"
 
 #include <presets/FactoryFiles.h>
 #include <processor/PluginFactory.h>
@@ -10,12 +11,8 @@
 namespace
 {
 using namespace quenz::presets::test;
+using quenz::test::createQuenz;
 using nlohmann::json;
-
-std::unique_ptr<quenz::Quenz> createQuenz()
-{
-    return std::unique_ptr<quenz::Quenz> (dynamic_cast<quenz::Quenz*> (quenz::createQuenzForHost()));
-}
 
 std::string currentPresetName (const quenz::Quenz& plugin)
 {

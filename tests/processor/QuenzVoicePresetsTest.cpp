@@ -1,5 +1,6 @@
 #include "presets/PresetTestSupport.h"
 #include "support/LogReading.h"
+#include "support/PluginInstance.h"
 
 #include <parameters/blocks/VoiceTable.h>
 #include <presets/VoicePresets.h>
@@ -16,12 +17,8 @@
 namespace
 {
 using namespace quenz::presets::test;
+using quenz::test::createQuenz;
 using quenz::Voice;
-
-std::unique_ptr<quenz::Quenz> createQuenz()
-{
-    return std::unique_ptr<quenz::Quenz> (dynamic_cast<quenz::Quenz*> (quenz::createQuenzForHost()));
-}
 
 juce::File voicePresetsRoot()
 {

@@ -232,4 +232,11 @@ std::vector<std::size_t> onsets (std::span<const float> signal, double sampleRat
     }
     return found;
 }
+
+double ulpsFrom (float got, double exact) noexcept
+{
+    const auto nearest = (float) exact;
+    const auto ulp = (double) std::nextafter (std::abs (nearest), std::numeric_limits<float>::infinity()) - std::abs (nearest);
+    return std::abs ((double) got - exact) / ulp;
+}
 } // namespace quenz::test

@@ -92,4 +92,7 @@ struct OnsetSettings
  * threshold, so a hit is placed within a fraction of a cycle.
  */
 [[nodiscard]] std::vector<std::size_t> onsets (std::span<const float> signal, double sampleRate, const OnsetSettings& settings = {});
+
+/** |got − exact| in units in the last place of the float nearest to exact (in double). */
+[[nodiscard]] double ulpsFrom (float got, double exact) noexcept;
 } // namespace quenz::test

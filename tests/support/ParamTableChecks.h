@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <initializer_list>
@@ -124,6 +125,16 @@ struct Row
     Shape shape {};
     float defaultValue = 0.0f;
     std::optional<std::string> defaultText {}; // UTF-8
+};
+
+/** The ohm sign (U+03A9) the resistances' texts end in, in UTF-8. */
+inline const std::string ohms = "\xce\xa9";
+
+/** A voice's identifier prefix and display name, as a block's test cases name the voice they sit in. */
+struct VoiceText
+{
+    const char* idPrefix;
+    const char* displayPrefix;
 };
 
 /** A percentage from 0 to 1. */
@@ -256,6 +267,12 @@ inline int hostIndexOf (const qlib::params::ParamHolder& group, int firstHostInd
         if (parameters[i]->paramID == id)
             return firstHostIndex + static_cast<int> (i);
     return -1;
+}
+
+/** Where an identifier stands in a list of identifiers (the list's size when it is not there). */
+inline int positionOf (const std::vector<std::string>& ids, const char* id)
+{
+    return static_cast<int> (std::find (ids.begin(), ids.end(), id) - ids.begin());
 }
 
 /** A literal made at run time from a table's text, for building blocks from tables of plain texts. */

@@ -86,4 +86,9 @@ std::vector<float> mix (const std::vector<float>& a, const std::vector<float>& b
         sum[i] += b[i];
     return sum;
 }
+
+std::vector<float> kickLike (std::size_t numSamples, double sineAmplitude)
+{
+    return mix (decayingSine (55.0, testRate, numSamples, 0.4, sineAmplitude), noiseBurst (numSamples, 0, 240, 7, 0.3));
+}
 } // namespace quenz::test

@@ -9,6 +9,15 @@
 
 namespace quenz::test
 {
+/** The rate the tests render at unless they are about rates: the plug-in's usual 48 kHz. */
+inline constexpr double testRate = 48000.0;
+
+/** A two-channel signal. */
+struct Stereo
+{
+    std::vector<float> left, right;
+};
+
 /** numSamples of silence with one sample of the given height at position. */
 [[nodiscard]] std::vector<float> impulse (std::size_t numSamples, std::size_t position = 0, float height = 1.0f);
 
@@ -35,4 +44,10 @@ namespace quenz::test
 
 /** a + b sample by sample (the longer one's length). */
 [[nodiscard]] std::vector<float> mix (const std::vector<float>& a, const std::vector<float>& b);
+
+/**
+ * A kick-like signal at testRate: a 55 Hz sine of the given amplitude falling by 60 dB in 0.4 s,
+ * with a 5 ms click of noise (seed 7, amplitude 0.3) at its start.
+ */
+[[nodiscard]] std::vector<float> kickLike (std::size_t numSamples, double sineAmplitude);
 } // namespace quenz::test

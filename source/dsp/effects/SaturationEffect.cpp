@@ -41,7 +41,7 @@ namespace
     constexpr int maxFadeInSamples = 32;
 
     /** How long prepare runs the effect on silence before it notes where the DC blocker settled. */
-    constexpr int warmUpSamples = 5000;
+    constexpr int saturationWarmUpSamples = 5000;
 
     float driveGainFor (float amount) noexcept
     {
@@ -391,7 +391,7 @@ std::uint64_t SaturationEffect::prepare (double newSampleRate, int newMaxBlockSi
     const bool wasWarmingUp = std::exchange (warmingUp, true);
     std::vector<float> silence ((std::size_t) maxBlockSize);
     qlib::core::ArenaAllocator scratch { scratchBytesFor (maxBlockSize) + 32 };
-    for (int done = 0; done < warmUpSamples; done += maxBlockSize)
+    for (int done = 0; done < saturationWarmUpSamples; done += maxBlockSize)
     {
         std::fill (silence.begin(), silence.end(), 0.0f);
         scratch.clear();

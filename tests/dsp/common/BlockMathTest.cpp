@@ -1,8 +1,12 @@
 #include <dsp/common/BlockMath.h>
 
+#include <support/AudioAnalysis.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+using quenz::test::ulpsFrom;
 
 TEST (BlockMath, ExpIsWithinOneUnitInTheLastPlace)
 {
@@ -28,17 +32,6 @@ TEST (BlockMath, ExpIsExactWhereTheReductionIsAndStaysFiniteBeyondItsRange)
     EXPECT_TRUE (std::isfinite (quenz::expPrecise (1000.0f)));
     EXPECT_GT (quenz::expPrecise (1000.0f), 1.0e38f);
 }
-
-namespace
-{
-/** |got − exact| in units in the last place of the float nearest to exact. */
-double ulpsFrom (float got, double exact)
-{
-    const auto nearest = (float) exact;
-    const auto ulp = (double) std::nextafter (std::abs (nearest), INFINITY) - std::abs (nearest);
-    return std::abs ((double) got - exact) / ulp;
-}
-} // namespace
 
 TEST (BlockMath, LogAndAsinhAreWithinTheirUnitsInTheLastPlace)
 {

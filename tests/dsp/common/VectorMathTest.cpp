@@ -1,5 +1,7 @@
 #include <dsp/common/VectorMath.h>
 
+#include <support/AudioAnalysis.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,14 +12,7 @@
 namespace
 {
 using namespace quenz::vectormath;
-
-/** How many units in the last place a lies from the exact value (in double). */
-double ulpsFrom (float a, double exact)
-{
-    const auto nearest = (float) exact;
-    const auto ulp = (double) std::nextafter (std::abs (nearest), std::numeric_limits<float>::infinity()) - std::abs (nearest);
-    return std::abs ((double) a - exact) / ulp;
-}
+using quenz::test::ulpsFrom;
 
 /** The largest distance in ulps of f's lanes from exact over a geometric or linear sweep. */
 double worstUlps (const std::function<Floats (Floats)>& f, const std::function<double (double)>& exact, float from, float to, bool geometric)

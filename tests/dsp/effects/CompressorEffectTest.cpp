@@ -21,8 +21,6 @@ namespace
 using namespace quenz;
 using namespace quenz::test;
 
-constexpr double fs = 48000.0;
-
 /** The detector's level of a constant input, b · exp (a x). */
 double detectorLevel (double x)
 {
@@ -77,7 +75,7 @@ struct CompressorEffectTest : ::testing::Test
 
 TEST_F (CompressorEffectTest, RatioOnePassesTheVoiceBitExactWhateverTheAmount)
 {
-    const auto input = mix (noiseBurst (9600, 100, 3000, 5, 1.5), decayingSine (180.0, fs, 9600, 0.3, 0.9));
+    const auto input = mix (noiseBurst (9600, 100, 3000, 5, 1.5), decayingSine (180.0, testRate, 9600, 0.3, 0.9));
     for (const float amount : { 0.0f, 0.5f, 1.0f })
         for (const float speed : { 1.0f, 100.0f })
         {
@@ -125,7 +123,7 @@ TEST_F (CompressorEffectTest, ReleaseIsThreeTimesTheSpeedHeldToTenToSixtyMillise
             const auto e = law.envelopeFor (output[i] / (input[i] * law.makeUp()));
             if ((e - to) / (from - to) <= std::exp (-1.0))
             {
-                measured = (double) (i - stepDown + 1) / fs;
+                measured = (double) (i - stepDown + 1) / testRate;
                 break;
             }
         }
@@ -139,8 +137,8 @@ TEST_F (CompressorEffectTest, AHitRightAfterAResetComesOutAsAfterSilence)
     // Silence settles the detector on the level of x = 0; a hit must not find it anywhere else,
     // or every hit from idle would pass its attack at the gain law's ceiling of 2 times the
     // make-up (+34 dB at amount 1 and ratio 20).
-    const auto hit = mix (noiseBurst (9600, 0, 480, 3, 1.0), decayingSine (180.0, fs, 9600, 0.3, 0.9));
-    auto afterSilence = std::vector<float> ((std::size_t) fs, 0.0f);
+    const auto hit = mix (noiseBurst (9600, 0, 480, 3, 1.0), decayingSine (180.0, testRate, 9600, 0.3, 0.9));
+    auto afterSilence = std::vector<float> ((std::size_t) testRate, 0.0f);
     afterSilence.insert (afterSilence.end(), hit.begin(), hit.end());
     const std::pair<float, float> settings[] { { 0.25f, 4.5f }, { 0.5f, 4.5f }, { 1.0f, 4.5f }, { 1.0f, 20.0f } };
     for (const auto& [amount, ratio] : settings)
@@ -150,7 +148,7 @@ TEST_F (CompressorEffectTest, AHitRightAfterAResetComesOutAsAfterSilence)
             const auto fromReset = render (hit);
             const auto settled = render (afterSilence);
             const auto onset = [] (std::span<const float> x) { return peak (x.subspan (0, 480)); };
-            EXPECT_NEAR (gainToDb (onset (fromReset) / onset (std::span<const float> { settled }.subspan ((std::size_t) fs))), 0.0, 0.1)
+            EXPECT_NEAR (gainToDb (onset (fromReset) / onset (std::span<const float> { settled }.subspan ((std::size_t) testRate))), 0.0, 0.1)
                 << amount << " " << ratio << " " << speed;
         }
 }
@@ -160,7 +158,7 @@ TEST_F (CompressorEffectTest, ChannelZeroDrivesTheGainOfEveryChannel)
     set (0.8f, 8.0f, 10.0f);
     dsp::CompressorEffect effect { compressor };
     EffectRig rig { effect, { .numChannels = 2 } };
-    const auto drive = mix (noiseBurst (9600, 480, 2400, 6, 1.0), decayingSine (150.0, fs, 9600, 0.2, 0.8));
+    const auto drive = mix (noiseBurst (9600, 480, 2400, 6, 1.0), decayingSine (150.0, testRate, 9600, 0.2, 0.8));
     const std::vector<float> steady (9600, 0.25f);
     const auto output = rig.processChannels ({ drive, steady });
     for (std::size_t i = 0; i < drive.size(); ++i)
@@ -185,8 +183,8 @@ TEST_F (CompressorEffectTest, ReportsItsAmountAndSpeedAndRatioAsItsSection)
 TEST_F (CompressorEffectTest, LeavingRatioOneMidSoundGlidesInWithoutAClickAndSettlesAsIfItHadFollowedAllAlong)
 {
     // A steady tone: at ratio 1 the detector rests; then the ratio goes to 8.
-    const auto input = sine (220.0, fs, 48000, 0.6);
-    const auto change = (std::size_t) (0.25 * fs);
+    const auto input = sine (220.0, testRate, 48000, 0.6);
+    const auto change = (std::size_t) (0.25 * testRate);
     const auto renderWithChange = [&] (float ratioBefore) {
         set (0.8f, ratioBefore, 10.0f);
         dsp::CompressorEffect effect { compressor };
@@ -208,7 +206,7 @@ TEST_F (CompressorEffectTest, LeavingRatioOneMidSoundGlidesInWithoutAClickAndSet
                 largest = std::max (largest, std::abs ((double) output[i] / input[i] - (double) output[i - 1] / input[i - 1]));
         return largest;
     };
-    EXPECT_LE (largestGainStep (change, change + (std::size_t) (0.06 * fs)), largestGainStep (36000, 48000));
+    EXPECT_LE (largestGainStep (change, change + (std::size_t) (0.06 * testRate)), largestGainStep (36000, 48000));
     EXPECT_EQ (std::vector<float> (output.begin(), output.begin() + (long) change), std::vector<float> (input.begin(), input.begin() + (long) change));
 
     // Half a second later the envelope is where it would have been.

@@ -22,8 +22,6 @@ using namespace quenz;
 using namespace quenz::test;
 using Kernel = dsp::DisperserEffect::Kernel;
 
-constexpr double fs = 48000.0;
-
 /** The amount at which the output is read at tap t (t sections along the cascade). */
 float amountForTap (double tap)
 {
@@ -70,7 +68,7 @@ TEST_F (DisperserEffectTest, AtAmountZeroAfterItsGlideTheVoicePassesBitExactAndT
     set (0.8f, 350.0f, 0.3f);
     dsp::DisperserEffect effect { disperser };
     EffectRig rig { effect, { .maxBlockSize = 480 } };
-    const auto input = mix (whiteNoise (4800, 5, 0.5), decayingSine (180.0, fs, 4800, 0.1));
+    const auto input = mix (whiteNoise (4800, 5, 0.5), decayingSine (180.0, testRate, 4800, 0.1));
     EXPECT_NE (rig.process (input), input);
 
     setPlain (disperser.dispersion, 0.0f);
@@ -129,16 +127,16 @@ TEST_F (DisperserEffectTest, TheCascadeIsAnAllPassWhoseGroupDelayPeaksAtTheFrequ
     {
         const auto delay = groupDelay (impulseResponse (Kernel::fourLanes, frequency, 2.0f), length);
         std::size_t peakBin = 1;
-        for (std::size_t k = 1; (double) k * fs / length < 5000.0; ++k)
+        for (std::size_t k = 1; (double) k * testRate / length < 5000.0; ++k)
             if (delay[k] > delay[peakBin])
                 peakBin = k;
-        EXPECT_NEAR ((double) peakBin * fs / length, frequency, 0.05 * frequency);
+        EXPECT_NEAR ((double) peakBin * testRate / length, frequency, 0.05 * frequency);
     }
 }
 
 TEST_F (DisperserEffectTest, AFractionalTapIsReadLinearlyBetweenItsNeighbours)
 {
-    const auto input = mix (whiteNoise (9600, 8, 0.5), toneBurst (300.0, fs, 9600, 100, 2000, 0.5));
+    const auto input = mix (whiteNoise (9600, 8, 0.5), toneBurst (300.0, testRate, 9600, 100, 2000, 0.5));
     for (const auto kernel : { Kernel::fourLanes, Kernel::eightLanes })
     {
         set (amountForTap (52.0), 350.0f, 0.6f);
@@ -187,7 +185,7 @@ TEST_F (DisperserEffectTest, TheKernelFollowsTheCpuRecordAndAvxSoundsLikeEightLa
         GTEST_SKIP() << "no AVX here: the AVX kernel stands in as the four-lane one";
 
     // A glide of the amount between two settings, so every tap is read somewhere.
-    const auto input = mix (whiteNoise (24000, 11, 0.5), decayingSine (220.0, fs, 24000, 0.3));
+    const auto input = mix (whiteNoise (24000, 11, 0.5), decayingSine (220.0, testRate, 24000, 0.3));
     const auto renderGlide = [&] (Kernel kernel) {
         set (0.2f, 600.0f, 1.2f);
         dsp::DisperserEffect effect { disperser, kernel };

@@ -15,14 +15,13 @@
 namespace
 {
 using quenz::test::EffectRig;
-
-constexpr double fs = 48000.0;
+using quenz::test::testRate;
 
 /** The clipper on the master parameters, stereo at 48 kHz in blocks of 512. */
 struct ClipperRig
 {
     explicit ClipperRig (float ceilingDb = 0.0f, float gainDb = 0.0f)
-        : rig (clipper, { .sampleRate = fs, .maxBlockSize = 512, .numChannels = 2 })
+        : rig (clipper, { .sampleRate = testRate, .maxBlockSize = 512, .numChannels = 2 })
     {
         params.ceiling->setPlainValueExact (ceilingDb);
         params.gain->setPlainValueExact (gainDb);

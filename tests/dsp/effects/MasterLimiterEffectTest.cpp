@@ -15,14 +15,13 @@
 namespace
 {
 using quenz::test::EffectRig;
-
-constexpr double fs = 48000.0;
+using quenz::test::testRate;
 
 /** The limiter on the master parameters, stereo at 48 kHz in blocks of 512. */
 struct LimiterRig
 {
     LimiterRig()
-        : rig (limiter, { .sampleRate = fs, .maxBlockSize = 512, .numChannels = 2 })
+        : rig (limiter, { .sampleRate = testRate, .maxBlockSize = 512, .numChannels = 2 })
     {
     }
 
@@ -34,7 +33,7 @@ struct LimiterRig
         params.release->setPlainValueExact (releaseMs);
         params.drive->setPlainValueExact (driveDb);
         params.driveOffset->setPlainValueExact (offsetDb);
-        rig.prepare (fs, 512);
+        rig.prepare (testRate, 512);
     }
 
     /** Left and right through the limiter. */
@@ -112,7 +111,7 @@ TEST (MasterLimiterEffect, TheSideChainHighPassIsOffAtTheBottomOfItsRange)
 TEST (MasterLimiterEffect, TheEnvelopeReleasesWithTheReleaseTimeAsItsTimeConstant)
 {
     // A step from +12 dB down to +3.5 dB with a hard knee: the envelope e, read back from the
-    // gain e^-0.5, falls towards 1.5 by the factor exp(-1 / (release × fs × 0.001)) per sample,
+    // gain e^-0.5, falls towards 1.5 by the factor exp(-1 / (release × testRate × 0.001)) per sample,
     // so its excess over 1.5 is down to 1/e after the release time.
     for (const auto releaseMs : { 10.0f, 100.0f, 400.0f })
     {
@@ -133,7 +132,7 @@ TEST (MasterLimiterEffect, TheEnvelopeReleasesWithTheReleaseTimeAsItsTimeConstan
                 break;
             }
         }
-        EXPECT_NEAR (samplesToOneOverE, releaseMs * fs * 0.001, releaseMs * fs * 0.001 * 0.01) << releaseMs;
+        EXPECT_NEAR (samplesToOneOverE, releaseMs * testRate * 0.001, releaseMs * testRate * 0.001 * 0.01) << releaseMs;
     }
 }
 
@@ -149,7 +148,7 @@ TEST (MasterLimiterEffect, DriveAndOffsetAddUpBeforeTheLimiter)
 TEST (MasterLimiterEffect, ANaNResetsItAtTheEndOfItsBlock)
 {
     // After a loud passage and a block with a NaN, the limiter carries on as a fresh one.
-    const auto tone = quenz::test::sine (1000.0, fs, 9600, 1.0);
+    const auto tone = quenz::test::sine (1000.0, testRate, 9600, 1.0);
     LimiterRig fresh, hit;
     hit.run (constant (4096, 4.0f), constant (4096, 4.0f));
     auto broken = constant (512, 0.5f);

@@ -9,6 +9,7 @@
 
 #include <support/AllocationGuard.h>
 #include <support/AudioAnalysis.h>
+#include <support/ParamSetters.h>
 #include <support/TestSignals.h>
 
 #include <gtest/gtest.h>
@@ -26,25 +27,12 @@ namespace
 using namespace quenz;
 using namespace quenz::test;
 
-constexpr double fs = 48000.0;
-
-struct Stereo
-{
-    std::vector<float> left, right;
-};
-
 struct RenderSettings
 {
     double tempo = 120.0;
     int blockSize = 512;
     bool sendEveryBlock = false; // raise the active flag in every block, not only where the input sounds
 };
-
-template <typename Parameter>
-void setPlain (const qlib::core::OptionalPointer<Parameter>& parameter, float plainValue)
-{
-    parameter->setPlainValueExact (plainValue);
-}
 
 /** A reverb on the plug-in's mixer parameters, at 0 dB return level, with its length draw seeded. */
 struct ReverbRig
@@ -57,7 +45,7 @@ struct ReverbRig
         setPlain (params.level, 0.0f);
     }
 
-    void prepare (double sampleRate = fs, int maxBlockSize = 512) { reverb->prepare (sampleRate, maxBlockSize); }
+    void prepare (double sampleRate = testRate, int maxBlockSize = 512) { reverb->prepare (sampleRate, maxBlockSize); }
 
     void sync (bool on) { params.preDelaySync->setValueNotifyingHost (on ? 1.0f : 0.0f); }
 
@@ -83,7 +71,7 @@ struct ReverbRig
     /** Silence block by block until the reverb stops processing (at most 20 s); the return goes to tail. */
     bool renderUntilIdle (std::vector<float>& tail, const RenderSettings& settings = {})
     {
-        for (int done = 0; done < (int) (20.0 * fs); done += settings.blockSize)
+        for (int done = 0; done < (int) (20.0 * testRate); done += settings.blockSize)
         {
             const auto block = render (std::vector<float> ((std::size_t) settings.blockSize), settings);
             tail.insert (tail.end(), block.left.begin(), block.left.end());
@@ -102,7 +90,7 @@ struct ReverbRig
 /** The signal from startSeconds on, for lengthSeconds. */
 std::vector<float> cut (const std::vector<float>& signal, double startSeconds, double lengthSeconds)
 {
-    const auto part = segment (signal, fs, startSeconds, lengthSeconds);
+    const auto part = segment (signal, testRate, startSeconds, lengthSeconds);
     return { part.begin(), part.end() };
 }
 
@@ -122,9 +110,9 @@ std::vector<float> band (std::vector<float> signal, float lowHz, float highHz)
     StateVariableFilter<float, StateVariableFilterType::lowpass> lowPass[2];
     for (int i = 0; i < 2; ++i)
     {
-        highPass[i].prepare ((float) fs);
+        highPass[i].prepare ((float) testRate);
         highPass[i].setCutoffFrequency (lowHz);
-        lowPass[i].prepare ((float) fs);
+        lowPass[i].prepare ((float) testRate);
         lowPass[i].setCutoffFrequency (highHz);
         if (lowHz > 0.0f)
             highPass[i].process (signal.data(), (int) signal.size());
@@ -145,7 +133,7 @@ TEST (ReverbSend, ASyncedEighthAt120BpmDelaysTheReturnByAQuarterSecond)
 
     // A pre-delay of 0 still passes one sample of line, so the free one hears the click one
     // sample before the quarter second.
-    const auto n = (std::size_t) (1.0 * fs);
+    const auto n = (std::size_t) (1.0 * testRate);
     const auto viaPreDelay = synced.render (impulse (n, 0), { .sendEveryBlock = true });
     const auto sentLater = free.render (impulse (n, 11999), { .sendEveryBlock = true });
     ASSERT_GT (peak (viaPreDelay.left), 0.01f);
@@ -158,7 +146,7 @@ TEST (ReverbSend, AFreePreDelayDelaysA1kHzSineByTheSetTimeFractionsIncluded)
     // The network is linear, so a delayed sine going in gives the same return as the same sine
     // sent already delayed. A delay off by e samples would leave a difference of ω e.
     constexpr double f = 1000.0;
-    const auto n = (std::size_t) (1.5 * fs);
+    const auto n = (std::size_t) (1.5 * testRate);
     for (const float ms : { 0.37f, 3.3333f, 127.01f, 330.0f })
     {
         ReverbRig delayed, reference;
@@ -168,14 +156,14 @@ TEST (ReverbSend, AFreePreDelayDelaysA1kHzSineByTheSetTimeFractionsIncluded)
         delayed.prepare();
         reference.prepare();
 
-        const auto delaySamples = (double) delayed.params.preDelay->getHumanizedValue() * 0.001 * fs - 1.0;
+        const auto delaySamples = (double) delayed.params.preDelay->getHumanizedValue() * 0.001 * testRate - 1.0;
         std::vector<float> alreadyDelayed (n);
         for (std::size_t i = 0; i < n; ++i)
-            alreadyDelayed[i] = (double) i >= delaySamples ? (float) std::sin (2.0 * std::numbers::pi * f * ((double) i - delaySamples) / fs) : 0.0f;
+            alreadyDelayed[i] = (double) i >= delaySamples ? (float) std::sin (2.0 * std::numbers::pi * f * ((double) i - delaySamples) / testRate) : 0.0f;
 
-        const auto a = delayed.render (sine (f, fs, n), { .sendEveryBlock = true });
+        const auto a = delayed.render (sine (f, testRate, n), { .sendEveryBlock = true });
         const auto b = reference.render (alreadyDelayed, { .sendEveryBlock = true });
-        const auto allowed = 2.0 * std::numbers::pi * f / fs * 0.01;
+        const auto allowed = 2.0 * std::numbers::pi * f / testRate * 0.01;
         EXPECT_LT (relativeDifference (cut (a.left, 0.7, 0.8), cut (b.left, 0.7, 0.8)), allowed) << ms;
         EXPECT_LT (relativeDifference (cut (a.right, 0.7, 0.8), cut (b.right, 0.7, 0.8)), allowed) << ms;
     }
@@ -235,10 +223,10 @@ TEST (ReverbSend, DampingShortensTheDecayAboveTheCrossoverOnly)
         setPlain (rig.params.transFreq, 4000.0f);
         setPlain (rig.params.dampAmount, c.damp);
         rig.prepare();
-        const auto tail = rig.render (impulse ((std::size_t) (4.5 * fs))).left;
+        const auto tail = rig.render (impulse ((std::size_t) (4.5 * testRate))).left;
 
-        const auto low = t60Seconds (band (tail, 50.0f, 120.0f), fs, -5.0, -25.0);
-        const auto high = t60Seconds (band (tail, 17500.0f, 0.0f), fs, -5.0, -25.0);
+        const auto low = t60Seconds (band (tail, 50.0f, 120.0f), testRate, -5.0, -25.0);
+        const auto high = t60Seconds (band (tail, 17500.0f, 0.0f), testRate, -5.0, -25.0);
         EXPECT_NEAR (low, 5.0, 0.5) << c.damp;
         EXPECT_NEAR (high / low, c.highOverLow, 0.1 * c.highOverLow) << c.damp;
     }
@@ -256,14 +244,14 @@ TEST (ReverbSend, ProcessingLastsAtLeastTheHoldThenUntilTheReturnHasDiedAway)
         std::vector<float> tail = rig.render (impulse (512, 0, height)).left;
         ASSERT_TRUE (rig.renderUntilIdle (tail));
 
-        const auto idleAt = (double) tail.size() / fs; // the end of the first idle block
+        const auto idleAt = (double) tail.size() / testRate; // the end of the first idle block
         EXPECT_GT (idleAt, 0.35) << height;
         if (height < 1.0f)
-            EXPECT_LT (idleAt, 0.35 + 2 * 512 / fs);
+            EXPECT_LT (idleAt, 0.35 + 2 * 512 / testRate);
         else
-            EXPECT_GT (peak (segment (tail, fs, idleAt - 0.1, 0.05)), 1.0e-5f);
-        EXPECT_LT (peak (segment (tail, fs, idleAt - 2 * 512 / fs)), 1.0e-5f) << height;
-        EXPECT_EQ (peak (segment (tail, fs, idleAt - 512 / fs)), 0.0f) << height;
+            EXPECT_GT (peak (segment (tail, testRate, idleAt - 0.1, 0.05)), 1.0e-5f);
+        EXPECT_LT (peak (segment (tail, testRate, idleAt - 2 * 512 / testRate)), 1.0e-5f) << height;
+        EXPECT_EQ (peak (segment (tail, testRate, idleAt - 512 / testRate)), 0.0f) << height;
     }
 }
 
@@ -296,15 +284,15 @@ TEST (ReverbSend, ASoundSentBeforeAnIdleStretchNeverComesBack)
         const auto firstSound = std::find_if (tail.begin(), tail.end(), [] (float x) { return x != 0.0f; });
         ASSERT_NE (firstSound, tail.end()) << c.what;
         // The pre-delay and then the shortest line, 8 to 16 ms.
-        const auto heardAt = (double) (firstSound - tail.begin()) / fs;
+        const auto heardAt = (double) (firstSound - tail.begin()) / testRate;
         EXPECT_NEAR (heardAt, 60.0 / c.tempo * dsp::preDelayRhythms[(std::size_t) (c.rhythm + 1)].beats + 0.012, 0.005) << c.what;
 
         // Idle for a while, then the next sound: nothing is heard until it comes through.
         setPlain (rig.params.preDelayRhythm, (float) c.rhythmWhileIdle);
         const RenderSettings idle { .tempo = c.tempoWhileIdle };
         EXPECT_EQ (peak (rig.render (std::vector<float> (24000), idle).left), 0.0f) << c.what;
-        const auto next = rig.render (noiseBurst ((std::size_t) ((c.quietSeconds + 0.3) * fs), 0, 480, 9, 0.5), idle).left;
-        EXPECT_LT (peak (segment (next, fs, 0.0, c.quietSeconds)), 1.0e-5f) << c.what;
+        const auto next = rig.render (noiseBurst ((std::size_t) ((c.quietSeconds + 0.3) * testRate), 0, 480, 9, 0.5), idle).left;
+        EXPECT_LT (peak (segment (next, testRate, 0.0, c.quietSeconds)), 1.0e-5f) << c.what;
         EXPECT_GT (peak (next), 0.01f) << c.what;
     }
 }
@@ -324,7 +312,7 @@ TEST (ReverbSend, AReturnLevelOfMinus60DbSilencesTheReturnWhileTheNetworkRuns)
     setPlain (muted.params.level, 0.0f);
     const auto fadedIn = muted.render (std::vector<float> (4800)).left;
     const auto reference = open.render (std::vector<float> (4800)).left;
-    EXPECT_LT (peak (segment (fadedIn, fs, 0.0, 0.001)), 0.05f * peak (segment (reference, fs, 0.0, 0.001)));
+    EXPECT_LT (peak (segment (fadedIn, testRate, 0.0, 0.001)), 0.05f * peak (segment (reference, testRate, 0.0, 0.001)));
     EXPECT_EQ (cut (fadedIn, 0.06, 0.03), cut (reference, 0.06, 0.03));
 }
 
@@ -351,8 +339,8 @@ TEST (ReverbSend, ABlockLongerThanPreparedRunsInPiecesAndEmptyBlocksChangeNothin
 {
     const auto burst = noiseBurst (4096, 0, 480, 6, 0.5);
     ReverbRig pieces, blocks;
-    pieces.prepare (fs, 512);
-    blocks.prepare (fs, 512);
+    pieces.prepare (testRate, 512);
+    blocks.prepare (testRate, 512);
     const auto expected = blocks.render (burst).left;
 
     const auto whole = pieces.render (burst, { .blockSize = 4096 }).left;
@@ -360,7 +348,7 @@ TEST (ReverbSend, ABlockLongerThanPreparedRunsInPiecesAndEmptyBlocksChangeNothin
 
     // Empty blocks between the blocks: no samples, no channels.
     ReverbRig interrupted;
-    interrupted.prepare (fs, 512);
+    interrupted.prepare (testRate, 512);
     float dummy = 0.0f;
     float* dummyChannels[] { &dummy, &dummy };
     std::vector<float> output;

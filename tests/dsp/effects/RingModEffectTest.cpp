@@ -19,8 +19,6 @@ namespace
 using namespace quenz;
 using namespace quenz::test;
 
-constexpr double fs = 48000.0;
-
 struct RingModEffectTest : ::testing::Test
 {
     void set (float mix, float rate, float lowCutHz, float delayMs)
@@ -31,7 +29,7 @@ struct RingModEffectTest : ::testing::Test
         setPlain (ringMod.delay, delayMs);
     }
 
-    std::vector<float> render (const std::vector<float>& input, double sampleRate = fs)
+    std::vector<float> render (const std::vector<float>& input, double sampleRate = testRate)
     {
         dsp::RingModEffect effect { ringMod };
         EffectRig rig { effect, { .sampleRate = sampleRate } };
@@ -56,7 +54,7 @@ struct RingModEffectTest : ::testing::Test
 TEST_F (RingModEffectTest, NoMixPassesTheVoiceBitExact)
 {
     set (0.0f, 80.0f, 200.0f, 2.0f);
-    const auto input = mix (whiteNoise (9600, 3, 0.7), sine (700.0, fs, 9600, 0.5));
+    const auto input = mix (whiteNoise (9600, 3, 0.7), sine (700.0, testRate, 9600, 0.5));
     EXPECT_EQ (render (input), input);
 }
 
@@ -73,15 +71,15 @@ TEST_F (RingModEffectTest, ASteadyToneGetsSidebandsAtTheToneAroundTheCarrierRate
     for (const float rate : { 40.0f, 150.0f })
     {
         set (1.0f, rate, 100.0f, 1.0f);
-        const auto input = sine (2000.0, fs, 48000, 0.5);
+        const auto input = sine (2000.0, testRate, 48000, 0.5);
         const auto wholeWet = wetAtFullMix (render (input), input);
-        const auto wet = segment (wholeWet, fs, 0.5);
-        const auto tone = amplitudeAt (wet, fs, 2000.0);
+        const auto wet = segment (wholeWet, testRate, 0.5);
+        const auto tone = amplitudeAt (wet, testRate, 2000.0);
         for (const double sideband : { 2000.0 - rate, 2000.0 + rate })
-            EXPECT_GT (amplitudeAt (wet, fs, sideband), 0.1) << rate << " Hz carrier, at " << sideband << " Hz";
+            EXPECT_GT (amplitudeAt (wet, testRate, sideband), 0.1) << rate << " Hz carrier, at " << sideband << " Hz";
         // The ring balances the carrier against the voice: the tone itself is all but gone.
         EXPECT_LT (tone, 0.01) << rate;
-        EXPECT_LT (amplitudeAt (wet, fs, 2000.0 + 0.5 * rate), 0.001) << rate;
+        EXPECT_LT (amplitudeAt (wet, testRate, 2000.0 + 0.5 * rate), 0.001) << rate;
     }
 }
 
@@ -93,7 +91,7 @@ TEST_F (RingModEffectTest, AfterAResetTheCarrierStartsAtZero)
     set (1.0f, 100.0f, 100.0f, 0.1f);
     dsp::RingModEffect effect { ringMod };
     EffectRig rig { effect };
-    rig.process (sine (900.0, fs, 7000, 0.5));
+    rig.process (sine (900.0, testRate, 7000, 0.5));
     effect.reset();
 
     const std::vector<float> steady (480, 1.0f);
@@ -125,10 +123,10 @@ TEST_F (RingModEffectTest, TheDelayShiftsTheWetPathInterpolatingFractionsUpTo102
     };
 
     // 0.5 ms and 2 ms at 48 kHz: 24 and 96 samples; 24.5 samples between them.
-    const auto at24 = wetWithDelay (0.5f, fs);
+    const auto at24 = wetWithDelay (0.5f, testRate);
     EXPECT_GT (peak (at24), 0.2f);
-    expectShifted (wetWithDelay (2.0f, fs), at24, 72.0);
-    expectShifted (wetWithDelay ((float) (24.5 / 48.0), fs), at24, 0.5);
+    expectShifted (wetWithDelay (2.0f, testRate), at24, 72.0);
+    expectShifted (wetWithDelay ((float) (24.5 / 48.0), testRate), at24, 0.5);
 
     // 10 ms at 192 kHz asks for 1920 samples and gets the longest delay, 1024 samples.
     const auto at480 = wetWithDelay (2.5f, 192000.0);

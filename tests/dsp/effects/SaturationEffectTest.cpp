@@ -21,8 +21,6 @@ namespace
 using namespace quenz;
 using namespace quenz::test;
 
-constexpr double fs = 48000.0;
-
 /** Kick a's saturation. */
 struct SaturationEffectTest : EffectFromResetTest<dsp::SaturationEffect, dsp::SaturationParams>
 {
@@ -41,17 +39,12 @@ struct SaturationEffectTest : EffectFromResetTest<dsp::SaturationEffect, dsp::Sa
         return last;
     }
 };
-
-std::vector<float> kickLike()
-{
-    return mix (decayingSine (55.0, fs, 24000, 0.4, 0.9), noiseBurst (24000, 0, 240, 7, 0.3));
-}
 } // namespace
 
 TEST_F (SaturationEffectTest, AmountZeroAfterAResetPassesTheVoiceBitExact)
 {
     setPlain (params.saturation, 0.0f);
-    const auto input = kickLike();
+    const auto input = kickLike (24000, 0.9);
     for (const int blockSize : { 1, 480 })
         EXPECT_EQ (renderFromReset (input, blockSize), input) << blockSize;
 }
@@ -59,7 +52,7 @@ TEST_F (SaturationEffectTest, AmountZeroAfterAResetPassesTheVoiceBitExact)
 TEST_F (SaturationEffectTest, TurningTheAmountToZeroCrossfadesToDryAndThenPassesBitExact)
 {
     setPlain (params.saturation, 0.5f);
-    const auto input = mix (sine (100.0, fs, 24000, 0.5), whiteNoise (24000, 3, 0.1));
+    const auto input = mix (sine (100.0, testRate, 24000, 0.5), whiteNoise (24000, 3, 0.1));
     const auto before = renderFromReset (input);
     EXPECT_NE (before, input);
 
@@ -77,7 +70,7 @@ TEST_F (SaturationEffectTest, TheFirstBlockAfterAResetFadesTheWetPathIn)
 {
     setPlain (params.saturation, 0.5f);
     // A cosine: the wet path is already well above the silence gate on the first sample.
-    const auto input = sine (300.0, fs, 480, 0.5, std::numbers::pi / 2.0);
+    const auto input = sine (300.0, testRate, 480, 0.5, std::numbers::pi / 2.0);
     const auto whole = renderFromReset (input, 480);
     const auto single = renderFromReset (input, 1); // the first block is one sample long
 
@@ -106,10 +99,10 @@ TEST_F (SaturationEffectTest, SilenceAfterAResetStartsWithoutADcStepAndEndsExact
 
     // Kick a's own bias: the tail falls below the gate and the wet path is exactly 0.
     setPlain (params.bias, 0.01f);
-    rig.prepare (fs, 480);
+    rig.prepare (testRate, 480);
     const auto output = renderFromReset (std::vector<float> ((std::size_t) rig.samples (0.5), 0.0f));
     EXPECT_GT (peak (output), 0.0f);
-    EXPECT_EQ (peak (segment (output, fs, 0.05)), 0.0f);
+    EXPECT_EQ (peak (segment (output, testRate, 0.05)), 0.0f);
 }
 
 TEST_F (SaturationEffectTest, AfterAHitTheTailFallsFarBelowAVoicesSilenceWhateverTheBias)
@@ -125,7 +118,7 @@ TEST_F (SaturationEffectTest, AfterAHitTheTailFallsFarBelowAVoicesSilenceWhateve
                 setPlain (params.bias, bias);
                 setPlain (params.bassboost, bass);
                 rig.prepare (rate, 480);
-                auto input = kickLike();
+                auto input = kickLike (24000, 0.9);
                 input.resize ((std::size_t) rig.samples (3.0), 0.0f);
                 EXPECT_LT (peak (segment (renderFromReset (input), rate, 2.0)), 1.0e-6f) << rate << " " << bias << " " << bass;
             }
@@ -144,12 +137,12 @@ TEST_F (SaturationEffectTest, TheBassShelfBoostsBelow200HzByTheSettingScaledByTh
     for (const auto& c : { Case { 1.0f, 15.0, 12.0 }, Case { 0.5f, 15.0, 6.0 }, Case { 1.0f, 10000.0, 0.0 }, Case { 0.5f, 10000.0, 0.0 } })
     {
         setPlain (params.saturation, c.amount);
-        const auto input = sine (c.frequency, fs, (std::size_t) rig.samples (2.0), 0.1);
+        const auto input = sine (c.frequency, testRate, (std::size_t) rig.samples (2.0), 0.1);
         setPlain (params.bassboost, 12.0f);
         const auto boosted = renderFromReset (input);
         setPlain (params.bassboost, 0.0f);
         const auto flat = renderFromReset (input);
-        const auto gain = amplitudeAt (segment (boosted, fs, 1.0), fs, c.frequency) / amplitudeAt (segment (flat, fs, 1.0), fs, c.frequency);
+        const auto gain = amplitudeAt (segment (boosted, testRate, 1.0), testRate, c.frequency) / amplitudeAt (segment (flat, testRate, 1.0), testRate, c.frequency);
         EXPECT_NEAR (gainToDb (gain), c.expectedDb, 0.05) << c.amount << " " << c.frequency;
     }
 }
@@ -162,9 +155,9 @@ TEST_F (SaturationEffectTest, TheThirdHarmonicRisesWithTheAmount)
         for (const float amount : { 0.2f, 0.6f, 1.0f })
         {
             setPlain (params.saturation, amount);
-            const auto output = renderFromReset (sine (100.0, fs, (std::size_t) rig.samples (1.0), amplitude));
-            const auto settled = segment (output, fs, 0.5);
-            const auto third = amplitudeAt (settled, fs, 300.0) / amplitudeAt (settled, fs, 100.0);
+            const auto output = renderFromReset (sine (100.0, testRate, (std::size_t) rig.samples (1.0), amplitude));
+            const auto settled = segment (output, testRate, 0.5);
+            const auto third = amplitudeAt (settled, testRate, 300.0) / amplitudeAt (settled, testRate, 100.0);
             EXPECT_GT (third, previous) << amplitude << " " << amount;
             EXPECT_GT (third, 0.005) << amplitude << " " << amount;
             previous = third;
@@ -186,7 +179,7 @@ TEST_F (SaturationEffectTest, TheLoopRunningAwayInEitherDirectionIsCaughtBeforeI
     setPlain (params.saturation, 0.2f);
     for (const double frequency : { 6000.0, 12000.0 })
         for (const double amplitude : { 32.0, 64.0 })
-            EXPECT_LT (peak (renderFromReset (sine (frequency, fs, (std::size_t) rig.samples (0.5), amplitude))), 30.0f)
+            EXPECT_LT (peak (renderFromReset (sine (frequency, testRate, (std::size_t) rig.samples (0.5), amplitude))), 30.0f)
                 << frequency << " " << amplitude;
 }
 
@@ -207,7 +200,7 @@ struct SamenessCase
     float bias;
     float bassDb;
     int blockSize = 480;
-    double sampleRate = fs;
+    double sampleRate = testRate;
 };
 
 /** The effect and the reference on the same parameter block, each prepared by its own rig. */
@@ -257,23 +250,23 @@ std::vector<float> silenceThen (const std::vector<float>& signal, std::size_t si
 TEST_F (SaturationSamenessTest, TheEffectMatchesThePlainSolveWithinRounding)
 {
     constexpr std::size_t length = 24000;
-    const auto kick = kickLike();
+    const auto kick = kickLike (24000, 0.9);
     const auto bursts = mix (noiseBurst (length, 1000, 2000, 11, 0.8), noiseBurst (length, 12000, 500, 12, 2.0));
     const SamenessCase cases[] = {
         { "kick a's defaults", kick, { { 0, 0.2f } }, 0.01f, 3.0f },
         { "kick, amount 1, bias and boost at the top", kick, { { 0, 1.0f } }, 1.0f, 12.0f },
         { "kick, small amount, least bias, no boost", kick, { { 0, 0.05f } }, 0.01f, 0.0f },
         { "noise bursts", bursts, { { 0, 0.5f } }, 0.3f, 6.0f, 64 },
-        { "quiet low sine", sine (100.0, fs, length, 0.05), { { 0, 0.6f } }, 0.1f, 6.0f },
-        { "loud low sine", sine (100.0, fs, length, 0.5), { { 0, 0.6f } }, 0.1f, 6.0f },
-        { "very loud mid sine", sine (2000.0, fs, length, 2.0), { { 0, 0.8f } }, 0.5f, 0.0f },
-        { "high sine", sine (9000.0, fs, length, 0.3), { { 0, 0.3f } }, 0.01f, 12.0f },
+        { "quiet low sine", sine (100.0, testRate, length, 0.05), { { 0, 0.6f } }, 0.1f, 6.0f },
+        { "loud low sine", sine (100.0, testRate, length, 0.5), { { 0, 0.6f } }, 0.1f, 6.0f },
+        { "very loud mid sine", sine (2000.0, testRate, length, 2.0), { { 0, 0.8f } }, 0.5f, 0.0f },
+        { "high sine", sine (9000.0, testRate, length, 0.3), { { 0, 0.3f } }, 0.01f, 12.0f },
         { "silence, then a kick", silenceThen (kick, 12000), { { 0, 0.4f } }, 0.01f, 3.0f },
         { "amount ramps, through off and back", kick, { { 0, 0.2f }, { 5000, 0.9f }, { 10000, 0.0f }, { 17000, 0.5f } }, 0.2f, 6.0f, 37 },
         { "one-sample blocks", kick, { { 0, 0.7f }, { 9000, 0.3f } }, 0.05f, 3.0f, 1 },
         { "silence with a large bias, 96 kHz", std::vector<float> (length, 0.0f), { { 0, 0.5f } }, 1.0f, 12.0f, 480, 96000.0 },
         { "kick at 44.1 kHz", kick, { { 0, 0.2f } }, 0.01f, 3.0f, 480, 44100.0 },
-        { "a field far beyond the curve", sine (50.0, fs, length, 3.0e4), { { 0, 1.0f } }, 0.01f, 0.0f },
+        { "a field far beyond the curve", sine (50.0, testRate, length, 3.0e4), { { 0, 1.0f } }, 0.01f, 0.0f },
     };
 
     for (const auto& c : cases)

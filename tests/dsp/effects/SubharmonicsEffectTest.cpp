@@ -19,8 +19,6 @@ namespace
 using namespace quenz;
 using namespace quenz::test;
 
-constexpr double fs = 48000.0;
-
 /** The sub gain in dB that depth and amount stand for. */
 double subGainDb (double depth, double amount)
 {
@@ -65,7 +63,7 @@ struct SubharmonicsEffectTest : ::testing::Test
 
 TEST_F (SubharmonicsEffectTest, NoAmountOrNoDepthPassesTheVoiceBitExact)
 {
-    const auto input = mix (decayingSine (55.0, fs, 24000, 0.5), noiseBurst (24000, 0, 200, 3, 0.5));
+    const auto input = mix (decayingSine (55.0, testRate, 24000, 0.5), noiseBurst (24000, 0, 200, 3, 0.5));
     for (const auto& [amount, depth] : { std::pair { 0.0f, 1.0f }, std::pair { 1.0f, 0.0f } })
     {
         set (amount, depth);
@@ -75,17 +73,17 @@ TEST_F (SubharmonicsEffectTest, NoAmountOrNoDepthPassesTheVoiceBitExact)
 
 TEST_F (SubharmonicsEffectTest, ASineInsideTheBandGetsAnOctaveBelowAtTheSubGain)
 {
-    const auto input = sine (100.0, fs, 48000, 0.5);
+    const auto input = sine (100.0, testRate, 48000, 0.5);
     const auto levelAtHalf = [&] (float amount, float depth) {
         set (amount, depth);
         const auto sub = added (render (input), input);
-        return amplitudeAt (segment (sub, fs, 0.5), fs, 50.0);
+        return amplitudeAt (segment (sub, testRate, 0.5), testRate, 50.0);
     };
 
     const auto full = levelAtHalf (1.0f, 1.0f);
     EXPECT_GT (full, 0.5); // the square's fundamental at +6 dB, well above the input's level
     set (1.0f, 1.0f);
-    EXPECT_NEAR (spectralPeak (segment (added (render (input), input), fs, 0.5), fs, 10.0, 90.0).frequency, 50.0, 0.5);
+    EXPECT_NEAR (spectralPeak (segment (added (render (input), input), testRate, 0.5), testRate, 10.0, 90.0).frequency, 50.0, 0.5);
 
     for (const auto& [amount, depth] : { std::pair { 0.5f, 1.0f }, std::pair { 0.8f, 0.4f } })
         EXPECT_NEAR (quenz::test::gainToDb (levelAtHalf (amount, depth) / full), subGainDb (depth, amount) - subGainDb (1.0, 1.0), 0.5)
@@ -100,7 +98,7 @@ TEST_F (SubharmonicsEffectTest, ASteadyInputNeverTurnsTheDividerOnceTheBandHasSe
     set (1.0f, 1.0f);
     const std::vector<float> input (3 * 48000, 0.5f);
     const auto sub = added (render (input), input);
-    const auto settled = segment (sub, fs, 1.5);
+    const auto settled = segment (sub, testRate, 1.5);
     const auto [lowest, highest] = std::minmax_element (settled.begin(), settled.end());
     EXPECT_LT (*highest - *lowest, 1.0e-6f);
     EXPECT_NEAR (std::abs (*highest), 0.5 * std::pow (10.0, subGainDb (1.0, 1.0) / 20.0), 0.01);
@@ -116,7 +114,7 @@ TEST_F (SubharmonicsEffectTest, TheShortestAttackFollowsARiseWithinASample)
 
     // The output low-pass's own mean delay: that of the 6th-order Butterworth, 3.8637 / ωc, mapped
     // through the bilinear transform pre-warped at 500 Hz.
-    const auto lowPassDelay = (1.0 / 1.9318508 + 1.0 / 0.70710677 + 1.0 / 0.5176381) / (2.0 * std::tan (std::numbers::pi * 500.0 / fs));
+    const auto lowPassDelay = (1.0 / 1.9318508 + 1.0 / 0.70710677 + 1.0 / 0.5176381) / (2.0 * std::tan (std::numbers::pi * 500.0 / testRate));
 
     for (const auto& [attackMs, expectedDelay] : { std::pair { 0.01f, 0.0 }, std::pair { 1.0f, 48.0 } })
     {
@@ -153,7 +151,7 @@ TEST_F (SubharmonicsEffectTest, TurningTheAmountDownFadesOutInOneBlockThenPasses
     set (1.0f, 1.0f);
     dsp::SubharmonicsEffect effect { sub };
     EffectRig rig { effect, { .maxBlockSize = 480 } };
-    const auto input = sine (80.0, fs, 4800, 0.5);
+    const auto input = sine (80.0, testRate, 4800, 0.5);
     rig.process (input);
 
     setPlain (sub.amount, 0.0f);

@@ -21,8 +21,6 @@ namespace
 using namespace quenz;
 using namespace quenz::test;
 
-constexpr double fs = 48000.0;
-
 struct TiltEQEffectTest : ::testing::Test
 {
     void set (float tilt, float gainDb, float pivot)
@@ -41,7 +39,7 @@ struct TiltEQEffectTest : ::testing::Test
     {
         const double low = dbGain ((float) (-tilt * gainDb));
         const double high = dbGain ((float) (tilt * gainDb));
-        const auto q = qlib::dsp::test::prototypeFrequency (f, pivot, fs);
+        const auto q = qlib::dsp::test::prototypeFrequency (f, pivot, testRate);
         const auto h = (std::sqrt (high * low) * q + low) / (q / std::sqrt (high / low) + 1.0);
         return qlib::dsp::test::decibels (h);
     }
@@ -49,7 +47,7 @@ struct TiltEQEffectTest : ::testing::Test
     /** The level of a steady sine at f in 64-sample windows, in dB. */
     static std::vector<double> windowLevelsDb (const std::vector<float>& signal)
     {
-        return envelopeDb (signal, fs, 64.0 / fs);
+        return envelopeDb (signal, testRate, 64.0 / testRate);
     }
 
     VoiceEffectBlocks blocks;
@@ -59,7 +57,7 @@ struct TiltEQEffectTest : ::testing::Test
 
 TEST_F (TiltEQEffectTest, NoTiltOrNoGainPassesTheVoiceBitExact)
 {
-    const auto input = mix (whiteNoise (9600, 3, 0.7), sine (200.0, fs, 9600, 0.5));
+    const auto input = mix (whiteNoise (9600, 3, 0.7), sine (200.0, testRate, 9600, 0.5));
     for (const auto& [tilt, gain] : { std::array { 0.0f, 12.0f }, std::array { 1.0f, 0.0f }, std::array { -0.6f, 0.0f } })
     {
         set (tilt, gain, 1000.0f);
@@ -75,7 +73,7 @@ TEST_F (TiltEQEffectTest, ResponseIsTheBilinearTransformOfTheShelfPrewarpedAtThe
             set (tilt, 12.0f, pivot);
             dsp::TiltEQEffect effect { tiltParams };
             EffectRig rig { effect };
-            const std::array frequencies { 20.0, (double) pivot, 0.45 * fs };
+            const std::array frequencies { 20.0, (double) pivot, 0.45 * testRate };
             const auto measured = rig.responseDb (frequencies, 0.25, 0.5);
             for (std::size_t k = 0; k < frequencies.size(); ++k)
                 EXPECT_NEAR (measured[k], bilinearShelfDb (tilt, 12.0, pivot, frequencies[k]), 0.05)
@@ -88,7 +86,7 @@ TEST_F (TiltEQEffectTest, FullTiltSpansTheWholeGainAcrossTheBand)
     set (1.0f, 16.0f, 1000.0f);
     dsp::TiltEQEffect effect { tiltParams };
     EffectRig rig { effect };
-    const std::array frequencies { 10.0, 1000.0, 0.49 * fs };
+    const std::array frequencies { 10.0, 1000.0, 0.49 * testRate };
     const auto measured = rig.responseDb (frequencies, 0.25, 1.0);
     EXPECT_NEAR (measured[0], -16.0, 0.1);
     EXPECT_NEAR (measured[1], 0.0, 0.1);
@@ -100,7 +98,7 @@ TEST_F (TiltEQEffectTest, WhileTheTiltGlidesTheResponseFollowsSampleBySample)
     set (0.0f, 12.0f, 1000.0f);
     dsp::TiltEQEffect effect { tiltParams };
     EffectRig rig { effect, { .maxBlockSize = 512 } };
-    const auto input = sine (12000.0, fs, 2560, 0.25);
+    const auto input = sine (12000.0, testRate, 2560, 0.25);
     auto output = rig.process ({ input.begin(), input.begin() + 512 });
 
     set (1.0f, 12.0f, 1000.0f);
@@ -120,12 +118,12 @@ TEST_F (TiltEQEffectTest, ANewPivotTakesEffectWholeAtTheNextBlock)
     set (1.0f, 12.0f, 1000.0f);
     dsp::TiltEQEffect effect { tiltParams };
     EffectRig rig { effect, { .maxBlockSize = 512 } };
-    const auto input = sine (1000.0, fs, 4096, 0.25);
+    const auto input = sine (1000.0, testRate, 4096, 0.25);
     rig.process ({ input.begin(), input.begin() + 3584 });
 
     setPlain (tiltParams.tone, 4000.0f);
     const auto next = rig.process ({ input.begin() + 3584, input.end() });
-    const auto level = quenz::test::gainToDb (amplitudeAt (std::span<const float> { next }.subspan (16), fs, 1000.0) / 0.25);
+    const auto level = quenz::test::gainToDb (amplitudeAt (std::span<const float> { next }.subspan (16), testRate, 1000.0) / 0.25);
     EXPECT_NEAR (level, bilinearShelfDb (1.0, 12.0, 4000.0, 1000.0), 0.05);
 }
 

@@ -17,8 +17,6 @@ namespace
 using namespace quenz;
 using namespace quenz::test;
 
-constexpr double fs = 48000.0;
-
 struct TransientShaperEffectTest : ::testing::Test
 {
     std::vector<float> render (const std::vector<float>& input, float trans, float pump, float speed)
@@ -62,7 +60,7 @@ struct TransientShaperEffectTest : ::testing::Test
     {
         for (auto i = start; i < envelope.size(); ++i)
             if ((envelope[i] - to) / (from - to) <= std::exp (-1.0))
-                return (double) (i - start + 1) / fs;
+                return (double) (i - start + 1) / testRate;
         return -1.0;
     }
 
@@ -73,7 +71,7 @@ struct TransientShaperEffectTest : ::testing::Test
 
 TEST_F (TransientShaperEffectTest, NoTransientsPassesTheVoiceBitExact)
 {
-    const auto input = mix (noiseBurst (9600, 100, 2000, 4, 0.8), decayingSine (70.0, fs, 9600, 0.3));
+    const auto input = mix (noiseBurst (9600, 100, 2000, 4, 0.8), decayingSine (70.0, testRate, 9600, 0.3));
     for (const float pump : { 0.0f, 1.0f })
         for (const float speed : { 0.0f, 1.0f })
             EXPECT_EQ (render (input, 0.0f, pump, speed), input);
@@ -89,8 +87,8 @@ TEST_F (TransientShaperEffectTest, EnvelopeTimeConstantsOnAStepFollowTheSpeed)
     for (const auto& c : { Case { 1.0f, 1.0, 10.0, 50.0 }, Case { 0.0f, 15.0, 150.0, 750.0 } })
     {
         // A step up to 0.2, held until both envelopes have settled, then down to 0.05.
-        const auto stepDown = (std::size_t) (fs * c.riseSlowMs * 0.012);
-        std::vector<float> input (stepDown + (std::size_t) (fs * c.fallMs * 0.002), 0.2f);
+        const auto stepDown = (std::size_t) (testRate * c.riseSlowMs * 0.012);
+        std::vector<float> input (stepDown + (std::size_t) (testRate * c.fallMs * 0.002), 0.2f);
         std::fill (input.begin() + (long) stepDown, input.end(), 0.05f);
 
         const auto e = envelopes (input, c.speed);
@@ -114,7 +112,7 @@ TEST_F (TransientShaperEffectTest, OnceSettledTheGainIsOneWithoutPumpAndBelowOne
 TEST_F (TransientShaperEffectTest, TheGainStaysWithinOnePlusOrMinusTrans)
 {
     const auto input = mix (mix (noiseBurst (24000, 500, 3000, 8, 0.9), noiseBurst (24000, 12000, 200, 9, 0.5)),
-                            decayingSine (60.0, fs, 24000, 0.4, 0.7));
+                            decayingSine (60.0, testRate, 24000, 0.4, 0.7));
     for (const float trans : { 0.3f, 1.0f })
         for (const float pump : { 0.0f, 1.0f })
         {
@@ -144,10 +142,10 @@ TEST_F (TransientShaperEffectTest, ReportsNoAmountAndItsThreeControlsAsItsSectio
 TEST_F (TransientShaperEffectTest, LeavingNoTransientsMidSoundGlidesInWithoutAClickAndSettlesAsIfItHadFollowedAllAlong)
 {
     // Hits every 100 ms over a steady tone; trans leaves 0 between two hits.
-    auto input = sine (150.0, fs, 48000, 0.3);
+    auto input = sine (150.0, testRate, 48000, 0.3);
     for (std::size_t hit = 0; hit < 10; ++hit)
         input = mix (input, noiseBurst (48000, hit * 4800, 1200, (std::uint32_t) hit + 1, 0.6));
-    const auto change = (std::size_t) (0.25 * fs);
+    const auto change = (std::size_t) (0.25 * testRate);
     const auto renderWithChange = [&] (float transBefore) {
         setPlain (shaper.trans, transBefore);
         setPlain (shaper.pump, 0.5f);
@@ -166,7 +164,7 @@ TEST_F (TransientShaperEffectTest, LeavingNoTransientsMidSoundGlidesInWithoutACl
     EXPECT_EQ (std::vector<float> (output.begin(), output.begin() + (long) change), std::vector<float> (input.begin(), input.begin() + (long) change));
     // The gain moves from 1 no faster than trans glides: at most 0.8 / 2400 per sample, and less
     // where the envelopes agree.
-    for (auto i = change; i < change + (std::size_t) (0.05 * fs); ++i)
+    for (auto i = change; i < change + (std::size_t) (0.05 * testRate); ++i)
     {
         if (std::abs (input[i]) > 0.05f && std::abs (input[i - 1]) > 0.05f)
         {
@@ -174,6 +172,6 @@ TEST_F (TransientShaperEffectTest, LeavingNoTransientsMidSoundGlidesInWithoutACl
         }
     }
     // Two release times of the slow envelope on, the envelopes agree.
-    for (std::size_t i = change + (std::size_t) (0.2 * fs); i < 48000; ++i)
+    for (std::size_t i = change + (std::size_t) (0.2 * testRate); i < 48000; ++i)
         ASSERT_NEAR (output[i], followed[i], 1.0e-3f) << i;
 }

@@ -18,8 +18,6 @@ namespace
 using namespace quenz;
 using namespace quenz::test;
 
-constexpr double fs = 48000.0;
-
 /** Tom low's transistor drive. */
 struct TransistorDriveEffectTest : EffectFromResetTest<dsp::TransistorDriveEffect, dsp::TransistorDriveParams>
 {
@@ -31,7 +29,7 @@ struct TransistorDriveEffectTest : EffectFromResetTest<dsp::TransistorDriveEffec
 
 std::vector<float> tomLike()
 {
-    return mix (decayingSine (110.0, fs, 24000, 0.3, 0.9), noiseBurst (24000, 0, 240, 5, 0.3));
+    return mix (decayingSine (110.0, testRate, 24000, 0.3, 0.9), noiseBurst (24000, 0, 240, 5, 0.3));
 }
 } // namespace
 
@@ -70,9 +68,9 @@ TEST_F (TransistorDriveEffectTest, FullAmountLeavesOnlyTheDrivenSignal)
     // The driven path passes no DC, so a held level disappears unless dry signal leaks through.
     const std::vector<float> held ((std::size_t) rig.samples (1.0), 0.5f);
     setPlain (params.amount, 1.0f);
-    EXPECT_LT (peak (segment (renderFromReset (held), fs, 0.8)), 1.0e-4);
+    EXPECT_LT (peak (segment (renderFromReset (held), testRate, 0.8)), 1.0e-4);
     setPlain (params.amount, 0.5f);
-    EXPECT_NEAR (peak (segment (renderFromReset (held), fs, 0.8)), 0.5 * std::sin (0.75 * std::numbers::pi / 2.0), 1.0e-3);
+    EXPECT_NEAR (peak (segment (renderFromReset (held), testRate, 0.8)), 0.5 * std::sin (0.75 * std::numbers::pi / 2.0), 1.0e-3);
 }
 
 TEST_F (TransistorDriveEffectTest, SilenceAfterAResetStaysSilentFromTheFirstSample)
@@ -109,9 +107,9 @@ TEST_F (TransistorDriveEffectTest, TheDriveAddsOddHarmonicsThatGrowWithTheAmount
     for (const float amount : { 0.3f, 0.6f, 1.0f })
     {
         setPlain (params.amount, amount);
-        const auto output = renderFromReset (sine (100.0, fs, (std::size_t) rig.samples (1.0), 0.25));
-        const auto settled = segment (output, fs, 0.5);
-        const auto third = amplitudeAt (settled, fs, 300.0) / amplitudeAt (settled, fs, 100.0);
+        const auto output = renderFromReset (sine (100.0, testRate, (std::size_t) rig.samples (1.0), 0.25));
+        const auto settled = segment (output, testRate, 0.5);
+        const auto third = amplitudeAt (settled, testRate, 300.0) / amplitudeAt (settled, testRate, 100.0);
         EXPECT_GT (third, previous) << amount;
         previous = third;
     }

@@ -5,6 +5,7 @@
 
 #include <dsp/common/CPU_Features.h>
 #include <support/EffectRig.h>
+#include <support/ParamSetters.h>
 #include <support/VoiceParamsTree.h>
 
 #include <gtest/gtest.h>
@@ -26,13 +27,6 @@ struct VoiceEffectBlocks : VoiceParamsTree
     dsp::CrashParams& crash = voices.crash;
     dsp::TomParams<0>& tomLow = voices.tomLow;
 };
-
-/** Stores a plain value in a parameter as a preset or the state does (exactly, within its range). */
-template <typename Parameter>
-void setPlain (const qlib::core::OptionalPointer<Parameter>& parameter, float plainValue)
-{
-    parameter->setPlainValueExact (plainValue);
-}
 
 /**
  * One effect on a parameter block of the voice tree (the one paramsIn picks), prepared at 48 kHz

@@ -113,12 +113,6 @@ std::vector<EffectCase> effectCases()
     };
 }
 
-/** A kick-like test signal: a falling sine with a click of noise, 0.3 s at 48 kHz. */
-std::vector<float> kickLike()
-{
-    return mix (decayingSine (55.0, 48000.0, 14400, 0.4, 0.8), noiseBurst (14400, 0, 240, 7, 0.3));
-}
-
 /** Loud signals, 0.5 s at the rate: squares, steps, noise and sines far above full scale. */
 std::vector<std::vector<float>> loudSignals (double rate)
 {
@@ -170,7 +164,7 @@ void expectNear (const std::vector<float>& actual, const std::vector<float>& exp
 
 TEST_P (VoiceEffectRules, BlockSplitsGiveTheSameOutputWithParametersHeldStill)
 {
-    const auto input = kickLike();
+    const auto input = kickLike (14400, 0.8);
     std::vector<std::vector<float>> outputs;
     for (const int split : { 1, 17, 512 })
     {
@@ -190,7 +184,7 @@ TEST_P (VoiceEffectRules, BlockSplitsGiveTheSameOutputWithParametersHeldStill)
 
 TEST_P (VoiceEffectRules, ABlockLongerThanPreparedRunsInPiecesWithinTheScratchReport)
 {
-    const auto input = kickLike();
+    const auto input = kickLike (14400, 0.8);
     auto reference = makeActive();
     EffectRig referenceRig { *reference, { .maxBlockSize = 64 } };
     const auto expected = referenceRig.process (input);
@@ -205,7 +199,7 @@ TEST_P (VoiceEffectRules, ABlockLongerThanPreparedRunsInPiecesWithinTheScratchRe
 
 TEST_P (VoiceEffectRules, EmptyBlocksChangeNothing)
 {
-    const auto input = kickLike();
+    const auto input = kickLike (14400, 0.8);
     auto plain = makeActive();
     auto interrupted = GetParam().make (blocks);
     EffectRig plainRig { *plain, { .maxBlockSize = 480 } };
@@ -234,7 +228,7 @@ TEST_P (VoiceEffectRules, EmptyBlocksChangeNothing)
 
 TEST_P (VoiceEffectRules, ABlockWithoutScratchMemoryPassesUnchanged)
 {
-    const auto input = kickLike();
+    const auto input = kickLike (14400, 0.8);
     // Whole blocks only where half the report is given, so no shorter last block fits in it.
     const std::vector<float> wholeBlocks (input.begin(), input.begin() + (long) (input.size() / 512 * 512));
     for (const bool none : { true, false })
@@ -270,7 +264,7 @@ TEST_P (VoiceEffectRules, LoudInputStaysFiniteAtEveryRateAndBlockSize)
 
 TEST_P (VoiceEffectRules, ResetReturnsToTheStateOfAFreshEffect)
 {
-    const auto input = kickLike();
+    const auto input = kickLike (14400, 0.8);
     auto used = makeActive();
     EffectRig usedRig { *used };
     usedRig.process (input);
@@ -283,7 +277,7 @@ TEST_P (VoiceEffectRules, ResetReturnsToTheStateOfAFreshEffect)
 
 TEST_P (VoiceEffectRules, AfterAnIdleStretchTheNextSoundStartsAtTheCurrentSettingsWithoutAGlide)
 {
-    const auto input = kickLike();
+    const auto input = kickLike (14400, 0.8);
     auto used = makeActive();
     EffectRig usedRig { *used };
     usedRig.process (input);

@@ -11,6 +11,7 @@
 #include <libs/dsp/FilterResponse.h>
 #include <support/AllocationGuard.h>
 #include <support/AudioAnalysis.h>
+#include <support/ParamSetters.h>
 #include <support/TestSignals.h>
 
 #include <gtest/gtest.h>
@@ -27,19 +28,7 @@ namespace
 using namespace quenz;
 using namespace quenz::test;
 
-constexpr double fs = 48000.0;
 constexpr std::size_t numSends = 2;
-
-struct Stereo
-{
-    std::vector<float> left, right;
-};
-
-template <typename Parameter>
-void setPlain (const qlib::core::OptionalPointer<Parameter>& parameter, float plainValue)
-{
-    parameter->setPlainValueExact (plainValue);
-}
 
 /** What the sends put on the bus, and in which blocks they raised the reverb's flag. */
 struct BusRecord
@@ -57,7 +46,7 @@ struct SendRig
         prepare();
     }
 
-    void prepare (double sampleRate = fs, int maxBlockSize = 512)
+    void prepare (double sampleRate = testRate, int maxBlockSize = 512)
     {
         std::size_t bytes = 0;
         for (auto& send : sends)
@@ -107,13 +96,13 @@ struct SendRig
     std::vector<double> responseDb (const std::vector<double>& frequencies)
     {
         std::vector<double> gains;
-        const auto n = (std::size_t) (0.3 * fs);
+        const auto n = (std::size_t) (0.3 * testRate);
         for (const auto f : frequencies)
         {
             prepare(); // clears the filters
-            const auto tone = sine (f, fs, n, 0.25);
+            const auto tone = sine (f, testRate, n, 0.25);
             const auto bus = render (Stereo { tone, tone }).bus.left;
-            gains.push_back (quenz::test::gainToDb (amplitudeAt (segment (bus, fs, 0.15), fs, f) / 0.25));
+            gains.push_back (quenz::test::gainToDb (amplitudeAt (segment (bus, testRate, 0.15), testRate, f) / 0.25));
         }
         return gains;
     }
@@ -165,7 +154,7 @@ TEST (VoiceSend, AtZeroDbWithTheCutsAtTheirEndsASendAddsAnAlmostUnfilteredCopyOf
         EXPECT_NEAR (db, 0.0, 0.02);
 
     rig.prepare();
-    const auto voice = panned (toneBurst (1000.0, fs, 4800, 0, 4800, 0.8));
+    const auto voice = panned (toneBurst (1000.0, testRate, 4800, 0, 4800, 0.8));
     const auto record = rig.render (voice);
     EXPECT_NEAR (rms (record.bus.left) / rms (voice.left), 1.0, 0.01);
     EXPECT_NEAR (rms (record.bus.right) / rms (voice.right), 1.0, 0.01);
@@ -190,8 +179,8 @@ TEST (VoiceSend, TheCutsLieOnSecondOrderButterworthPrototypes)
         const auto measured = rig.responseDb (frequencies);
         for (std::size_t i = 0; i < frequencies.size(); ++i)
         {
-            const auto low = prototypeFrequency (frequencies[i], c.lowCut, fs);
-            const auto high = prototypeFrequency (frequencies[i], c.highCut, fs);
+            const auto low = prototypeFrequency (frequencies[i], c.lowCut, testRate);
+            const auto high = prototypeFrequency (frequencies[i], c.highCut, testRate);
             const auto highPass = low * low / (low * low + std::numbers::sqrt2 * low + 1.0);
             const auto lowPass = 1.0 / (high * high + std::numbers::sqrt2 * high + 1.0);
             EXPECT_NEAR (measured[i], qlib::dsp::test::decibels (highPass * lowPass), 0.1) << c.lowCut << " " << c.highCut << " at " << frequencies[i];
@@ -203,7 +192,7 @@ TEST (VoiceSend, RaisedFromTheBottomTheSendGlidesInFromSilenceOverAFiftiethOfASe
 {
     SendRig rig;
     setPlain (rig.mixer.sendEffects.lowCut, 20.0f);
-    const auto tone = sine (1000.0, fs, 9600, 0.5);
+    const auto tone = sine (1000.0, testRate, 9600, 0.5);
     EXPECT_FALSE (rig.render (Stereo { tone, tone }).flags[0]);
 
     setPlain (rig.sendParams (0).level, 0.0f);
@@ -212,16 +201,16 @@ TEST (VoiceSend, RaisedFromTheBottomTheSendGlidesInFromSilenceOverAFiftiethOfASe
 
     // The level of each millisecond against the tone's: a straight line from 0 to 1 over 50 ms.
     for (const double ms : { 0.5, 12.5, 25.5, 37.5 })
-        EXPECT_NEAR (rms (segment (record.bus.left, fs, (ms - 0.5) * 0.001, 0.001)) / (0.5 / std::numbers::sqrt2), ms / 50.0, 0.02) << ms;
-    EXPECT_NEAR (rms (segment (record.bus.left, fs, 0.06, 0.1)) / (0.5 / std::numbers::sqrt2), 1.0, 0.005);
+        EXPECT_NEAR (rms (segment (record.bus.left, testRate, (ms - 0.5) * 0.001, 0.001)) / (0.5 / std::numbers::sqrt2), ms / 50.0, 0.02) << ms;
+    EXPECT_NEAR (rms (segment (record.bus.left, testRate, 0.06, 0.1)) / (0.5 / std::numbers::sqrt2), 1.0, 0.005);
 }
 
 TEST (VoiceSend, AtTheBottomASendKeepsNothingOfTheVoiceSoARiseStartsAsFromAReset)
 {
     // A loud, low voice at the bottom, then a rise: the bus hears the same as from a send that
     // was just prepared, as though the bottom had lasted for ever.
-    const auto before = panned (mix (sine (50.0, fs, 4800, 0.9), whiteNoise (4800, 4, 0.5)));
-    const auto after = panned (mix (sine (80.0, fs, 9600, 0.7), whiteNoise (9600, 5, 0.3)));
+    const auto before = panned (mix (sine (50.0, testRate, 4800, 0.9), whiteNoise (4800, 4, 0.5)));
+    const auto after = panned (mix (sine (80.0, testRate, 9600, 0.7), whiteNoise (9600, 5, 0.3)));
     for (const int blockSize : { 512, 100 })
     {
         SendRig played, fresh;
@@ -232,8 +221,8 @@ TEST (VoiceSend, AtTheBottomASendKeepsNothingOfTheVoiceSoARiseStartsAsFromAReset
         const auto heard = played.render (after, blockSize).bus;
         EXPECT_EQ (heard.left, expected.left) << blockSize;
         EXPECT_EQ (heard.right, expected.right) << blockSize;
-        EXPECT_LT (peak (segment (heard.left, fs, 0.0, 0.0005)), 0.01); // the glide starts from silence
-        EXPECT_GT (rms (segment (heard.left, fs, 0.1, 0.1)), 0.03);
+        EXPECT_LT (peak (segment (heard.left, testRate, 0.0, 0.0005)), 0.01); // the glide starts from silence
+        EXPECT_GT (rms (segment (heard.left, testRate, 0.1, 0.1)), 0.03);
     }
 }
 
@@ -242,21 +231,21 @@ TEST (VoiceSend, ALevelSnappedWhileTheVoiceIsIdleStartsTheNextHitWithoutAGlide)
     // Idle blocks snap the level every block: each new level, one hit after another, starts at once.
     SendRig rig;
     setPlain (rig.mixer.sendEffects.lowCut, 20.0f);
-    const auto tone = sine (1000.0, fs, 4800, 0.5);
+    const auto tone = sine (1000.0, testRate, 4800, 0.5);
     for (const auto levelDb : { -6.0f, -20.0f, -3.0f })
     {
         setPlain (rig.sendParams (0).level, levelDb);
         rig.sends[0].snapLevel();
         rig.sends[0].snapLevel();
         const auto bus = rig.render (Stereo { tone, tone }).bus.left;
-        EXPECT_NEAR (quenz::test::gainToDb (rms (segment (bus, fs, 0.001, 0.002)) / (0.5 / std::numbers::sqrt2)), levelDb, 0.1);
+        EXPECT_NEAR (quenz::test::gainToDb (rms (segment (bus, testRate, 0.001, 0.002)) / (0.5 / std::numbers::sqrt2)), levelDb, 0.1);
     }
 }
 
 TEST (VoiceSend, SeveralVoicesSumOnTheBus)
 {
     const auto a = panned (noiseBurst (4800, 0, 2400, 3, 0.5));
-    const auto b = Stereo { sine (440.0, fs, 4800, 0.3), sine (660.0, fs, 4800, 0.3) };
+    const auto b = Stereo { sine (440.0, testRate, 4800, 0.3), sine (660.0, testRate, 4800, 0.3) };
     const auto alone = [] (int voice, const Stereo& input) {
         SendRig rig;
         setPlain (rig.sendParams ((std::size_t) voice).level, -3.0f);
@@ -288,7 +277,7 @@ TEST (VoiceSend, ABlockLongerThanPreparedRunsInPieces)
     for (auto* rig : { &blocks, &whole })
     {
         setPlain (rig->sendParams (0).level, -10.0f);
-        rig->prepare (fs, 256);
+        rig->prepare (testRate, 256);
     }
     setPlain (blocks.sendParams (0).level, 0.0f); // a glide across the pieces too
     setPlain (whole.sendParams (0).level, 0.0f);

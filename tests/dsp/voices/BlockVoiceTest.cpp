@@ -1,5 +1,6 @@
 #include "support/AudioAnalysis.h"
 #include "support/StandardVoiceChecks.h"
+#include "support/TestSignals.h"
 #include "support/VoiceParamsTree.h"
 #include "support/VoiceRig.h"
 
@@ -16,8 +17,8 @@ using quenz::dsp::BlockVoice;
 using quenz::test::applySettings;
 using quenz::test::VoiceRig;
 
-constexpr double sampleRate = 48000.0;
-constexpr int note = 76;
+using quenz::test::testRate;
+constexpr int blockNote = 76;
 
 struct Block : ::testing::Test
 {
@@ -33,7 +34,7 @@ struct Block : ::testing::Test
     std::vector<float> hit (bool quiet = false)
     {
         VoiceRig<> rig { factory(), { .voiceIndex = 16, .velocityMode = quiet ? 1 : 2, .minLevel = 0.1f, .runEffects = false } };
-        return rig.renderUntilIdle (rig.samples (5.0), 256, { { 0, note, quiet ? 1 : 127 } });
+        return rig.renderUntilIdle (rig.samples (5.0), 256, { { 0, blockNote, quiet ? 1 : 127 } });
     }
 };
 
@@ -58,7 +59,7 @@ TEST_F (Block, RingsAtItsFrequency)
     for (const auto frequency : { 200.0f, 700.0f, 1000.0f })
     {
         applySettings ({ { params.freq.get(), frequency } });
-        const auto ring = quenz::test::spectralPeak (hit (true), sampleRate, 100.0, 4000.0);
+        const auto ring = quenz::test::spectralPeak (hit (true), testRate, 100.0, 4000.0);
         EXPECT_NEAR (ring.frequency / frequency, 1.0, 0.01) << frequency;
     }
 }
@@ -69,7 +70,7 @@ TEST_F (Block, DecayLengthensTheRing)
     for (const auto decay : { 0.3f, 0.6f, 1.0f })
     {
         applySettings ({ { params.decay.get(), decay } });
-        t60s.push_back (quenz::test::t60Seconds (hit(), sampleRate));
+        t60s.push_back (quenz::test::t60Seconds (hit(), testRate));
     }
     std::cout << "block T60 at decay 0.3, 0.6, 1: " << t60s[0] << ", " << t60s[1] << ", " << t60s[2] << " s\n";
     EXPECT_LT (t60s[0], t60s[1]);

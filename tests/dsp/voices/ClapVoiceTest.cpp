@@ -20,7 +20,7 @@ using quenz::test::applySettings;
 using quenz::test::Hit;
 using quenz::test::VoiceRig;
 
-constexpr int note = 69;
+constexpr int clapNote = 69;
 
 struct Clap : ::testing::Test
 {
@@ -56,7 +56,7 @@ struct Clap : ::testing::Test
     {
         auto quietHits = hits;
         for (auto& hit : quietHits)
-            hit.message = juce::MidiMessage::noteOn (1, note, (juce::uint8) 1);
+            hit.message = juce::MidiMessage::noteOn (1, clapNote, (juce::uint8) 1);
         return render (seconds, quietHits, rate, 64, true);
     }
 
@@ -89,7 +89,7 @@ TEST_F (Clap, HandsFallEvenlyOverTheSpread)
 {
     // Rendered in blocks of 64 samples: every hand after the first comes from a block without a hit.
     setShortHands (5.0f, 40.01f);
-    const auto onsets = handOnsetsMs (renderHands ({ { 0, note } }), 48000.0);
+    const auto onsets = handOnsetsMs (renderHands ({ { 0, clapNote } }), 48000.0);
     ASSERT_EQ (onsets.size(), 5u);
     for (std::size_t k = 1; k < onsets.size(); ++k)
         EXPECT_NEAR (onsets[k] - onsets[k - 1], 10.0025, 0.1) << k;
@@ -100,7 +100,7 @@ TEST_F (Clap, TheHandCountRoundsHalvesToEven)
     for (const auto& [hands, expected] : { std::pair { 8.0f, 8u }, std::pair { 4.5f, 4u }, std::pair { 2.0f, 2u } })
     {
         setShortHands (hands, 50.0f);
-        const auto onsets = handOnsetsMs (renderHands ({ { 0, note } }), 48000.0);
+        const auto onsets = handOnsetsMs (renderHands ({ { 0, clapNote } }), 48000.0);
         ASSERT_EQ (onsets.size(), expected) << hands;
         EXPECT_NEAR (onsets.back() - onsets.front(), 50.0, 0.1) << hands;
     }
@@ -110,7 +110,7 @@ TEST_F (Clap, DelaysStayWithinTheLine)
 {
     // 50 ms at 192 kHz is 9600 samples: the last hand comes at the end of the line instead.
     setShortHands (2.0f, 50.0f);
-    const auto limited = handOnsetsMs (renderHands ({ { 0, note } }, 192000.0), 192000.0);
+    const auto limited = handOnsetsMs (renderHands ({ { 0, clapNote } }, 192000.0), 192000.0);
     ASSERT_EQ (limited.size(), 2u);
     EXPECT_NEAR (limited[1] - limited[0], 1000.0 * 8191.0 / 192000.0, 0.1);
 
@@ -119,7 +119,7 @@ TEST_F (Clap, DelaysStayWithinTheLine)
     // the far end of the line, 8192 samples later.
     setShortHands (5.0f, 5.0f);
     applySettings ({ { params.resfreq.get(), 150.0f }, { params.hands_off[0].get(), 0.5f } });
-    const auto slow = render (10.0, { { 0, note } }, 1000.0, 16);
+    const auto slow = render (10.0, { { 0, clapNote } }, 1000.0, 16);
     EXPECT_GT (quenz::test::peak (quenz::test::segment (slow, 1000.0, 0.0, 0.05)), 0.01f);
     EXPECT_LT (quenz::test::peak (quenz::test::segment (slow, 1000.0, 8.0, 1.0)), 1.0e-4f);
 }
@@ -127,7 +127,7 @@ TEST_F (Clap, DelaysStayWithinTheLine)
 TEST_F (Clap, HitsCloserThanTheSpreadOverlap)
 {
     setShortHands (5.0f, 40.0f);
-    const auto onsets = handOnsetsMs (renderHands ({ { 0, note }, { 960, note } }), 48000.0);
+    const auto onsets = handOnsetsMs (renderHands ({ { 0, clapNote }, { 960, clapNote } }), 48000.0);
     // 0, 10, 20, 30, 40 and 20, 30, 40, 50, 60 ms.
     ASSERT_EQ (onsets.size(), 7u);
     EXPECT_NEAR (onsets.back() - onsets.front(), 60.0, 0.2);
@@ -140,7 +140,7 @@ TEST_F (Clap, TheNoiseRingsAtItsPitch)
     applySettings ({ { params.late_decay.get(), 400.0f } });
     std::vector<Hit> hits;
     for (int k = 0; k < 20; ++k)
-        hits.emplace_back (k * 4800, note);
+        hits.emplace_back (k * 4800, clapNote);
     std::vector<double> ratios;
     for (const auto pitch : { 500.0f, 1000.0f, 2000.0f })
     {
@@ -160,7 +160,7 @@ TEST_F (Clap, TheLateDecaySetsTheTail)
     for (const auto decay : { 20.0f, 80.0f, 300.0f })
     {
         applySettings ({ { params.late_decay.get(), decay } });
-        t60s.push_back (quenz::test::t60Seconds (render (2.0, { { 0, note } }), 48000.0));
+        t60s.push_back (quenz::test::t60Seconds (render (2.0, { { 0, clapNote } }), 48000.0));
     }
     EXPECT_LT (t60s[0], t60s[1]);
     EXPECT_LT (t60s[1], t60s[2]);
@@ -169,7 +169,7 @@ TEST_F (Clap, TheLateDecaySetsTheTail)
 TEST_F (Clap, LoudInputStaysWithinFullScale)
 {
     applySettings ({ { params.resonatorRfb.get(), 500000.0f }, { params.res_rmult.get(), 0.0f }, { params.numHands.get(), 8.0f } });
-    const auto output = render (0.3, { { 0, note, 127 }, { 100, note, 127 } });
+    const auto output = render (0.3, { { 0, clapNote, 127 }, { 100, clapNote, 127 } });
     EXPECT_LT (quenz::test::peak (output), 1.0f);
     EXPECT_GT (quenz::test::peak (output), 0.5f);
 }

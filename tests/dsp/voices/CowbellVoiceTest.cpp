@@ -1,5 +1,6 @@
 #include "support/AudioAnalysis.h"
 #include "support/StandardVoiceChecks.h"
+#include "support/TestSignals.h"
 #include "support/VoiceParamsTree.h"
 #include "support/VoiceRig.h"
 
@@ -17,8 +18,8 @@ using quenz::dsp::CowbellVoice;
 using quenz::test::applySettings;
 using quenz::test::VoiceRig;
 
-constexpr double sampleRate = 48000.0;
-constexpr int note = 75;
+using quenz::test::testRate;
+constexpr int cowbellNote = 75;
 
 struct Cowbell : ::testing::Test
 {
@@ -32,7 +33,7 @@ struct Cowbell : ::testing::Test
 
     std::unique_ptr<VoiceRig<CowbellVoice>> makeRig()
     {
-        return std::make_unique<VoiceRig<CowbellVoice>> (factory(), quenz::test::RigSettings { .voiceIndex = 15, .sampleRate = sampleRate, .runEffects = false });
+        return std::make_unique<VoiceRig<CowbellVoice>> (factory(), quenz::test::RigSettings { .voiceIndex = 15, .sampleRate = testRate, .runEffects = false });
     }
 
     /** The model's output for blocks of 512 whose trigger input is held at `pulse` throughout. */
@@ -40,7 +41,7 @@ struct Cowbell : ::testing::Test
     {
         std::vector<float> out;
         std::vector<float> samples (512);
-        for (int block = 0; block < (int) (seconds * sampleRate / 512); ++block)
+        for (int block = 0; block < (int) (seconds * testRate / 512); ++block)
         {
             std::fill (samples.begin(), samples.end(), pulse);
             rig.voice.processVoice (qlib::dsp::BufferView<float> (samples.data(), (int) samples.size()), rig.arena);
@@ -55,9 +56,9 @@ struct Cowbell : ::testing::Test
         auto rig = makeRig();
         rig->voice.pitchSnap = pitchSnap;
         const auto output = renderHeld (*rig, 2.0, 1.0f);
-        const auto steady = quenz::test::segment (output, sampleRate, 0.5);
-        return { quenz::test::spectralPeak (steady, sampleRate, expected1 * 0.99, expected1 * 1.01).frequency,
-                 quenz::test::spectralPeak (steady, sampleRate, expected2 * 0.99, expected2 * 1.01).frequency };
+        const auto steady = quenz::test::segment (output, testRate, 0.5);
+        return { quenz::test::spectralPeak (steady, testRate, expected1 * 0.99, expected1 * 1.01).frequency,
+                 quenz::test::spectralPeak (steady, testRate, expected2 * 0.99, expected2 * 1.01).frequency };
     }
 };
 
@@ -95,7 +96,7 @@ TEST_F (Cowbell, DecaysFasterTheSnappierItIs)
     {
         applySettings ({ { params.snappy.get(), snappy } });
         auto rig = makeRig();
-        const auto t60 = quenz::test::t60Seconds (rig->renderUntilIdle (rig->samples (5.0), 512, { { 0, note } }), sampleRate);
+        const auto t60 = quenz::test::t60Seconds (rig->renderUntilIdle (rig->samples (5.0), 512, { { 0, cowbellNote } }), testRate);
         EXPECT_LT (t60, previous) << "snappy " << snappy;
         previous = t60;
     }

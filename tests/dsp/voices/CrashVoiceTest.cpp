@@ -17,8 +17,7 @@ namespace
 using namespace quenz;
 using namespace quenz::test;
 
-constexpr int note = 77;
-constexpr double fs = 48000.0;
+constexpr int crashNote = 77;
 
 struct Crash : ::testing::Test
 {
@@ -30,12 +29,12 @@ struct Crash : ::testing::Test
         return [this] (VoiceArenas& a) { return a.objects.construct<dsp::CrashVoice> (p, a.chains); };
     }
 
-    RigSettings settings (double rate = fs) const { return { .voiceIndex = 17, .sampleRate = rate, .runEffects = false }; }
+    RigSettings settings (double rate = testRate) const { return { .voiceIndex = 17, .sampleRate = rate, .runEffects = false }; }
 
-    std::vector<float> hit (double seconds, double rate = fs)
+    std::vector<float> hit (double seconds, double rate = testRate)
     {
         VoiceRig rig { factory(), settings (rate) };
-        return rig.render (rig.samples (seconds), 64, { Hit { 0, note, 127 } });
+        return rig.render (rig.samples (seconds), 64, { Hit { 0, crashNote, 127 } });
     }
 
     /** The comb ringing on its own: full feedback, a long envelope, the filters wide open. */
@@ -66,7 +65,7 @@ TEST_F (Crash, BlockSizesAgreeOverTheWholeHit)
     const auto render = [&] (int blockSize, float decay) {
         applySettings ({ { p.decay.get(), decay } });
         VoiceRig rig { factory(), settings() };
-        return rig.render (rig.samples (1.0), blockSize, { Hit { 200, note, 127 } });
+        return rig.render (rig.samples (1.0), blockSize, { Hit { 200, crashNote, 127 } });
     };
     const auto measure = [&] (int blockSize) {
         ringingComb (0.65f);
@@ -75,8 +74,8 @@ TEST_F (Crash, BlockSizesAgreeOverTheWholeHit)
         const auto falling = render (blockSize, 300.0f);
         return quenz::test::HitMeasures { gainToDb (rms (falling)),
                                           // The line is driven by noise throughout: its centre, not its noisy top.
-                                          spectralCentroid (segment (ringing, fs, 0.02, 0.9), fs, 2600.0, 3800.0),
-                                          t60Seconds (segment (falling, fs, 0.0, 0.25), fs, -3.0, -25.0) };
+                                          spectralCentroid (segment (ringing, testRate, 0.02, 0.9), testRate, 2600.0, 3800.0),
+                                          t60Seconds (segment (falling, testRate, 0.0, 0.25), testRate, -3.0, -25.0) };
     };
     quenz::test::expectBlockSizesAlike (measure);
 }
@@ -120,7 +119,7 @@ TEST_F (Crash, SaturatingWriteKeepsTheCombWithinOne)
     float largest = 0.0f;
     for (int i = 0; i < 40; ++i)
     {
-        const auto out = rig.render (rig.samples (0.01), 64, { Hit { 0, note, 127 } });
+        const auto out = rig.render (rig.samples (0.01), 64, { Hit { 0, crashNote, 127 } });
         EXPECT_FALSE (out.empty());
         for (const auto x : rig.voice.getCombMemory())
             largest = std::max (largest, std::abs (x));
@@ -133,7 +132,7 @@ TEST_F (Crash, ClipStaysWithinItsLevel)
 {
     // Loud audio: a sine swinging to ±100 and white noise; a full group of four uses the
     // estimate, the tail is exact.
-    for (auto loud : { sine (440.0, fs, 4803, 100.0), whiteNoise (4803, 7, 30.0) })
+    for (auto loud : { sine (440.0, testRate, 4803, 100.0), whiteNoise (4803, 7, 30.0) })
     {
         dsp::CrashVoice::clipOutput (loud.data(), (int) loud.size());
         EXPECT_LE (peak (loud), dsp::CrashVoice::clipLevel * (1.0f + 1.0e-4f));
@@ -150,7 +149,7 @@ TEST_F (Crash, NoiseScaleSkewsTheNoise)
         double sum = 0.0;
         for (int i = 0; i < 20; ++i)
         {
-            const auto out = rig.render (64, 64, { Hit { 0, note, 127 } });
+            const auto out = rig.render (64, 64, { Hit { 0, crashNote, 127 } });
             EXPECT_EQ (out.size(), 64u);
             const auto& memory = rig.voice.getCombMemory();
             sum += std::accumulate (memory.begin(), memory.begin() + dsp::CrashVoice::combSlots, 0.0);
@@ -166,9 +165,9 @@ TEST_F (Crash, ConsecutiveHitsGetDifferentNoise)
 {
     VoiceRig rig { factory(), settings() };
     const auto length = rig.samples (0.05);
-    const auto first = rig.render (length, 64, { Hit { 0, note, 127 } });
+    const auto first = rig.render (length, 64, { Hit { 0, crashNote, 127 } });
     rig.voice.reset();
-    const auto second = rig.render (length, 64, { Hit { 0, note, 127 } });
+    const auto second = rig.render (length, 64, { Hit { 0, crashNote, 127 } });
     double cross = 0.0;
     for (int i = 0; i < length; ++i)
         cross += (double) first[(std::size_t) i] * second[(std::size_t) i];
@@ -182,7 +181,7 @@ TEST_F (Crash, LengthSetsTheDecay)
     for (const auto decay : { 300.0f, 870.0f, 3000.0f })
     {
         applySettings ({ { p.decay.get(), decay } });
-        const auto t60 = t60Seconds (hit (4.0), fs);
+        const auto t60 = t60Seconds (hit (4.0), testRate);
         EXPECT_GT (t60, previous * 1.5) << decay << " ms";
         previous = t60;
     }
@@ -192,14 +191,14 @@ TEST_F (Crash, SweepClosesAsTheEnvelopeFalls)
 {
     applySettings ({ { p.decay.get(), 3000.0f }, { p.warp.get(), 1.0f } });
     const auto out = hit (0.5);
-    EXPECT_LT (spectralCentroid (segment (out, fs, 0.3, 0.05), fs), spectralCentroid (segment (out, fs, 0.0, 0.02), fs));
+    EXPECT_LT (spectralCentroid (segment (out, testRate, 0.3, 0.05), testRate), spectralCentroid (segment (out, testRate, 0.0, 0.02), testRate));
 }
 
 TEST_F (Crash, SweepAtItsTopStaysStableAt22kHz)
 {
     applySettings ({ { p.warp.get(), 1.0f }, { p.resonance.get(), 1.0f }, { p.pitch.get(), 1.0f } });
     VoiceRig rig { factory(), settings (22050.0) };
-    const auto out = rig.render (rig.samples (0.5), 256, { Hit { 0, note, 127 }, Hit { rig.samples (0.2), note, 127 } });
+    const auto out = rig.render (rig.samples (0.5), 256, { Hit { 0, crashNote, 127 }, Hit { rig.samples (0.2), crashNote, 127 } });
     EXPECT_EQ (rig.numRejectedBlocks, 0);
     EXPECT_GT (peak (out), 0.0f);
 }

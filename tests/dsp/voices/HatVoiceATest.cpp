@@ -1,5 +1,6 @@
 #include "support/AudioAnalysis.h"
 #include "support/StandardVoiceChecks.h"
+#include "support/TestSignals.h"
 #include "support/VoiceParamsTree.h"
 #include "support/VoiceRig.h"
 
@@ -17,8 +18,8 @@ using HatA = quenz::dsp::HatVoiceA<0>;
 using quenz::test::applySettings;
 using quenz::test::VoiceRig;
 
-constexpr double sampleRate = 48000.0;
-constexpr int note = 64;
+using quenz::test::testRate;
+constexpr int hatANote = 64;
 
 struct HatVoiceA : ::testing::Test
 {
@@ -32,13 +33,13 @@ struct HatVoiceA : ::testing::Test
 
     std::unique_ptr<VoiceRig<HatA>> makeRig()
     {
-        return std::make_unique<VoiceRig<HatA>> (factory(), quenz::test::RigSettings { .voiceIndex = 4, .sampleRate = sampleRate, .runEffects = false });
+        return std::make_unique<VoiceRig<HatA>> (factory(), quenz::test::RigSettings { .voiceIndex = 4, .sampleRate = testRate, .runEffects = false });
     }
 
     std::vector<float> hit()
     {
         auto rig = makeRig();
-        return rig->renderUntilIdle (rig->samples (5.0), 512, { { 0, note } });
+        return rig->renderUntilIdle (rig->samples (5.0), 512, { { 0, hatANote } });
     }
 };
 
@@ -58,7 +59,7 @@ TEST_F (HatVoiceA, IsNeverNegativeBeforeItsHighPass)
     {
         applySettings (settings);
         auto rig = makeRig();
-        std::vector<float> samples ((std::size_t) (0.2 * sampleRate), 0.0f);
+        std::vector<float> samples ((std::size_t) (0.2 * testRate), 0.0f);
         std::fill (samples.begin(), samples.begin() + 96, 1.0f); // a 2 ms pulse
         for (std::size_t start = 0; start < samples.size(); start += 512)
             rig->voice.renderRectified (samples.data() + start, (int) std::min<std::size_t> (512, samples.size() - start), rig->arena);
@@ -85,7 +86,7 @@ TEST_F (HatVoiceA, DecaysLongerWithALongerDecay)
     for (const auto decay : { 10.0f, 40.0f, 150.0f })
     {
         applySettings ({ { params.decay.get(), decay } });
-        const auto t60 = quenz::test::t60Seconds (hit(), sampleRate);
+        const auto t60 = quenz::test::t60Seconds (hit(), testRate);
         EXPECT_GT (t60, previous * 1.3) << decay << " ms";
         previous = t60;
     }
@@ -105,7 +106,7 @@ TEST_F (HatVoiceA, TakesANewPulseWidthFromTheNextBlock)
                 applySettings ({ { params.pulse_width.get(), 5.0f } });
             juce::MidiBuffer midi;
             if (block == 4)
-                midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+                midi.addEvent (juce::MidiMessage::noteOn (1, hatANote, (juce::uint8) 100), 0);
             const auto samples = rig->block (256, midi);
             out.insert (out.end(), samples.begin(), samples.end());
         }

@@ -1,5 +1,6 @@
 #include "support/AudioAnalysis.h"
 #include "support/StandardVoiceChecks.h"
+#include "support/TestSignals.h"
 #include "support/VoiceParamsTree.h"
 #include "support/VoiceRig.h"
 
@@ -17,7 +18,7 @@ namespace
 using quenz::test::applySettings;
 using quenz::test::VoiceRig;
 
-constexpr double sampleRate = 48000.0;
+using quenz::test::testRate;
 
 template <int Variant>
 struct HatB
@@ -35,7 +36,7 @@ struct HatB
 
     std::unique_ptr<VoiceRig<Voice>> makeRig()
     {
-        return std::make_unique<VoiceRig<Voice>> (factory(), quenz::test::RigSettings { .voiceIndex = index, .sampleRate = sampleRate, .runEffects = false });
+        return std::make_unique<VoiceRig<Voice>> (factory(), quenz::test::RigSettings { .voiceIndex = index, .sampleRate = testRate, .runEffects = false });
     }
 
     std::vector<float> hit()
@@ -109,24 +110,24 @@ TEST_F (HatVoiceOpen, HitsInBlocksOfOtherSizesKeepTheirLevelAndDecay)
     // time ends at the first sample near zero, so blocks of 1 would compare the frame, not the
     // ramp.) The metal alone: noise that runs on differently would blur the comparison.
     applySettings ({ { params.bal_extra_noise.get(), 0.0f } });
-    const auto second = (int) (0.6 * sampleRate) / 512 * 512 + 300;
+    const auto second = (int) (0.6 * testRate) / 512 * 512 + 300;
     std::vector<std::vector<float>> renders;
     for (const auto blockSize : { 64, 17, 512 })
     {
         auto rig = makeRig();
         renders.push_back (rig->render (second + rig->samples (3.0), blockSize, { { 0, note }, { second, note } }));
     }
-    const auto held = [&] (const std::vector<float>& r) { return std::span<const float> (r).subspan ((std::size_t) second, (std::size_t) (0.25 * sampleRate)); };
+    const auto held = [&] (const std::vector<float>& r) { return std::span<const float> (r).subspan ((std::size_t) second, (std::size_t) (0.25 * testRate)); };
     const auto tail = [&] (const std::vector<float>& r) { return std::span<const float> (r).subspan ((std::size_t) second); };
     for (std::size_t k = 0; k < renders.size(); ++k)
     {
         EXPECT_NEAR (quenz::test::gainToDb (quenz::test::rms (held (renders[k]))), quenz::test::gainToDb (quenz::test::rms (held (renders[2]))), 0.5) << "blocks " << k;
     }
-    const auto reference = quenz::test::t60Seconds (tail (renders[2]), sampleRate);
+    const auto reference = quenz::test::t60Seconds (tail (renders[2]), testRate);
     EXPECT_GT (reference, 0.3);
     for (std::size_t k = 0; k < 2; ++k)
     {
-        EXPECT_NEAR (quenz::test::t60Seconds (tail (renders[k]), sampleRate) / reference, 1.0, 0.05) << "blocks " << k;
+        EXPECT_NEAR (quenz::test::t60Seconds (tail (renders[k]), testRate) / reference, 1.0, 0.05) << "blocks " << k;
     }
 }
 
@@ -137,7 +138,7 @@ void expectLongerDecays (Fixture& f, std::initializer_list<float> decays)
     for (const auto decay : decays)
     {
         applySettings ({ { f.params.decay.get(), decay } });
-        const auto t60 = quenz::test::t60Seconds (f.hit(), sampleRate);
+        const auto t60 = quenz::test::t60Seconds (f.hit(), testRate);
         EXPECT_GT (t60, previous * 1.2) << decay << " ms";
         previous = t60;
     }
@@ -235,7 +236,7 @@ TEST_F (HatVoiceOpen, ItsNoiseRepeatsAfterEveryPrepare)
     auto rig = makeRig();
     const auto first = renderModel (*rig, 20, { 0 });
     const auto second = renderModel (*rig, 20, { 0 });
-    rig->prepare (sampleRate, 512);
+    rig->prepare (testRate, 512);
     const auto afterPrepare = renderModel (*rig, 20, { 0 });
     EXPECT_EQ (afterPrepare, first);
     EXPECT_NE (second, first);

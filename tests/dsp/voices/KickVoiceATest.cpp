@@ -1,5 +1,6 @@
 #include "support/AudioAnalysis.h"
 #include "support/StandardVoiceChecks.h"
+#include "support/TestSignals.h"
 #include "support/VoiceParamsTree.h"
 #include "support/VoiceRig.h"
 
@@ -19,8 +20,8 @@ using quenz::dsp::KickVoiceA;
 using quenz::test::applySettings;
 using quenz::test::VoiceRig;
 
-constexpr double sampleRate = 48000.0;
-constexpr int note = 60;
+using quenz::test::testRate;
+constexpr int kickANote = 60;
 
 /** The samples after the last one at or above level: the ring-out below the soft clip's knee. */
 std::span<const float> below (const std::vector<float>& output, float level)
@@ -43,14 +44,14 @@ struct KickA : ::testing::Test
 
     std::unique_ptr<VoiceRig<>> makeRig()
     {
-        return std::make_unique<VoiceRig<>> (factory(), quenz::test::RigSettings { .voiceIndex = 0, .sampleRate = sampleRate, .runEffects = false });
+        return std::make_unique<VoiceRig<>> (factory(), quenz::test::RigSettings { .voiceIndex = 0, .sampleRate = testRate, .runEffects = false });
     }
 
     /** One hit at sample 0, rendered until the voice is idle again (at most maxSeconds). */
     std::vector<float> hit (double maxSeconds = 30.0)
     {
         auto rig = makeRig();
-        return rig->renderUntilIdle (rig->samples (maxSeconds), 512, { { 0, note } });
+        return rig->renderUntilIdle (rig->samples (maxSeconds), 512, { { 0, kickANote } });
     }
 };
 
@@ -82,8 +83,8 @@ TEST_F (KickA, RingsAtItsFrequencyAndFallsTowardsItAsItDecays)
     {
         applySettings ({ { params.frequency.get(), frequency } });
         const auto output = hit();
-        const auto loud = quenz::test::spectralPeak (below (output, 0.5f), sampleRate, 10.0, 1000.0);
-        const auto quiet = quenz::test::spectralPeak (below (output, 0.1f), sampleRate, 10.0, 1000.0);
+        const auto loud = quenz::test::spectralPeak (below (output, 0.5f), testRate, 10.0, 1000.0);
+        const auto quiet = quenz::test::spectralPeak (below (output, 0.1f), testRate, 10.0, 1000.0);
         EXPECT_NEAR (quiet.frequency / frequency, 1.0, 0.01) << frequency << " Hz rings at " << quiet.frequency;
         EXPECT_GT (loud.frequency, quiet.frequency) << frequency << " Hz";
         EXPECT_LT (loud.frequency / frequency, 1.03) << frequency << " Hz";
@@ -95,8 +96,8 @@ TEST_F (KickA, PitchSnapTunesToTheNearestSemitone)
     applySettings ({ { params.frequency.get(), 50.0f } });
     auto rig = makeRig();
     rig->voice.pitchSnap = true;
-    const auto output = rig->renderUntilIdle (rig->samples (5.0), 512, { { 0, note } });
-    const auto ring = quenz::test::spectralPeak (below (output, 0.1f), sampleRate, 10.0, 1000.0);
+    const auto output = rig->renderUntilIdle (rig->samples (5.0), 512, { { 0, kickANote } });
+    const auto ring = quenz::test::spectralPeak (below (output, 0.1f), testRate, 10.0, 1000.0);
     EXPECT_NEAR (ring.frequency, 48.999, 0.2); // G1
 }
 
@@ -106,7 +107,7 @@ TEST_F (KickA, LongerLengthsDecaySlower)
     for (const auto length : { 0.0f, 0.41f, 1.0f })
     {
         applySettings ({ { params.length.get(), length } });
-        slopes.push_back (quenz::test::decaySlopeDbPerSecond (below (hit(), 0.1f), sampleRate));
+        slopes.push_back (quenz::test::decaySlopeDbPerSecond (below (hit(), 0.1f), testRate));
     }
     EXPECT_LT (slopes[0], slopes[1]);
     EXPECT_LT (slopes[1], slopes[2]);
@@ -118,13 +119,13 @@ TEST_F (KickA, TheTailDecaysAsItsDampingSays)
     // The linear tail loses 10 log10 (a2) dB per sample, a2 = (1 + D − αD) / (1 + D + αD),
     // α = sin w / 2Q: at 50 Hz, Q 0.45 and "damp" 0.5, length 1 damps with D = 1e-4 × 5000^0.35
     // (about 0.00197), length 0 with D = 0.5 itself.
-    const auto w = 2.0 * std::numbers::pi * 50.0 / sampleRate;
+    const auto w = 2.0 * std::numbers::pi * 50.0 / testRate;
     const auto alpha = std::sin (w) / (2.0 * 0.45);
     for (const auto& [length, damping] : { std::pair { 1.0f, 1.0e-4 * std::pow (5000.0, 0.35) }, std::pair { 0.0f, 0.5 } })
     {
         applySettings ({ { params.frequency.get(), 50.0f }, { params.q_val.get(), 0.45f }, { params.damp_range.get(), 0.5f }, { params.length.get(), length } });
-        const auto expected = 10.0 * std::log10 ((1.0 + damping - alpha * damping) / (1.0 + damping + alpha * damping)) * sampleRate;
-        const auto measured = quenz::test::decaySlopeDbPerSecond (below (hit(), 0.1f), sampleRate);
+        const auto expected = 10.0 * std::log10 ((1.0 + damping - alpha * damping) / (1.0 + damping + alpha * damping)) * testRate;
+        const auto measured = quenz::test::decaySlopeDbPerSecond (below (hit(), 0.1f), testRate);
         EXPECT_NEAR (measured / expected, 1.0, 0.05) << "length " << length << ": " << measured << " dB/s";
     }
 }
@@ -135,20 +136,20 @@ TEST_F (KickA, TakesANewClickSettingOnlyWhenItRendersAgain)
     // is brighter in its first milliseconds than one that plays at 300 Hz throughout, and alike
     // once the glide is over.
     const auto firstMilliseconds = [] (const std::vector<float>& output) {
-        return quenz::test::bandEnergy (quenz::test::segment (output, sampleRate, 0.0, 0.005), sampleRate, 1000.0, 20000.0);
+        return quenz::test::bandEnergy (quenz::test::segment (output, testRate, 0.0, 0.005), testRate, 1000.0, 20000.0);
     };
-    const auto hitLength = (int) (0.2 * sampleRate);
+    const auto hitLength = (int) (0.2 * testRate);
 
     auto rig = makeRig();
-    rig->renderUntilIdle (rig->samples (5.0), 512, { { 0, note } });
+    rig->renderUntilIdle (rig->samples (5.0), 512, { { 0, kickANote } });
     ASSERT_TRUE (rig->isIdle());
     applySettings ({ { params.tone.get(), 300.0f } });
     rig->render (rig->samples (1.0), 512); // idle: the new setting waits
-    const auto moved = rig->render (hitLength, 512, { { 0, note } });
+    const auto moved = rig->render (hitLength, 512, { { 0, kickANote } });
 
-    const auto throughout = makeRig()->render (hitLength, 512, { { 0, note } });
+    const auto throughout = makeRig()->render (hitLength, 512, { { 0, kickANote } });
     EXPECT_GT (firstMilliseconds (moved), 3.0 * firstMilliseconds (throughout));
-    for (auto n = (std::size_t) (0.06 * sampleRate); n < moved.size(); ++n)
+    for (auto n = (std::size_t) (0.06 * testRate); n < moved.size(); ++n)
         ASSERT_NEAR (moved[n], throughout[n], 1.0e-4f) << n;
 }
 
@@ -159,19 +160,19 @@ TEST_F (KickA, IdleBlocksFinishAGlideUnderWay)
     int idleBlock = 0;
     {
         auto rig = makeRig();
-        rig->renderUntilIdle (rig->samples (5.0), 512, { { 0, note } });
+        rig->renderUntilIdle (rig->samples (5.0), 512, { { 0, kickANote } });
         idleBlock = rig->numBlocks - 1;
     }
 
     auto rig = makeRig();
-    rig->render ((idleBlock - 2) * 512, 512, { { 0, note } });
+    rig->render ((idleBlock - 2) * 512, 512, { { 0, kickANote } });
     applySettings ({ { params.tone.get(), 300.0f } });
     rig->render (2 * 512 + rig->samples (1.0), 512);
     ASSERT_TRUE (rig->isIdle());
-    const auto hitLength = (int) (0.2 * sampleRate);
-    const auto next = rig->render (hitLength, 512, { { 0, note } });
+    const auto hitLength = (int) (0.2 * testRate);
+    const auto next = rig->render (hitLength, 512, { { 0, kickANote } });
 
-    const auto throughout = makeRig()->render (hitLength, 512, { { 0, note } });
+    const auto throughout = makeRig()->render (hitLength, 512, { { 0, kickANote } });
     for (std::size_t n = 0; n < next.size(); ++n)
         ASSERT_NEAR (next[n], throughout[n], 1.0e-4f) << n;
 }
@@ -195,7 +196,7 @@ constexpr float kickADefaultHitEvery10Ms[] {
 TEST_F (KickA, DefaultHitRendersAsBeforeTheLatchRelease)
 {
     const auto out = hit();
-    ASSERT_GE (out.size(), (std::size_t) (0.5 * sampleRate));
+    ASSERT_GE (out.size(), (std::size_t) (0.5 * testRate));
     for (std::size_t k = 0; k < std::size (kickADefaultHitEvery10Ms); ++k)
         EXPECT_NEAR (out[k * 480], kickADefaultHitEvery10Ms[k], 1.0e-6f) << (double) k * 0.01 << " s";
 }
@@ -217,22 +218,22 @@ TEST_F (KickA, ALatchedResonatorFadesOutAndTheVoiceFallsIdle)
     for (const auto runEffects : { false, true })
     {
         SCOPED_TRACE (runEffects ? "through the chain" : "the voice alone");
-        VoiceRig<> rig { factory(), quenz::test::RigSettings { .voiceIndex = 0, .sampleRate = sampleRate, .runEffects = runEffects } };
-        const auto out = rig.renderUntilIdle (rig.samples (5.0), 512, { { 0, note, 127 } });
+        VoiceRig<> rig { factory(), quenz::test::RigSettings { .voiceIndex = 0, .sampleRate = testRate, .runEffects = runEffects } };
+        const auto out = rig.renderUntilIdle (rig.samples (5.0), 512, { { 0, kickANote, 127 } });
         EXPECT_TRUE (rig.isIdle()) << "still at " << out.back() << " after 5 s";
 
         // The held level fades out: no step anywhere after the hit's first 50 ms.
         float largestStep = 0.0f;
-        for (auto i = (std::size_t) (0.05 * sampleRate); i < out.size(); ++i)
+        for (auto i = (std::size_t) (0.05 * testRate); i < out.size(); ++i)
             largestStep = std::max (largestStep, std::abs (out[i] - out[i - 1]));
         EXPECT_LT (largestStep, 0.005f);
 
         // And a hit after the release rings as a fresh voice's does.
         if (! runEffects)
         {
-            const auto again = rig.render (rig.samples (0.3), 512, { { 0, note, 127 } });
-            VoiceRig<> fresh { factory(), quenz::test::RigSettings { .voiceIndex = 0, .sampleRate = sampleRate, .runEffects = false } };
-            const auto first = fresh.render (rig.samples (0.3), 512, { { 0, note, 127 } });
+            const auto again = rig.render (rig.samples (0.3), 512, { { 0, kickANote, 127 } });
+            VoiceRig<> fresh { factory(), quenz::test::RigSettings { .voiceIndex = 0, .sampleRate = testRate, .runEffects = false } };
+            const auto first = fresh.render (rig.samples (0.3), 512, { { 0, kickANote, 127 } });
             EXPECT_NEAR (quenz::test::rms (again), quenz::test::rms (first), 1.0e-3 * quenz::test::rms (first));
         }
     }

@@ -1,5 +1,6 @@
 #include "support/AudioAnalysis.h"
 #include "support/StandardVoiceChecks.h"
+#include "support/TestSignals.h"
 #include "support/VoiceParamsTree.h"
 #include "support/VoiceRig.h"
 
@@ -17,8 +18,8 @@ using quenz::dsp::KickVoiceB;
 using quenz::test::applySettings;
 using quenz::test::VoiceRig;
 
-constexpr double sampleRate = 48000.0;
-constexpr int note = 61;
+using quenz::test::testRate;
+constexpr int kickBNote = 61;
 
 struct KickB : ::testing::Test
 {
@@ -30,7 +31,7 @@ struct KickB : ::testing::Test
         return [this] (quenz::test::VoiceArenas& arenas) { return arenas.objects.construct<KickVoiceB> (params, arenas.chains); };
     }
 
-    std::unique_ptr<VoiceRig<>> makeRig (double rate = sampleRate)
+    std::unique_ptr<VoiceRig<>> makeRig (double rate = testRate)
     {
         return std::make_unique<VoiceRig<>> (factory(), quenz::test::RigSettings { .voiceIndex = 1, .sampleRate = rate, .runEffects = false });
     }
@@ -39,13 +40,13 @@ struct KickB : ::testing::Test
     std::vector<float> hit()
     {
         auto rig = makeRig();
-        return rig->renderUntilIdle (rig->samples (5.0), 512, { { 0, note } });
+        return rig->renderUntilIdle (rig->samples (5.0), 512, { { 0, kickBNote } });
     }
 
     /** The centre of the spectrum from `from` to `to` seconds into a hit: where its pitch sits. */
     static double centroid (const std::vector<float>& output, double from, double to)
     {
-        return quenz::test::spectralCentroid (quenz::test::segment (output, sampleRate, from, to - from), sampleRate, 20.0, 5000.0);
+        return quenz::test::spectralCentroid (quenz::test::segment (output, testRate, from, to - from), testRate, 20.0, 5000.0);
     }
 };
 
@@ -75,7 +76,7 @@ TEST_F (KickB, VelocityRaisesTheAttack)
     // starts higher (and so loses its energy sooner). Without the envelope it is simply louder.
     const auto render = [this] (int velocity, int mode) {
         VoiceRig<> rig { factory(), { .voiceIndex = 1, .velocityMode = mode, .minLevel = 0.1f, .runEffects = false } };
-        return rig.render (rig.samples (0.2), 512, { { 0, note, velocity } });
+        return rig.render (rig.samples (0.2), 512, { { 0, kickBNote, velocity } });
     };
     std::vector<double> attacks, levels;
     for (const auto velocity : { 16, 64, 127 })
@@ -100,7 +101,7 @@ TEST_F (KickB, RingFollowsItsFrequency)
     for (const auto frequency : { 40.0f, 55.0f, 100.0f, 200.0f })
     {
         applySettings ({ { params.frequency.get(), frequency } });
-        const auto ring = quenz::test::spectralPeak (hit(), sampleRate, 0.5 * frequency, 3.0 * frequency);
+        const auto ring = quenz::test::spectralPeak (hit(), testRate, 0.5 * frequency, 3.0 * frequency);
         ratios.push_back (ring.frequency / frequency);
     }
     const auto [low, high] = std::minmax_element (ratios.begin(), ratios.end());
@@ -112,8 +113,8 @@ TEST_F (KickB, BodyRaisesThePitchOfTheAttack)
     applySettings ({ { params.pitch_mod.get(), 0.0f } });
     const auto flat = hit();
     // Without the pitch envelope the pitch holds over the hit.
-    const auto early = quenz::test::spectralPeak (flat, sampleRate, 20.0, 2000.0).frequency;
-    const auto late = quenz::test::spectralPeak (quenz::test::segment (flat, sampleRate, 0.03), sampleRate, 20.0, 2000.0).frequency;
+    const auto early = quenz::test::spectralPeak (flat, testRate, 20.0, 2000.0).frequency;
+    const auto late = quenz::test::spectralPeak (quenz::test::segment (flat, testRate, 0.03), testRate, 20.0, 2000.0).frequency;
     EXPECT_NEAR (late / early, 1.0, 0.01);
 
     applySettings ({ { params.pitch_mod.get(), 0.7f } });
@@ -131,7 +132,7 @@ TEST_F (KickB, PulseWidthSetsTheLengthOfTheNextPulse)
         applySettings ({ { params.pulse_width.get(), width } });
         auto rig = makeRig();
         rig->render (512, 512);
-        outputs.push_back (rig->render (rig->samples (0.1), 512, { { 0, note } }));
+        outputs.push_back (rig->render (rig->samples (0.1), 512, { { 0, kickBNote } }));
         pulseSamples.push_back (rig->voice.getTrigger().pulseSamples);
     }
     EXPECT_EQ (pulseSamples[1], 10 * pulseSamples[0]);
@@ -154,10 +155,10 @@ TEST_F (KickB, HitsStayAlikeOverALongRun)
     // Two minutes of hits every 500 ms: the DC a hit leaves in the circuit must not pile up.
     auto rig = makeRig();
     const auto spacing = rig->samples (0.5);
-    const auto first = rig->render (spacing, 512, { { 0, note } });
+    const auto first = rig->render (spacing, 512, { { 0, kickBNote } });
     std::vector<float> last;
     for (int h = 1; h < 240; ++h)
-        last = rig->render (spacing, 512, { { 0, note } });
+        last = rig->render (spacing, 512, { { 0, kickBNote } });
 
     using quenz::test::gainToDb;
     EXPECT_NEAR (gainToDb (quenz::test::peak (last)), gainToDb (quenz::test::peak (first)), 0.5);
@@ -173,7 +174,7 @@ TEST_F (KickB, StaysFiniteAtItsLoudestAtALowRate)
     {
         applySettings ({ { params.pulse_width.get(), width } });
         auto rig = makeRig (22050.0);
-        const auto output = rig->render (rig->samples (0.5), 256, { { 0, note }, { 3000, note } });
+        const auto output = rig->render (rig->samples (0.5), 256, { { 0, kickBNote }, { 3000, kickBNote } });
         EXPECT_EQ (rig->numRejectedBlocks, 0) << width;
         EXPECT_TRUE (std::all_of (output.begin(), output.end(), [] (float x) { return std::isfinite (x) && std::abs (x) < 2.0f; })) << width;
         EXPECT_GT (quenz::test::peak (output), 0.1f) << width;
@@ -185,20 +186,20 @@ TEST_F (KickB, TakesANewClickSettingOnlyWhenItRendersAgain)
     // A hit that starts the click glide from 1900 Hz down to 300 Hz is brighter in its first
     // milliseconds than one that plays at 300 Hz throughout, and alike once the glide is over.
     const auto firstMilliseconds = [] (const std::vector<float>& output) {
-        return quenz::test::bandEnergy (quenz::test::segment (output, sampleRate, 0.0, 0.005), sampleRate, 1000.0, 20000.0);
+        return quenz::test::bandEnergy (quenz::test::segment (output, testRate, 0.0, 0.005), testRate, 1000.0, 20000.0);
     };
-    const auto hitLength = (int) (0.2 * sampleRate);
+    const auto hitLength = (int) (0.2 * testRate);
 
     auto rig = makeRig();
-    rig->renderUntilIdle (rig->samples (5.0), 512, { { 0, note } });
+    rig->renderUntilIdle (rig->samples (5.0), 512, { { 0, kickBNote } });
     ASSERT_TRUE (rig->isIdle());
     applySettings ({ { params.tone.get(), 300.0f } });
     rig->render (rig->samples (1.0), 512); // idle: the cutoff stays
-    const auto moved = rig->render (hitLength, 512, { { 0, note } });
+    const auto moved = rig->render (hitLength, 512, { { 0, kickBNote } });
 
-    const auto throughout = makeRig()->render (hitLength, 512, { { 0, note } });
+    const auto throughout = makeRig()->render (hitLength, 512, { { 0, kickBNote } });
     EXPECT_GT (firstMilliseconds (moved), 3.0 * firstMilliseconds (throughout));
-    for (auto n = (std::size_t) (0.06 * sampleRate); n < moved.size(); ++n)
+    for (auto n = (std::size_t) (0.06 * testRate); n < moved.size(); ++n)
         ASSERT_NEAR (moved[n], throughout[n], 1.0e-4f) << n;
 }
 } // namespace

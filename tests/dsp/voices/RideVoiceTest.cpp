@@ -1,5 +1,6 @@
 #include "support/AudioAnalysis.h"
 #include "support/StandardVoiceChecks.h"
+#include "support/TestSignals.h"
 #include "support/VoiceParamsTree.h"
 #include "support/VoiceRig.h"
 
@@ -14,8 +15,7 @@ namespace
 using namespace quenz;
 using namespace quenz::test;
 
-constexpr int note = 73;
-constexpr double fs = 48000.0;
+constexpr int rideNote = 73;
 
 struct Ride : ::testing::Test
 {
@@ -31,7 +31,7 @@ struct Ride : ::testing::Test
     std::vector<float> hit (double seconds, int blockSize = 64, int hitSample = 0)
     {
         VoiceRig rig { factory(), { .voiceIndex = 13, .runEffects = false } };
-        return rig.render (rig.samples (seconds), blockSize, { Hit { hitSample, note, 127 } });
+        return rig.render (rig.samples (seconds), blockSize, { Hit { hitSample, rideNote, 127 } });
     }
 
     /** The bell loud over quiet noise, untouched by the high-passes. */
@@ -69,8 +69,8 @@ TEST_F (Ride, BlockSizesAgreeOverTheWholeHit)
     const auto measure = [&] (int blockSize) {
         const auto out = hit (1.5, blockSize, 200);
         // The decay over the first 0.25 s, where the ring is well above the noise.
-        const auto early = segment (out, fs, 0.0, 0.25);
-        return quenz::test::HitMeasures { gainToDb (rms (out)), spectralPeak (segment (out, fs, 0.01, 0.3), fs, 1000.0, 5000.0).frequency, t60Seconds (early, fs, -3.0, -12.0) };
+        const auto early = segment (out, testRate, 0.0, 0.25);
+        return quenz::test::HitMeasures { gainToDb (rms (out)), spectralPeak (segment (out, testRate, 0.01, 0.3), testRate, 1000.0, 5000.0).frequency, t60Seconds (early, testRate, -3.0, -12.0) };
     };
     quenz::test::expectBlockSizesAlike (measure);
 }
@@ -86,7 +86,7 @@ TEST_F (Ride, BellRingsAtItsFrequencyAndMovesWithTheRepitch)
     {
         bellAlone (c.frequency, c.repitch);
         const auto expected = c.frequency * std::pow (2.5, (double) c.repitch);
-        const auto found = spectralPeak (segment (hit (0.4), fs, 0.01, 0.3), fs, 0.8 * expected, 1.2 * expected).frequency;
+        const auto found = spectralPeak (segment (hit (0.4), testRate, 0.01, 0.3), testRate, 0.8 * expected, 1.2 * expected).frequency;
         EXPECT_NEAR (found / expected, 1.0, 0.005) << c.frequency << " Hz, repitch " << c.repitch;
     }
 }
@@ -95,10 +95,10 @@ TEST_F (Ride, BellAtZeroLeavesNoBellLine)
 {
     // A fresh voice plays the same noise: what the bell adds at its frequency is all that differs.
     bellAlone (1500.0f);
-    const auto withBell = amplitudeAt (segment (hit (0.4), fs, 0.01, 0.3), fs, 1500.0);
+    const auto withBell = amplitudeAt (segment (hit (0.4), testRate, 0.01, 0.3), testRate, 1500.0);
     applySettings ({ { p.ring.get(), 0.0f } });
     const auto out = hit (0.4);
-    const auto withoutBell = amplitudeAt (segment (out, fs, 0.01, 0.3), fs, 1500.0);
+    const auto withoutBell = amplitudeAt (segment (out, testRate, 0.01, 0.3), testRate, 1500.0);
     EXPECT_GT (gainToDb (withBell / withoutBell), 30.0);
     EXPECT_GT (peak (out), 0.0f); // the noise still sounds
 }
@@ -117,7 +117,7 @@ TEST_F (Ride, LengthSetsTheDecay)
     for (const auto decay : { 100.0f, 580.0f, 1500.0f })
     {
         applySettings ({ { p.decay.get(), decay } });
-        const auto t60 = t60Seconds (hit (3.0), fs);
+        const auto t60 = t60Seconds (hit (3.0), testRate);
         EXPECT_GT (t60, previous * 1.5) << decay << " ms";
         previous = t60;
     }
@@ -131,10 +131,10 @@ TEST_F (Ride, AHitRestartsTheFadeInAtItsOwnSample)
     applySettings ({ { p.attack.get(), 50.0f }, { p.repitchParams.repitch.get(), 0.0f }, { p.ring.get(), 1.0f }, { p.noise_level.get(), -24.0f } });
     const auto inside = hit (0.1, 512, 300);
     const auto own = hit (0.1, 100, 300);
-    const auto attack = [] (const std::vector<float>& out) { return rms (segment (out, fs, 300.0 / fs, 0.01)); };
+    const auto attack = [] (const std::vector<float>& out) { return rms (segment (out, testRate, 300.0 / testRate, 0.01)); };
     EXPECT_NEAR (gainToDb (attack (inside) / attack (own)), 0.0, 0.5);
     // Ramp gains around 5 ms after the hit, 240 / 2400: far below the full level 60 ms later.
-    EXPECT_LT (attack (inside), 0.5 * rms (segment (inside, fs, 300.0 / fs + 0.06, 0.01)));
+    EXPECT_LT (attack (inside), 0.5 * rms (segment (inside, testRate, 300.0 / testRate + 0.06, 0.01)));
 }
 
 TEST_F (Ride, ANewAttackLengthEndsARunningFadeIn)
@@ -142,7 +142,7 @@ TEST_F (Ride, ANewAttackLengthEndsARunningFadeIn)
     applySettings ({ { p.attack.get(), 50.0f }, { p.repitchParams.repitch.get(), 0.0f } });
     const auto render = [&] (float laterAttack) {
         VoiceRig rig { factory(), { .voiceIndex = 13, .runEffects = false } };
-        auto out = rig.render (rig.samples (0.01), 64, { Hit { 0, note, 127 } });
+        auto out = rig.render (rig.samples (0.01), 64, { Hit { 0, rideNote, 127 } });
         applySettings ({ { p.attack.get(), laterAttack } });
         const auto rest = rig.render (rig.samples (0.02), 64);
         out.insert (out.end(), rest.begin(), rest.end());
@@ -152,7 +152,7 @@ TEST_F (Ride, ANewAttackLengthEndsARunningFadeIn)
     const auto kept = render (50.0f);
     const auto changed = render (20.0f);
     // 15 to 25 ms into a 50 ms ramp the gain is at 0.3 to 0.5; a ramp ended is at 1.
-    const auto later = [] (const std::vector<float>& out) { return rms (segment (out, fs, 0.015, 0.01)); };
+    const auto later = [] (const std::vector<float>& out) { return rms (segment (out, testRate, 0.015, 0.01)); };
     EXPECT_GT (gainToDb (later (changed) / later (kept)), 5.0);
 }
 } // namespace
@@ -164,7 +164,7 @@ TEST_F (Ride, BellCutoffAboveNyquistStaysStable)
     // 20 kHz lies above the Nyquist frequency at 22.05 kHz: the high-pass stays just below it.
     applySettings ({ { p.ring.get(), 1.0f }, { p.ring_cutoff.get(), 20000.0f }, { p.repitchParams.repitch.get(), 1.0f } });
     VoiceRig rig { factory(), { .voiceIndex = 13, .sampleRate = 22050.0, .runEffects = false } };
-    const auto out = rig.render (rig.samples (0.5), 256, { Hit { 0, note, 127 }, Hit { rig.samples (0.2), note, 127 } });
+    const auto out = rig.render (rig.samples (0.5), 256, { Hit { 0, rideNote, 127 }, Hit { rig.samples (0.2), rideNote, 127 } });
     EXPECT_EQ (rig.numRejectedBlocks, 0);
     EXPECT_GT (peak (out), 0.0f);
     EXPECT_LT (peak (out), 4.0f);

@@ -1,5 +1,6 @@
 #include "support/AudioAnalysis.h"
 #include "support/StandardVoiceChecks.h"
+#include "support/TestSignals.h"
 #include "support/VoiceParamsTree.h"
 #include "support/VoiceRig.h"
 
@@ -18,8 +19,8 @@ using quenz::test::applySettings;
 using quenz::test::Hit;
 using quenz::test::VoiceRig;
 
-constexpr double sampleRate = 48000.0;
-constexpr int note = 70;
+using quenz::test::testRate;
+constexpr int rimNote = 70;
 
 struct Rim : ::testing::Test
 {
@@ -40,7 +41,7 @@ struct Rim : ::testing::Test
     std::vector<float> hit (bool quiet = false)
     {
         auto rig = makeRig (quiet);
-        return rig->renderUntilIdle (rig->samples (3.0), 256, { { 0, note, quiet ? 1 : 127 } });
+        return rig->renderUntilIdle (rig->samples (3.0), 256, { { 0, rimNote, quiet ? 1 : 127 } });
     }
 
     /** The ring of one resonator: the other turned down, a long envelope and a low cutoff. */
@@ -50,7 +51,7 @@ struct Rim : ::testing::Test
                          { params.oscGain[(std::size_t) (1 - resonator)].get(), -12.0f },
                          { params.snappy.get(), 0.0f },
                          { params.cutoff.get(), 500.0f } });
-        return quenz::test::spectralPeak (hit (true), sampleRate, 200.0, 10000.0).frequency;
+        return quenz::test::spectralPeak (hit (true), testRate, 200.0, 10000.0).frequency;
     }
 };
 
@@ -89,7 +90,7 @@ TEST_F (Rim, DecayFeedsTheRingBack)
     for (const auto decay : { 0.0f, 0.5f, 1.0f })
     {
         applySettings ({ { params.decay.get(), decay } });
-        t60s.push_back (quenz::test::t60Seconds (hit(), sampleRate));
+        t60s.push_back (quenz::test::t60Seconds (hit(), testRate));
     }
     std::cout << "rim T60 at decay 0, 0.5, 1: " << t60s[0] << ", " << t60s[1] << ", " << t60s[2] << " s\n";
     EXPECT_LT (t60s[0], t60s[1]);
@@ -102,7 +103,7 @@ TEST_F (Rim, SnappyShortensTheHit)
     for (const auto snappy : { 0.0f, 0.5f, 1.0f })
     {
         applySettings ({ { params.snappy.get(), snappy } });
-        t60s.push_back (quenz::test::t60Seconds (hit(), sampleRate));
+        t60s.push_back (quenz::test::t60Seconds (hit(), testRate));
     }
     std::cout << "rim T60 at snappy 0, 0.5, 1: " << t60s[0] << ", " << t60s[1] << ", " << t60s[2] << " s\n";
     EXPECT_GT (t60s[0], t60s[1]);
@@ -126,13 +127,13 @@ TEST_F (Rim, AResonatorChangeAndItsUndoRestoreTheCircuit)
         if (detour)
         {
             applySettings ({ { params.resonatorRfb[0].get(), 150000.0f }, { params.resonatorC58[1].get(), 1.5e-9f }, { params.resonatorRg[1].get(), 9000.0f } });
-            rig->render (rig->samples (0.05), 256, { { 0, note } });
+            rig->render (rig->samples (0.05), 256, { { 0, rimNote } });
             applySettings ({ { params.resonatorRfb[0].get(), params.resonatorRfb[0]->getDefaultPlainValue() },
                              { params.resonatorC58[1].get(), params.resonatorC58[1]->getDefaultPlainValue() },
                              { params.resonatorRg[1].get(), params.resonatorRg[1]->getDefaultPlainValue() } });
         }
         rig->voice.resetAndSettle (rig->arena);
-        return rig->render (rig->samples (0.3), 256, { { 0, note } });
+        return rig->render (rig->samples (0.3), 256, { { 0, rimNote } });
     };
     EXPECT_EQ (settledHit (true), settledHit (false));
 }

@@ -14,7 +14,7 @@ namespace
 using namespace quenz;
 using namespace quenz::test;
 
-constexpr int note = 62;
+constexpr int snareANote = 62;
 
 struct SnareA : ::testing::Test
 {
@@ -30,7 +30,7 @@ struct SnareA : ::testing::Test
     std::vector<float> hit (double seconds = 0.5, int blockSize = 64)
     {
         VoiceRig rig { factory(), { .voiceIndex = 2, .runEffects = false } };
-        return rig.render (rig.samples (seconds), blockSize, { Hit { 0, note, 127 } });
+        return rig.render (rig.samples (seconds), blockSize, { Hit { 0, snareANote, 127 } });
     }
 
     /** The first low mode at a size and repitch, with the sizzle turned down. */
@@ -91,7 +91,7 @@ TEST_F (SnareA, HitsLandAtTheSameOffsetBlockAfterBlock)
     VoiceRig rig { factory(), { .voiceIndex = 2, .runEffects = false } };
     std::vector<Hit> hits;
     for (int t = 0; t < rig.samples (20.0); t += rig.samples (0.25))
-        hits.emplace_back (t, note, 127);
+        hits.emplace_back (t, snareANote, 127);
     const auto out = rig.render (rig.samples (20.0), 64, hits);
     const auto found = onsets (out, 48000.0);
     ASSERT_EQ (found.size(), hits.size());
@@ -113,9 +113,9 @@ TEST_F (SnareA, AFactorJumpOnANewHitLeavesNoPulseOrDropout)
     const auto render = [&] (float firstRepitch) {
         applySettings ({ { p.repitchParams.repitch.get(), firstRepitch } });
         VoiceRig rig { factory(), { .voiceIndex = 2, .runEffects = false } };
-        auto out = rig.render (rig.samples (0.1), 64, { Hit { 0, note, 127 } });
+        auto out = rig.render (rig.samples (0.1), 64, { Hit { 0, snareANote, 127 } });
         applySettings ({ { p.repitchParams.repitch.get(), 1.0f } });
-        const auto second = rig.render (rig.samples (0.2), 64, { Hit { 10, note, 127 } });
+        const auto second = rig.render (rig.samples (0.2), 64, { Hit { 10, snareANote, 127 } });
         out.insert (out.end(), second.begin(), second.end());
         return out;
     };
@@ -127,11 +127,11 @@ TEST_F (SnareA, AFactorJumpOnANewHitLeavesNoPulseOrDropout)
 TEST_F (SnareA, StartsFromSixteenZerosAfterReset)
 {
     VoiceRig rig { factory(), { .voiceIndex = 2, .runEffects = false } };
-    (void) rig.render (rig.samples (0.05), 64, { Hit { 0, note, 127 } });
+    (void) rig.render (rig.samples (0.05), 64, { Hit { 0, snareANote, 127 } });
     rig.voice.reset();
     // A hit at the block's first sample: the queued zeros come out before it, then the hit.
     juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 127), 0);
+    midi.addEvent (juce::MidiMessage::noteOn (1, snareANote, (juce::uint8) 127), 0);
     const auto out = rig.block (64, midi);
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ (out[(size_t) i], 0.0f) << i;
@@ -147,7 +147,7 @@ TEST_F (SnareA, AFactorChangeWhileIdleTakesHoldForTheNextHit)
     applySettings ({ { p.repitchParams.repitch.get(), 1.0f } });
     (void) rig.block (64);
     EXPECT_FLOAT_EQ (voice.getCurrentFactor(), 1.5f);
-    const auto out = rig.render (rig.samples (0.6), 64, { Hit { 0, note, 127 } });
+    const auto out = rig.render (rig.samples (0.6), 64, { Hit { 0, snareANote, 127 } });
     EXPECT_NEAR (spectralPeak (segment (out, 48000.0, 0.03), 48000.0, 100.0, 400.0).frequency, 225.0, 2.25);
 }
 
@@ -156,7 +156,7 @@ TEST_F (SnareA, NoiseCutoffBeyondTheFilterLimitStaysFinite)
     // At 22.05 kHz a 20 kHz cutoff lies beyond 0.49 fs; with no hit the voice decays to silence.
     applySettings ({ { p.noise_cutoff.get(), 20000.0f }, { p.noise_q.get(), 5.0f } });
     VoiceRig rig { factory(), { .voiceIndex = 2, .sampleRate = 22050.0, .runEffects = false } };
-    const auto out = rig.render (rig.samples (1.0), 64, { Hit { 0, note, 127 } });
+    const auto out = rig.render (rig.samples (1.0), 64, { Hit { 0, snareANote, 127 } });
     for (const auto x : out)
         ASSERT_TRUE (std::isfinite (x));
     EXPECT_LT (rms (segment (out, 22050.0, 0.9)), 1.0e-4);
@@ -171,7 +171,7 @@ TEST_F (SnareA, SizzleStaysFiniteAtItsHottestWithBothNotesAtOnce)
     // Both notes at one sample double the pulse: the sigmoid sees inputs far beyond its range.
     applySettings ({ { p.noise_q.get(), 5.0f }, { p.noise_sizzle.get(), 1.0f }, { p.noise_level.get(), 6.0f } });
     VoiceRig rig { factory(), { .voiceIndex = 2, .runEffects = false } };
-    const auto out = rig.render (rig.samples (0.5), 64, { Hit { 0, note, 127 }, Hit { 0, note - 24, 127 } });
+    const auto out = rig.render (rig.samples (0.5), 64, { Hit { 0, snareANote, 127 }, Hit { 0, snareANote - 24, 127 } });
     for (const auto x : out)
         ASSERT_TRUE (std::isfinite (x));
     EXPECT_GT (peak (out), 0.1f);

@@ -1,6 +1,7 @@
 #include "support/AudioAnalysis.h"
 #include "support/PulseVoice.h"
 #include "support/StandardVoiceChecks.h"
+#include "support/TestSignals.h"
 #include "support/VoiceParamsTree.h"
 #include "support/VoiceRig.h"
 
@@ -15,8 +16,7 @@ namespace
 using namespace quenz;
 using namespace quenz::test;
 
-constexpr int note = 63;
-constexpr double fs = 48000.0;
+constexpr int snareBNote = 63;
 
 struct SnareB : ::testing::Test
 {
@@ -32,7 +32,7 @@ struct SnareB : ::testing::Test
     std::vector<float> hit (double seconds = 0.5)
     {
         VoiceRig rig { factory(), { .voiceIndex = 3, .runEffects = false } };
-        return rig.render (rig.samples (seconds), 64, { Hit { 0, note, 127 } });
+        return rig.render (rig.samples (seconds), 64, { Hit { 0, snareBNote, 127 } });
     }
 
     /** The tone without the sizzle and without the pitch dip, at the voice's own speed. */
@@ -43,7 +43,7 @@ struct SnareB : ::testing::Test
 
     double bodyPeak()
     {
-        return spectralPeak (segment (hit (0.6), fs, 0.02), fs, 100.0, 300.0).frequency;
+        return spectralPeak (segment (hit (0.6), testRate, 0.02), testRate, 100.0, 300.0).frequency;
     }
 };
 
@@ -82,9 +82,9 @@ TEST_F (SnareB, OvertoneSitsAboveTheBodyByItsRatio)
     {
         applySettings ({ { p.snare_freq.get(), frequency } });
         VoiceRig rig { factory(), { .voiceIndex = 3, .velocityMode = 1, .minLevel = 0.001f, .runEffects = false } };
-        const auto out = rig.render (rig.samples (0.6), 64, { Hit { 0, note, 1 } });
-        const auto body = spectralPeak (segment (out, fs, 0.02), fs, 100.0, 300.0).frequency;
-        const auto overtone = spectralPeak (segment (out, fs, 0.0, 0.1), fs, 2.2 * body, 3.6 * body).frequency;
+        const auto out = rig.render (rig.samples (0.6), 64, { Hit { 0, snareBNote, 1 } });
+        const auto body = spectralPeak (segment (out, testRate, 0.02), testRate, 100.0, 300.0).frequency;
+        const auto overtone = spectralPeak (segment (out, testRate, 0.0, 0.1), testRate, 2.2 * body, 3.6 * body).frequency;
         EXPECT_NEAR (overtone / body, dsp::SnareVoiceB::overtoneRatio, 0.03 * dsp::SnareVoiceB::overtoneRatio) << frequency << " Hz";
     }
 }
@@ -97,7 +97,7 @@ TEST_F (SnareB, BodyLengthensTheRing)
     {
         applySettings ({ { p.snare_decay.get(), body } });
         const auto out = hit (1.5);
-        const auto t60 = t60Seconds (out, fs);
+        const auto t60 = t60Seconds (out, testRate);
         EXPECT_GT (t60, previous * 1.2) << "body " << body;
         previous = t60;
         EXPECT_LT (peak (out), 1.0f);
@@ -112,11 +112,11 @@ TEST_F (SnareB, PulseWidthSetsTheLengthOfTheNextHitsPulses)
     VoiceRig<PulseVoice> rig { RigSettings { .voiceIndex = 3 } };
     auto& trigger = rig.voice.emplaceTrigger<dsp::SnareTrigger> (p.pulse_width.get());
     trigger.midiEnabled = true;
-    trigger.prepare (fs);
+    trigger.prepare (testRate);
 
-    const auto first = rig.render (64, 64, { Hit { 40, note } });
+    const auto first = rig.render (64, 64, { Hit { 40, snareBNote } });
     applySettings ({ { p.pulse_width.get(), 0.1f } });
-    const auto next = rig.render (256, 64, { Hit { 136, note } });
+    const auto next = rig.render (256, 64, { Hit { 136, snareBNote } });
 
     std::vector<float> expected (256, 0.0f);
     std::fill_n (expected.begin(), 48 - 24, 1.0f);

@@ -1,5 +1,6 @@
 #include "support/AudioAnalysis.h"
 #include "support/StandardVoiceChecks.h"
+#include "support/TestSignals.h"
 #include "support/VoiceParamsTree.h"
 #include "support/VoiceRig.h"
 
@@ -19,7 +20,7 @@ using quenz::test::RigSettings;
 using quenz::test::VoiceArenas;
 using quenz::test::VoiceRig;
 
-constexpr double rate = 48000.0;
+using quenz::test::testRate;
 
 /** Tom low on the plug-in's voice tree, rendered without its effect chain. */
 struct TomLow : ::testing::Test
@@ -34,7 +35,7 @@ struct TomLow : ::testing::Test
 
     std::unique_ptr<VoiceRig<>> rig()
     {
-        return std::make_unique<VoiceRig<>> (factory(), RigSettings { .voiceIndex = 7, .sampleRate = rate, .runEffects = false });
+        return std::make_unique<VoiceRig<>> (factory(), RigSettings { .voiceIndex = 7, .sampleRate = testRate, .runEffects = false });
     }
 
     std::vector<float> hit (double seconds, bool pitchSnap = false)
@@ -47,7 +48,7 @@ struct TomLow : ::testing::Test
     /** The strongest line of a hit's ring, once the attack has passed. */
     double bodyFrequency (bool pitchSnap = false)
     {
-        return test::spectralPeak (test::segment (hit (1.5, pitchSnap), rate, 0.05), rate, 20.0, 2000.0).frequency;
+        return test::spectralPeak (test::segment (hit (1.5, pitchSnap), testRate, 0.05), testRate, 20.0, 2000.0).frequency;
     }
 };
 
@@ -107,7 +108,7 @@ TEST_F (TomLow, RingsLongerWithMoreSustainAndMoreLength)
     applySettings ({ { params.rumble.get(), 0.0f } });
     const auto t60 = [this] (float sustain, float q) {
         applySettings ({ { params.sustain.get(), sustain }, { params.q.get(), q } });
-        return test::t60Seconds (hit (10.0), rate);
+        return test::t60Seconds (hit (10.0), testRate);
     };
 
     double previous = 0.0;

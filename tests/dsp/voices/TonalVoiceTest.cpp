@@ -1,5 +1,6 @@
 #include "support/AudioAnalysis.h"
 #include "support/StandardVoiceChecks.h"
+#include "support/TestSignals.h"
 #include "support/VoiceParamsTree.h"
 #include "support/VoiceRig.h"
 
@@ -19,7 +20,7 @@ using quenz::test::RigSettings;
 using quenz::test::VoiceArenas;
 using quenz::test::VoiceRig;
 
-constexpr double rate = 48000.0;
+using quenz::test::testRate;
 
 /** The tonal voice on the plug-in's voice tree, rendered without its effect chain. */
 struct Tonal : ::testing::Test
@@ -27,13 +28,13 @@ struct Tonal : ::testing::Test
     test::VoiceParamsTree tree;
     dsp::TonalParams& params = tree.voices.tonal;
 
-    std::unique_ptr<VoiceRig<>> rig (double sampleRate = rate)
+    std::unique_ptr<VoiceRig<>> rig (double sampleRate = testRate)
     {
         return std::make_unique<VoiceRig<>> ([this] (VoiceArenas& a) { return a.objects.construct<dsp::TonalVoice> (params, a.chains); },
                                              RigSettings { .voiceIndex = 14, .sampleRate = sampleRate, .runEffects = false });
     }
 
-    std::vector<float> hit (double seconds, double sampleRate = rate)
+    std::vector<float> hit (double seconds, double sampleRate = testRate)
     {
         auto r = rig (sampleRate);
         return r->render (r->samples (seconds), 512, { { 0, 74, 127 } });
@@ -42,7 +43,7 @@ struct Tonal : ::testing::Test
     /** Where the strongest line near an expected one lies. */
     static double lineNear (const std::vector<float>& signal, double expected)
     {
-        return test::spectralPeak (signal, rate, 0.9 * expected, 1.1 * expected).frequency;
+        return test::spectralPeak (signal, testRate, 0.9 * expected, 1.1 * expected).frequency;
     }
 };
 
@@ -66,7 +67,7 @@ TEST_F (Tonal, OneHarmonicRingsAtHalfTheFrequency)
     for (const float frequency : { 150.01f, 999.0f })
     {
         applySettings ({ { params.frequency.get(), frequency } });
-        EXPECT_NEAR (test::spectralPeak (hit (1.0), rate, 20.0, 20000.0).frequency, 0.5 * frequency, 0.005 * 0.5 * frequency);
+        EXPECT_NEAR (test::spectralPeak (hit (1.0), testRate, 20.0, 20000.0).frequency, 0.5 * frequency, 0.005 * 0.5 * frequency);
     }
 }
 
@@ -86,7 +87,7 @@ TEST_F (Tonal, ForceStretchesTheSeriesOfPartials)
         if (force == 1.0f)
         {
             // The harmonic places in between hold nothing.
-            EXPECT_LT (test::amplitudeAt (output, rate, 300.0), 0.01 * test::amplitudeAt (output, rate, 400.0));
+            EXPECT_LT (test::amplitudeAt (output, testRate, 300.0), 0.01 * test::amplitudeAt (output, testRate, 400.0));
         }
     }
 }
@@ -97,7 +98,7 @@ TEST_F (Tonal, OneHarmonicFallsSixtyDecibelsPerDecayTime)
     for (const float decayMs : { 200.0f, 750.0f, 5000.0f })
     {
         applySettings ({ { params.decay.get(), decayMs } });
-        const auto slope = test::decaySlopeDbPerSecond (hit (2.0 * decayMs * 0.001 + 1.0), rate, -20.0, -50.0);
+        const auto slope = test::decaySlopeDbPerSecond (hit (2.0 * decayMs * 0.001 + 1.0), testRate, -20.0, -50.0);
         const double expected = -60.0 / (decayMs * 0.001);
         EXPECT_NEAR (slope, expected, 0.05 * std::abs (expected)) << "decay " << decayMs << " ms";
     }
@@ -150,8 +151,8 @@ TEST_F (Tonal, NoPartialLiesAboveTheTopOfTheBand)
                      { params.decay_scale.get(), 1.0f },
                      { params.tone_cutoff.get(), 10000.0f } });
     const auto output = hit (1.0);
-    const auto top = test::bandEnergy (output, rate, 0.495 * rate, 0.5 * rate);
-    const auto sixth = test::bandEnergy (output, rate, 17000.0, 18000.0);
+    const auto top = test::bandEnergy (output, testRate, 0.495 * testRate, 0.5 * testRate);
+    const auto sixth = test::bandEnergy (output, testRate, 17000.0, 18000.0);
     EXPECT_LT (top, 1.0e-5 * sixth);
 }
 } // namespace

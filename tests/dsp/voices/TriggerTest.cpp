@@ -14,10 +14,10 @@ using quenz::test::VoiceRig;
 
 namespace
 {
-constexpr int pulse = 48; // 1 ms at 48 kHz
+constexpr int pulseLength = 48; // 1 ms at 48 kHz
 
 /** Rectangular pulses of the given level at the given starts, added up, over totalSamples. */
-std::vector<float> pulsesAt (int totalSamples, const std::vector<int>& starts, float level = 1.0f, int length = pulse)
+std::vector<float> pulsesAt (int totalSamples, const std::vector<int>& starts, float level = 1.0f, int length = pulseLength)
 {
     std::vector<float> expected ((size_t) totalSamples, 0.0f);
     for (const auto start : starts)
@@ -116,7 +116,7 @@ TEST (Trigger, APulseCrossingTheBlockEdgeSetsTheFirstOffsetOnlyWhereItStarts)
 
     const auto second = rig.block (64);
     EXPECT_EQ (rig.voice.getTrigger().firstPulseOffset, -1);
-    EXPECT_EQ (second, pulsesAt (64, { 0 }, 1.0f, pulse - 10));
+    EXPECT_EQ (second, pulsesAt (64, { 0 }, 1.0f, pulseLength - 10));
 }
 
 TEST (Trigger, APadClickPlaysOnceFromTheStartOfTheNextBlock)

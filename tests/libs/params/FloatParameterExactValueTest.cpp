@@ -1,3 +1,5 @@
+#include "PlainText.h"
+
 #include <params/FloatParameter.h>
 
 #include <gtest/gtest.h>
@@ -10,8 +12,8 @@ namespace
 {
 using qlib::params::FloatParameter;
 
-juce::String plainText (float x) { return juce::String (x, 3); }
-float plainNumber (const juce::String& text) { return text.getFloatValue(); }
+using qlib::params::test::plainNumber;
+using qlib::params::test::plainText;
 
 /** A frequency range as the voices use it: 20 Hz to 20 kHz, 1 kHz in the middle. */
 juce::NormalisableRange<float> frequencyRange()

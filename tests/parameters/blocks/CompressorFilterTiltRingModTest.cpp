@@ -15,12 +15,6 @@ using namespace quenz;
 using namespace quenz::dsp;
 using qlib::params::ParamHolder;
 
-struct VoiceText
-{
-    const char* idPrefix;
-    const char* displayPrefix;
-};
-
 struct CompressorCase
 {
     VoiceText voice;

@@ -116,20 +116,15 @@ TEST_F (BlockParamsTest, ValueRangesOfTheVoice)
     EXPECT_FALSE (block.toneRange.symmetricSkew);
 }
 
-int hostIndexOf (const std::vector<std::string>& ids, const char* id)
-{
-    return static_cast<int> (std::find (ids.begin(), ids.end(), id) - ids.begin());
-}
-
 TEST (BlockParamsInTheTree, HostIndices)
 {
     const quenz::state::ParamsState tree;
     const auto ids = idsOf (tree);
-    const int first = hostIndexOf (ids, "block_freq");
+    const int first = positionOf (ids, "block_freq");
     ASSERT_LT (first, static_cast<int> (ids.size()));
-    EXPECT_EQ (hostIndexOf (ids, "block_disperser_dispersion"), first + 6);
-    EXPECT_EQ (hostIndexOf (ids, "block_compressor_amount"), first + 16);
-    EXPECT_EQ (hostIndexOf (ids, "block_mixer_gain"), first + 25);
+    EXPECT_EQ (positionOf (ids, "block_disperser_dispersion"), first + 6);
+    EXPECT_EQ (positionOf (ids, "block_compressor_amount"), first + 16);
+    EXPECT_EQ (positionOf (ids, "block_mixer_gain"), first + 25);
     // With every voice group in place the block group is host parameters 854 to 903.
     if (ids.size() == 1041)
     {

@@ -8,8 +8,6 @@ namespace
 using namespace quenz::test;
 using quenz::dsp::CongaParams;
 
-const char* const ohms = "\xce\xa9"; // U+03A9
-
 std::vector<Row> congaRows (float toneDefault, const char* toneText)
 {
     std::vector<Row> rows {

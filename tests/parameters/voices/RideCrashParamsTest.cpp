@@ -239,25 +239,20 @@ TEST_F (RideCrashParamsTest, ValueRangesOfTheVoices)
     }
 }
 
-int hostIndexOf (const std::vector<std::string>& ids, const char* id)
-{
-    return static_cast<int> (std::find (ids.begin(), ids.end(), id) - ids.begin());
-}
-
 TEST (RideCrashParamsInTheTree, HostIndices)
 {
     const quenz::state::ParamsState tree;
     const auto ids = idsOf (tree);
-    EXPECT_EQ (hostIndexOf (ids, "ride_decay"), 468);
-    EXPECT_EQ (hostIndexOf (ids, "ride_repitch_repitch"), 471);
-    EXPECT_EQ (hostIndexOf (ids, "ride_attack"), 477);
-    EXPECT_EQ (hostIndexOf (ids, "ride_ring_mod_ringmod"), 478);
-    EXPECT_EQ (hostIndexOf (ids, "ride_sat_saturation"), 485);
-    EXPECT_EQ (hostIndexOf (ids, "ride_cymbal_eq_amount"), 488);
-    EXPECT_EQ (hostIndexOf (ids, "ride_mixer_gain"), 498);
-    EXPECT_EQ (hostIndexOf (ids, "crash_low_cut"), 523);
-    EXPECT_EQ (hostIndexOf (ids, "crash_ring_mod_ringmod"), 532);
-    EXPECT_EQ (hostIndexOf (ids, "crash_cymbal_eq_amount"), 542);
-    EXPECT_EQ (hostIndexOf (ids, "crash_mixer_gain"), 552);
+    EXPECT_EQ (positionOf (ids, "ride_decay"), 468);
+    EXPECT_EQ (positionOf (ids, "ride_repitch_repitch"), 471);
+    EXPECT_EQ (positionOf (ids, "ride_attack"), 477);
+    EXPECT_EQ (positionOf (ids, "ride_ring_mod_ringmod"), 478);
+    EXPECT_EQ (positionOf (ids, "ride_sat_saturation"), 485);
+    EXPECT_EQ (positionOf (ids, "ride_cymbal_eq_amount"), 488);
+    EXPECT_EQ (positionOf (ids, "ride_mixer_gain"), 498);
+    EXPECT_EQ (positionOf (ids, "crash_low_cut"), 523);
+    EXPECT_EQ (positionOf (ids, "crash_ring_mod_ringmod"), 532);
+    EXPECT_EQ (positionOf (ids, "crash_cymbal_eq_amount"), 542);
+    EXPECT_EQ (positionOf (ids, "crash_mixer_gain"), 552);
 }
 } // namespace

@@ -8,8 +8,6 @@ namespace
 using namespace quenz::test;
 using quenz::dsp::RimParams;
 
-const std::string ohms = "\xce\xa9"; // U+03A9
-
 std::vector<Row> rimRows()
 {
     std::vector<Row> rows {

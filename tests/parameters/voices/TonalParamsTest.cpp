@@ -130,19 +130,14 @@ TEST_F (TonalParamsTest, OtherTexts)
     EXPECT_FLOAT_EQ (tonal.phase_accum->convertTo0to1 (0.0f), 0.5f);
 }
 
-int hostIndexOf (const std::vector<std::string>& ids, const char* id)
-{
-    return static_cast<int> (std::find (ids.begin(), ids.end(), id) - ids.begin());
-}
-
 TEST (TonalParamsInTheTree, LastVoiceGroupBeforeTheVelocityParameters)
 {
     const quenz::state::ParamsState tree;
     const auto ids = idsOf (tree);
-    const int first = hostIndexOf (ids, "tonal_frequency");
-    EXPECT_EQ (hostIndexOf (ids, "velocity_mode"), first + 51);
-    EXPECT_EQ (hostIndexOf (ids, "tonal_sat_amount"), first + 13);
-    EXPECT_EQ (hostIndexOf (ids, "tonal_compressor_amount"), first + 17);
+    const int first = positionOf (ids, "tonal_frequency");
+    EXPECT_EQ (positionOf (ids, "velocity_mode"), first + 51);
+    EXPECT_EQ (positionOf (ids, "tonal_sat_amount"), first + 13);
+    EXPECT_EQ (positionOf (ids, "tonal_compressor_amount"), first + 17);
     // With every voice group in place the tonal group is host parameters 957 to 1007.
     if (ids.size() == 1041)
     {

@@ -126,6 +126,15 @@ bool is_one_colour (const juce::Image& image)
     return true;
 }
 
+bool regions_differ (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return true;
+    return false;
+}
+
 std::vector<std::string> check_editor (gui::Quenz_Editor& editor,
                                        std::span<const AllowedOverlap> allowed,
                                        std::span<const std::type_index> flat,

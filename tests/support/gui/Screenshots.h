@@ -23,6 +23,9 @@ juce::File save_screenshot (const juce::Image& image, const juce::String& name);
 /** True when every pixel of the image has the same colour (or the image is empty). */
 bool is_one_colour (const juce::Image& image);
 
+/** True when any pixel of the area differs between the two images. */
+bool regions_differ (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area);
+
 /** Two kinds of component that may overlap as siblings, in either order. */
 struct AllowedOverlap
 {

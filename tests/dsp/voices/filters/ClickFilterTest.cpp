@@ -13,7 +13,7 @@ namespace
 {
 using quenz::dsp::ClickFilter;
 
-constexpr double sampleRate = 48000.0;
+using quenz::test::testRate;
 
 std::vector<float> filtered (ClickFilter& filter, std::vector<float> signal, int blockSize)
 {
@@ -25,7 +25,7 @@ std::vector<float> filtered (ClickFilter& filter, std::vector<float> signal, int
 std::vector<float> fixedFilter (const std::vector<float>& signal, float cutoff)
 {
     ClickFilter filter;
-    filter.prepare ((float) sampleRate, cutoff);
+    filter.prepare ((float) testRate, cutoff);
     return filtered (filter, signal, 512);
 }
 
@@ -33,21 +33,21 @@ std::vector<float> fixedFilter (const std::vector<float>& signal, float cutoff)
 double rmsDifference (const std::vector<float>& a, const std::vector<float>& b, double from, double to)
 {
     std::vector<float> difference;
-    for (auto n = (std::size_t) (from * sampleRate); n < (std::size_t) (to * sampleRate); ++n)
+    for (auto n = (std::size_t) (from * testRate); n < (std::size_t) (to * testRate); ++n)
         difference.push_back (a[n] - b[n]);
     return quenz::test::rms (difference);
 }
 
 TEST (ClickFilter, GlidesInOctavesAndMatchesTheNewCutoffFromFiftyMillisecondsOn)
 {
-    const auto noise = quenz::test::whiteNoise ((std::size_t) (0.2 * sampleRate), 7);
+    const auto noise = quenz::test::whiteNoise ((std::size_t) (0.2 * testRate), 7);
     const auto at300 = fixedFilter (noise, 300.0f);
     const auto level = quenz::test::rms (at300);
 
     for (const auto blockSize : { 1, 17, 512 })
     {
         ClickFilter filter;
-        filter.prepare ((float) sampleRate, 3000.0f);
+        filter.prepare ((float) testRate, 3000.0f);
         filter.setTarget (300.0f);
         const auto gliding = filtered (filter, noise, blockSize);
 
@@ -59,9 +59,9 @@ TEST (ClickFilter, GlidesInOctavesAndMatchesTheNewCutoffFromFiftyMillisecondsOn)
         // Still gliding shortly before the end; from 50 ms on only the state left by the last
         // moments of the glide differs, and it dies away within a few time constants.
         EXPECT_GT (rmsDifference (gliding, at300, 0.045, 0.0475), 0.1 * level) << blockSize;
-        for (auto n = (std::size_t) (0.05 * sampleRate); n < noise.size(); ++n)
+        for (auto n = (std::size_t) (0.05 * testRate); n < noise.size(); ++n)
             ASSERT_NEAR (gliding[n], at300[n], 0.02 * level) << blockSize << " at sample " << n;
-        for (auto n = (std::size_t) (0.06 * sampleRate); n < noise.size(); ++n)
+        for (auto n = (std::size_t) (0.06 * testRate); n < noise.size(); ++n)
             ASSERT_EQ (gliding[n], at300[n]) << blockSize << " at sample " << n;
     }
 }
@@ -72,7 +72,7 @@ TEST (ClickFilter, ARunGivesTheBlocksOfAStandingCutoff)
     ClickFilter blocks, runs;
     for (auto* filter : { &blocks, &runs })
     {
-        filter->prepare ((float) sampleRate, 800.0f);
+        filter->prepare ((float) testRate, 800.0f);
         filter->setTarget (3000.0f);
     }
     const auto signal = quenz::test::whiteNoise (9600, 3);
@@ -83,7 +83,7 @@ TEST (ClickFilter, ARunGivesTheBlocksOfAStandingCutoff)
         blocks.process (expected.data() + start, 480);
         if (runs.aim())
         {
-            EXPECT_LT (start, (std::size_t) sampleRate / 20 + 480) << "still gliding";
+            EXPECT_LT (start, (std::size_t) testRate / 20 + 480) << "still gliding";
             runs.process (got.data() + start, 480);
             continue;
         }

@@ -1,4 +1,5 @@
 #include "support/AudioAnalysis.h"
+#include "support/TestSignals.h"
 
 #include <dsp/voices/oscillators/MetalBanks.h>
 
@@ -14,17 +15,17 @@ using quenz::dsp::FmMetalBank;
 using quenz::dsp::MetalSquareBank;
 using quenz::dsp::SquareLanes;
 
-constexpr double sampleRate = 48000.0;
+using quenz::test::testRate;
 
 TEST (SquareLanes, PlayASquareOfAmplitudeOneFromZero)
 {
     SquareLanes<4> lanes;
-    lanes.prepare ((float) sampleRate);
+    lanes.prepare ((float) testRate);
     lanes.resetPhases();
     const SquareLanes<4>::Values frequencies { 100.0f, 441.0f, 1234.5f, 5000.0f };
     lanes.setFrequencies (frequencies);
 
-    std::vector<std::vector<float>> out (4, std::vector<float> ((std::size_t) sampleRate));
+    std::vector<std::vector<float>> out (4, std::vector<float> ((std::size_t) testRate));
     for (std::size_t n = 0; n < out[0].size(); ++n)
     {
         SquareLanes<4>::Values v;
@@ -35,13 +36,13 @@ TEST (SquareLanes, PlayASquareOfAmplitudeOneFromZero)
     for (std::size_t k = 0; k < 4; ++k)
     {
         EXPECT_EQ (out[k][0], 0.0f) << k;
-        const auto line = quenz::test::spectralPeak (out[k], sampleRate, 20.0, 20000.0);
+        const auto line = quenz::test::spectralPeak (out[k], testRate, 20.0, 20000.0);
         EXPECT_NEAR (line.frequency / frequencies[k], 1.0, 1.0e-4) << k;
         // A square of amplitude 1 has a fundamental of 4 / π.
         EXPECT_NEAR (line.amplitude, 4.0 / 3.14159265, 0.05) << k;
         EXPECT_LT (quenz::test::peak (out[k]), 1.1f) << k;
         // Odd harmonics only: nothing at twice the frequency.
-        EXPECT_LT (quenz::test::amplitudeAt (out[k], sampleRate, 2.0 * frequencies[k]), 0.01) << k;
+        EXPECT_LT (quenz::test::amplitudeAt (out[k], testRate, 2.0 * frequencies[k]), 0.01) << k;
     }
 }
 
@@ -81,7 +82,7 @@ TEST (SquareLanes, LanesBelowAndAboveTheSampleRatePlayTheSamePhases)
     SquareLanes<4> slow, mixed;
     for (auto* lanes : { &slow, &mixed })
     {
-        lanes->prepare ((float) sampleRate);
+        lanes->prepare ((float) testRate);
         lanes->resetPhases();
     }
     slow.setFrequencies ({ 100.0f, 7919.0f, 23999.0f, 47999.0f });
@@ -105,9 +106,9 @@ TEST (MetalSquareBank, LinesLieWhereToneAndPitchPutThem)
         for (const auto pitch : { -1.0, 0.3 })
         {
             MetalSquareBank bank;
-            bank.prepare ((float) sampleRate);
+            bank.prepare ((float) testRate);
             bank.setTone ((float) tone, (float) pitch);
-            std::vector<float> out ((std::size_t) (4.0 * sampleRate));
+            std::vector<float> out ((std::size_t) (4.0 * testRate));
             bank.process (out.data(), (int) out.size());
 
             for (int k = 0; k < 6; ++k)
@@ -116,7 +117,7 @@ TEST (MetalSquareBank, LinesLieWhereToneAndPitchPutThem)
                 if (expected <= 10.0)
                     continue; // joins the 10 Hz lanes, checked below
                 // At tone 1 lanes 4 and 5 lie 0.2 % apart: the search stays closer than that.
-                const auto line = quenz::test::spectralPeak (out, sampleRate, expected * 0.999, expected * 1.001);
+                const auto line = quenz::test::spectralPeak (out, testRate, expected * 0.999, expected * 1.001);
                 EXPECT_NEAR (line.frequency / expected, 1.0, 0.0005) << "tone " << tone << ", pitch " << pitch << ", lane " << k + 1;
             }
         }
@@ -126,16 +127,16 @@ TEST (MetalSquareBank, LinesLieWhereToneAndPitchPutThem)
 TEST (MetalSquareBank, TheLastTwoLanesPlayA10HzSquare)
 {
     MetalSquareBank bank;
-    bank.prepare ((float) sampleRate);
+    bank.prepare ((float) testRate);
     bank.setTone (0.0f, 0.0f);
-    std::vector<float> out ((std::size_t) (4.0 * sampleRate));
+    std::vector<float> out ((std::size_t) (4.0 * testRate));
     bank.process (out.data(), (int) out.size());
 
-    const auto slow = quenz::test::spectralPeak (out, sampleRate, 2.0, 50.0);
+    const auto slow = quenz::test::spectralPeak (out, testRate, 2.0, 50.0);
     EXPECT_NEAR (slow.frequency, 10.0, 0.02);
     // Two squares in phase: a fundamental of 2 × 4 / π, and their third harmonic.
     EXPECT_NEAR (slow.amplitude, 8.0 / 3.14159265, 0.1);
-    EXPECT_NEAR (quenz::test::amplitudeAt (out, sampleRate, 30.0), 8.0 / (3.0 * 3.14159265), 0.05);
+    EXPECT_NEAR (quenz::test::amplitudeAt (out, testRate, 30.0), 8.0 / (3.0 * 3.14159265), 0.05);
 }
 
 TEST (FmMetalBank, PhasesStayInRangeWhenTheCarriersPassNyquist)
