@@ -44,7 +44,7 @@
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
+constexpr double effectBenchRate = 48000.0;
 
 enum class ChainState
 {
@@ -68,7 +68,7 @@ void runChain (benchmark::State& state, int numChannels, IdleCall idleCall, Make
 
     qlib::core::ArenaAllocator objects { Chain::placedEffectBytes };
     std::unique_ptr<Chain> chain { make (objects) };
-    qlib::core::ArenaAllocator scratch { (std::size_t) chain->prepare (sampleRate, blockSize) + 64 };
+    qlib::core::ArenaAllocator scratch { (std::size_t) chain->prepare (effectBenchRate, blockSize) + 64 };
 
     // Noise at about -12 dBFS, copied in before every block so that no effect works on its own
     // output block after block.
@@ -170,7 +170,7 @@ void runVoiceEffect (benchmark::State& state, Make&& make)
 {
     const auto blockSize = (int) state.range (0);
     auto effect = make();
-    qlib::core::ArenaAllocator scratch { (std::size_t) effect->prepare (sampleRate, blockSize) + 64 };
+    qlib::core::ArenaAllocator scratch { (std::size_t) effect->prepare (effectBenchRate, blockSize) + 64 };
 
     juce::Random random { 1 };
     std::vector<float> source ((std::size_t) blockSize), work ((std::size_t) blockSize);
@@ -294,7 +294,7 @@ void runEffect (benchmark::State& state, quenz::dsp::VoiceEffect& effect, bool h
 {
     const auto blockSize = (int) state.range (0);
     const auto mode = (EffectState) state.range (1);
-    qlib::core::ArenaAllocator scratch { (std::size_t) effect.prepare (sampleRate, blockSize) + 64 };
+    qlib::core::ArenaAllocator scratch { (std::size_t) effect.prepare (effectBenchRate, blockSize) + 64 };
 
     juce::Random random { 1 };
     juce::AudioBuffer<float> source (2, blockSize), work (2, blockSize);
@@ -401,7 +401,7 @@ void reverbSend (benchmark::State& state)
     const auto blockSize = (int) state.range (0);
     const auto sending = state.range (1) == 0;
     auto reverb = std::make_unique<quenz::dsp::ReverbSend> (parameters().mixer.sendEffects.reverb);
-    reverb->prepare (sampleRate, blockSize);
+    reverb->prepare (effectBenchRate, blockSize);
 
     juce::Random random { 1 };
     juce::AudioBuffer<float> source (2, blockSize), bus (2, blockSize);
@@ -440,7 +440,7 @@ void voiceSend (benchmark::State& state)
     qlib::core::ArenaAllocator objects { quenz::dsp::SendEffectsRack::placedObjectBytes };
     quenz::dsp::SendEffectsRack rack { mixer.sendEffects, objects };
     quenz::dsp::VoiceSend send { &channel.send, mixer.sendEffects, rack };
-    qlib::core::ArenaAllocator scratch { (std::size_t) send.prepare (sampleRate, blockSize) + 64 };
+    qlib::core::ArenaAllocator scratch { (std::size_t) send.prepare (effectBenchRate, blockSize) + 64 };
 
     juce::Random random { 1 };
     juce::AudioBuffer<float> voice (2, blockSize), bus (2, blockSize);

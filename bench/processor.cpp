@@ -12,9 +12,9 @@
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
+constexpr double processorBenchRate = 48000.0;
 constexpr double bpm = 120.0;
-constexpr int samplesPerSixteenth = (int) (sampleRate * 60.0 / bpm / 4.0);
+constexpr int samplesPerSixteenth = (int) (processorBenchRate * 60.0 / bpm / 4.0);
 
 class OutputLayout final : public juce::AudioProcessor
 {
@@ -58,7 +58,7 @@ public:
     {
         PositionInfo info;
         info.setBpm (bpm);
-        info.setPpqPosition ((double) sample / sampleRate * bpm / 60.0);
+        info.setPpqPosition ((double) sample / processorBenchRate * bpm / 60.0);
         info.setPpqPositionOfLastBarStart (0.0);
         info.setIsPlaying (true);
         return info;
@@ -72,7 +72,7 @@ struct AudioPath
 {
     explicit AudioPath (int maxBlockSize)
     {
-        audioBlock.prepare (sampleRate, maxBlockSize);
+        audioBlock.prepare (processorBenchRate, maxBlockSize);
     }
 
     OutputLayout processor;
@@ -123,7 +123,7 @@ void processBlock (benchmark::State& state)
         host.sample += blockSize;
     }
 
-    const auto audioSeconds = (double) state.iterations() * blockSize / sampleRate;
+    const auto audioSeconds = (double) state.iterations() * blockSize / processorBenchRate;
     state.counters["real_time_factor"] = processingSeconds > 0.0 ? audioSeconds / processingSeconds : 0.0;
 }
 BENCHMARK (processBlock)->ArgNames ({ "block", "notes" })->Args ({ 64, 1 })->Args ({ 256, 1 })->Args ({ 512, 1 })->Args ({ 64, 0 })->Args ({ 256, 0 })->Args ({ 512, 0 });

@@ -1,5 +1,7 @@
 // Cost per sample of the blocks several voices share: the noise sources, the attack ramp and the
 // diode envelope circuit, in 512-sample blocks at 48 kHz.
+#include "PerSampleCounters.h"
+
 #include <benchmark/benchmark.h>
 
 #include <dsp/voices/circuits/DiodeEnvelope.h>
@@ -13,28 +15,21 @@
 
 namespace
 {
-constexpr int blockSize = 512;
-constexpr float sampleRate = 48000.0f;
+constexpr int voiceBlockSize = 512;
+constexpr float voiceBlockRate = 48000.0f;
 
-void perSampleCounter (benchmark::State& state)
-{
-    state.SetItemsProcessed (state.iterations() * blockSize);
-    // Seconds per sample; the console shows it with its SI prefix (for example 2.1ns).
-    state.counters["per_sample"] = benchmark::Counter ((double) state.iterations() * blockSize,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
 
 template <typename Source>
 void noiseBlock (benchmark::State& state, Source source)
 {
-    std::vector<float> block (blockSize);
+    std::vector<float> block (voiceBlockSize);
     for (auto _ : state)
     {
-        source.process (block.data(), blockSize);
+        source.process (block.data(), voiceBlockSize);
         benchmark::DoNotOptimize (block.data());
         benchmark::ClobberMemory();
     }
-    perSampleCounter (state);
+    quenz::bench::countPerSample (state, voiceBlockSize);
 }
 
 void BM_PinkNoise (benchmark::State& state) { noiseBlock (state, quenz::dsp::PinkNoise {}); }
@@ -50,16 +45,16 @@ void BM_AttackRamp (benchmark::State& state)
 {
     // A 25 ms ramp restarted every block: every sample is on the rising part.
     quenz::dsp::AttackRamp ramp;
-    ramp.setSampleRate (sampleRate);
+    ramp.setSampleRate (voiceBlockRate);
     ramp.setLengthMs (25.0f);
-    std::vector<float> block (blockSize);
+    std::vector<float> block (voiceBlockSize);
     for (auto _ : state)
     {
-        ramp.process (block.data(), blockSize, true);
+        ramp.process (block.data(), voiceBlockSize, true);
         benchmark::DoNotOptimize (block.data());
         benchmark::ClobberMemory();
     }
-    perSampleCounter (state);
+    quenz::bench::countPerSample (state, voiceBlockSize);
 }
 BENCHMARK (BM_AttackRamp);
 
@@ -68,21 +63,21 @@ void BM_DiodeEnvelope (benchmark::State& state)
     // The cowbell's default capacitance, a 1 ms pulse at the start of every block: both the
     // charging (diode conducting) and the discharge (diode blocking) are timed.
     quenz::dsp::DiodeEnvelopeWDF circuit;
-    circuit.prepare (sampleRate);
+    circuit.prepare (voiceBlockRate);
     circuit.setCapacitance (2.14e-6f);
 
-    std::vector<float> trigger (blockSize, 0.0f), block (blockSize);
+    std::vector<float> trigger (voiceBlockSize, 0.0f), block (voiceBlockSize);
     for (int n = 0; n < 48; ++n)
         trigger[(std::size_t) n] = 1.0f;
 
     for (auto _ : state)
     {
         block = trigger;
-        circuit.process (block.data(), blockSize);
+        circuit.process (block.data(), voiceBlockSize);
         benchmark::DoNotOptimize (block.data());
         benchmark::ClobberMemory();
     }
-    perSampleCounter (state);
+    quenz::bench::countPerSample (state, voiceBlockSize);
 }
 BENCHMARK (BM_DiodeEnvelope);
 } // namespace

@@ -26,7 +26,7 @@
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
+constexpr double voiceBenchRate = 48000.0;
 
 enum class VoiceState
 {
@@ -42,7 +42,7 @@ enum class VoiceState
  */
 void runVoiceBlocks (benchmark::State& state, quenz::dsp::DrumVoice& voice, qlib::core::ArenaAllocator& arena, int blockSize, VoiceState mode)
 {
-    const auto blocksPerHit = std::max (1, (int) (0.1 * sampleRate) / blockSize);
+    const auto blocksPerHit = std::max (1, (int) (0.1 * voiceBenchRate) / blockSize);
     const auto sounding = mode != VoiceState::idle;
     const auto runEffects = mode == VoiceState::soundingWithChain;
     const juce::MidiBuffer noMidi;
@@ -70,9 +70,9 @@ void voiceBlock (benchmark::State& state)
 
     quenz::state::ParamsState params;
     quenz::HumanizeContext humanize;
-    humanize.sampleRate = (float) sampleRate;
+    humanize.sampleRate = (float) voiceBenchRate;
     quenz::dsp::DrumVoices drumVoices { params.drumVoices, &humanize };
-    drumVoices.prepare (sampleRate, blockSize);
+    drumVoices.prepare (voiceBenchRate, blockSize);
 
     auto& voice = *drumVoices.voices[index];
     voice.velocityMode = 2; // every hit at full level
@@ -98,12 +98,12 @@ void repitchedVoiceBlock (benchmark::State& state)
 
     quenz::state::ParamsState params;
     quenz::HumanizeContext humanize;
-    humanize.sampleRate = (float) sampleRate;
+    humanize.sampleRate = (float) voiceBenchRate;
     quenz::dsp::DrumVoices drumVoices { params.drumVoices, &humanize };
     for (auto* parameter : { params.drumVoices.snareA.repitchParams.repitch.get(), params.drumVoices.snareB.repitchParams.repitch.get(),
                              params.drumVoices.ride.repitchParams.repitch.get() })
         parameter->setValue (parameter->convertTo0to1 (repitch));
-    drumVoices.prepare (sampleRate, blockSize);
+    drumVoices.prepare (voiceBenchRate, blockSize);
 
     auto& voice = *drumVoices.voices[index];
     voice.velocityMode = 2;
@@ -120,13 +120,13 @@ void voiceHit (benchmark::State& state)
     const auto index = (std::size_t) state.range (0);
     const auto runEffects = state.range (1) == 0;
     constexpr int blockSize = 256;
-    constexpr int maxBlocks = (int) (10.0 * sampleRate) / blockSize; // a voice that never falls idle still ends
+    constexpr int maxBlocks = (int) (10.0 * voiceBenchRate) / blockSize; // a voice that never falls idle still ends
 
     quenz::state::ParamsState params;
     quenz::HumanizeContext humanize;
-    humanize.sampleRate = (float) sampleRate;
+    humanize.sampleRate = (float) voiceBenchRate;
     quenz::dsp::DrumVoices drumVoices { params.drumVoices, &humanize };
-    drumVoices.prepare (sampleRate, blockSize);
+    drumVoices.prepare (voiceBenchRate, blockSize);
 
     auto& voice = *drumVoices.voices[index];
     voice.velocityMode = 2;
@@ -151,7 +151,7 @@ void voiceHit (benchmark::State& state)
         }
     }
     state.counters["time_per_sample"] = benchmark::Counter ((double) samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["hit_seconds"] = (double) samples / (double) state.iterations() / sampleRate;
+    state.counters["hit_seconds"] = (double) samples / (double) state.iterations() / voiceBenchRate;
 }
 BENCHMARK (voiceHit)
     ->ArgNames ({ "voice", "state" })
@@ -168,7 +168,7 @@ void tonalHarmonics (benchmark::State& state)
     auto& harmonicsParameter = *params.drumVoices.tonal.harmonics;
     harmonicsParameter.setValueNotifyingHost (harmonicsParameter.convertTo0to1 (harmonics));
     quenz::dsp::DrumVoices drumVoices { params.drumVoices };
-    drumVoices.prepare (sampleRate, blockSize);
+    drumVoices.prepare (voiceBenchRate, blockSize);
 
     auto& voice = drumVoices.tonal;
     voice.velocityMode = 2;
@@ -188,7 +188,7 @@ void hatMetalSquareBank (benchmark::State& state)
 {
     const auto blockSize = (int) state.range (0);
     quenz::dsp::MetalSquareBank bank;
-    bank.prepare ((float) sampleRate);
+    bank.prepare ((float) voiceBenchRate);
     bank.setTone (0.5f, 0.0f);
     std::vector<float> out ((std::size_t) blockSize);
     for (auto _ : state)
@@ -204,7 +204,7 @@ void hatFmMetalBank (benchmark::State& state)
 {
     const auto blockSize = (int) state.range (0);
     quenz::dsp::FmMetalBank bank;
-    bank.prepare ((float) sampleRate);
+    bank.prepare ((float) voiceBenchRate);
     bank.setControls ({ 1150.0f, 820.0f, 317.0f, 465.0f }, 0.5f, 0.5f);
     std::vector<float> out ((std::size_t) blockSize);
     for (auto _ : state)
@@ -220,7 +220,7 @@ void hatResonator (benchmark::State& state)
 {
     const auto blockSize = (int) state.range (0);
     quenz::dsp::HatResonatorWDF resonator;
-    resonator.prepare ((float) sampleRate);
+    resonator.prepare ((float) voiceBenchRate);
     resonator.setComponentValues (82000.0f, 4524.4f, 0.826e-9f);
     std::vector<float> signal ((std::size_t) blockSize);
     for (std::size_t n = 0; n < signal.size(); ++n)

@@ -2,6 +2,8 @@
 // resonator retuned every sample as kick b does (four element values, one scattering
 // recalculation and one tree evaluation per sample).
 
+#include "PerSampleCounters.h"
+
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <dsp/voices/circuits/BridgedTResonator.h>
@@ -10,15 +12,8 @@
 
 namespace
 {
-constexpr int blockSize = 512;
+constexpr int wdfBlockSize = 512;
 
-void perSampleCounter (benchmark::State& state)
-{
-    state.SetItemsProcessed (state.iterations() * blockSize);
-    // Seconds per sample; the console shows it with its SI prefix (for example 21.5ns).
-    state.counters["per_sample"] = benchmark::Counter (static_cast<double> (state.iterations()) * blockSize,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
 
 void BM_KickPulseShaper (benchmark::State& state)
 {
@@ -26,19 +21,19 @@ void BM_KickPulseShaper (benchmark::State& state)
     shaper.prepare (48000.0f);
     shaper.setCutoff (1800.0f);
 
-    std::vector<float> trigger (blockSize, 0.0f);
-    std::vector<float> block (blockSize);
+    std::vector<float> trigger (wdfBlockSize, 0.0f);
+    std::vector<float> block (wdfBlockSize);
     for (int n = 0; n < 48; ++n)
         trigger[static_cast<std::size_t> (n)] = 1.0f;
 
     for (auto _ : state)
     {
         block = trigger;
-        shaper.process (block.data(), blockSize);
+        shaper.process (block.data(), wdfBlockSize);
         benchmark::DoNotOptimize (block.data());
         benchmark::ClobberMemory();
     }
-    perSampleCounter (state);
+    quenz::bench::countPerSample (state, wdfBlockSize);
 }
 BENCHMARK (BM_KickPulseShaper);
 
@@ -50,15 +45,15 @@ void BM_BridgedTResonatorPerSampleRetune (benchmark::State& state)
     constexpr float rfb = 1.0e6f, rg = 53800.0f;
     const float omega = 2.0f * 3.14159265f * 63.0f;
     const float s = std::sqrt (rfb * rg);
-    std::vector<float> pitch (blockSize), excitation (blockSize, 0.0f), out (blockSize);
-    for (int n = 0; n < blockSize; ++n)
+    std::vector<float> pitch (wdfBlockSize), excitation (wdfBlockSize, 0.0f), out (wdfBlockSize);
+    for (int n = 0; n < wdfBlockSize; ++n)
         pitch[static_cast<std::size_t> (n)] = 1.0f + 8.0f * std::exp (-static_cast<float> (n) / 400.0f);
     for (int n = 0; n < 48; ++n)
         excitation[static_cast<std::size_t> (n)] = 0.5f;
 
     for (auto _ : state)
     {
-        for (int n = 0; n < blockSize; ++n)
+        for (int n = 0; n < wdfBlockSize; ++n)
         {
             const auto i = static_cast<std::size_t> (n);
             resonator.setComponentValues (rfb, rg, 1.0f / (pitch[i] * omega * s));
@@ -67,7 +62,7 @@ void BM_BridgedTResonatorPerSampleRetune (benchmark::State& state)
         benchmark::DoNotOptimize (out.data());
         benchmark::ClobberMemory();
     }
-    perSampleCounter (state);
+    quenz::bench::countPerSample (state, wdfBlockSize);
 }
 BENCHMARK (BM_BridgedTResonatorPerSampleRetune);
 
@@ -76,16 +71,16 @@ void BM_BridgedTResonatorFixed (benchmark::State& state)
     quenz::dsp::KickResonatorWDF resonator;
     resonator.prepare (48000.0f);
     resonator.setComponentValues (1.0e6f, 53800.0f, 1.0e-8f);
-    std::vector<float> out (blockSize);
+    std::vector<float> out (wdfBlockSize);
 
     for (auto _ : state)
     {
-        for (int n = 0; n < blockSize; ++n)
+        for (int n = 0; n < wdfBlockSize; ++n)
             out[static_cast<std::size_t> (n)] = resonator.processSample (n < 48 ? 0.5f : 0.0f);
         benchmark::DoNotOptimize (out.data());
         benchmark::ClobberMemory();
     }
-    perSampleCounter (state);
+    quenz::bench::countPerSample (state, wdfBlockSize);
 }
 BENCHMARK (BM_BridgedTResonatorFixed);
 } // namespace
