@@ -112,6 +112,30 @@ void closeVst2Instance (AEffect* effect)
     effect->dispatcher (effect, effClose, 0, 0, nullptr, 0.0f);
 }
 
+/** The module, loaded, and one instance opened in it as openVst2Instance leaves it; both closed at the end. */
+struct Vst2Instance
+{
+    Vst2Instance()
+        : module (dlopen (QUENZ_VST2_MODULE, RTLD_NOW | RTLD_LOCAL)),
+          effect (module != nullptr ? openVst2Instance (module) : nullptr)
+    {
+    }
+
+    ~Vst2Instance()
+    {
+        if (effect != nullptr)
+            closeVst2Instance (effect);
+        if (module != nullptr)
+            dlclose (module);
+    }
+
+    Vst2Instance (const Vst2Instance&) = delete;
+    Vst2Instance& operator= (const Vst2Instance&) = delete;
+
+    void* module;
+    AEffect* effect;
+};
+
 std::vector<int> vst2WholeKit()
 {
     std::vector<int> notes;
@@ -198,4 +222,30 @@ TEST (Vst2Host, SuspendAndResumeEndTheSoundAndTheNextNotesSoundAsInAFreshInstanc
     }
     closeVst2Instance (effect);
     dlclose (module);
+}
+
+TEST (Vst2Host, SkipsASysExEventWithoutData)
+{
+    const Vst2Instance instance;
+    ASSERT_NE (instance.effect, nullptr) << dlerror();
+    AEffect* effect = instance.effect;
+
+    // No list at all, then a sysex event without a dump (no bytes, a null pointer) ahead of a note.
+    effect->dispatcher (effect, effProcessEvents, 0, 0, nullptr, 0.0f);
+    VstMidiSysexEvent empty {};
+    empty.type = kVstSysExType;
+    empty.byteSize = (int) sizeof (VstMidiSysexEvent);
+    VstMidiEvent note {};
+    note.type = kVstMidiType;
+    note.byteSize = (int) sizeof (VstMidiEvent);
+    note.midiData[0] = 0x90;
+    note.midiData[1] = 60;
+    note.midiData[2] = 100;
+    Vst2NoteEvents list;
+    list.events[0] = reinterpret_cast<VstEvent*> (&empty);
+    list.events[1] = reinterpret_cast<VstEvent*> (&note);
+    list.numEvents = 2;
+    effect->dispatcher (effect, effProcessEvents, 0, 0, &list, 0.0f);
+
+    EXPECT_GT (vst2PeakOf (renderVst2Blocks (effect, {}, 20)), 0.1f);
 }

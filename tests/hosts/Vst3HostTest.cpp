@@ -92,10 +92,7 @@ public:
 
     explicit Vst3RestartHost (Vst3Module& module)
     {
-        PClassInfo info {};
-        for (int i = 0; i < module.factory->countClasses(); ++i)
-            if (module.factory->getClassInfo (i, &info) == kResultOk && std::string (info.category) == kVstAudioEffectClass)
-                break;
+        const auto info = module.audioComponentClass();
         if (module.factory->createInstance (info.cid, Vst::IComponent_iid, (void**) &component) != kResultOk || component == nullptr)
             return;
         component->initialize (nullptr);
@@ -288,14 +285,7 @@ TEST (Vst3Host, ShowsTheParametersAndRoundTripsItsState)
     Vst3Module module;
     ASSERT_NE (module.factory, nullptr);
 
-    // The first audio-module class is the component.
-    PClassInfo componentInfo {};
-    for (int i = 0; i < module.factory->countClasses(); ++i)
-    {
-        ASSERT_EQ (module.factory->getClassInfo (i, &componentInfo), kResultOk);
-        if (std::string (componentInfo.category) == kVstAudioEffectClass)
-            break;
-    }
+    const auto componentInfo = module.audioComponentClass();
 
     const auto makeComponent = [&] {
         Vst::IComponent* component = nullptr;
