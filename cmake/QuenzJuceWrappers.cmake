@@ -7,10 +7,18 @@
 #
 # VST3 (VST3/juce_VST3_Wrapper.cpp):
 #   - sysex never reaches the processor (JUCE makes each dump a MidiMessage on the heap, on the
-#     audio thread; the plug-in has no use for it).
+#     audio thread; the plug-in has no use for it);
+#   - a host's size (onSize) goes through the editor's limits, as checkSizeConstraint answers
+#     it, and that answer rounds to whole sizes as the editor's own corner does (364 × 219 is
+#     the smallest, not 364 × 220);
+#   - a host's content scale is taken from 1 to quenz_largest_content_scale.
 # VST2 (VST/juce_VST_Wrapper.cpp):
 #   - only MIDI messages reach the processor: no sysex (a dump without data crashes JUCE, and
-#     dumps would take heap room on the audio thread), nor does a missing event list crash.
+#     dumps would take heap room on the audio thread), nor does a missing event list crash;
+#   - a host's content scale is taken as in VST3.
+
+# A larger scale would ask X11 for a window it cannot make (BadAlloc), which ends the host.
+set(quenz_largest_content_scale "4.0f")
 
 set(quenz_juce_wrapper_modules "${CMAKE_BINARY_DIR}/juce-wrappers")
 set(quenz_juce_client_source "${JUCE_MODULES_DIR}/juce_audio_plugin_client")
@@ -75,6 +83,44 @@ quenz_patch_juce_text(quenz_vst3_text ${quenz_vst3_wrapper}
         }
 ]==])
 
+quenz_patch_juce_text(quenz_vst3_text ${quenz_vst3_wrapper}
+[==[            if (newSize != nullptr)
+            {
+                rect = convertFromHostBounds (*newSize);
+]==]
+[==[            if (newSize != nullptr)
+            {
+                // Quenz: the size taken is what checkSizeConstraint answers for the host's (which
+                // getSize then reports): a host that sets a huge one without asking would make
+                // X11 fail to make the window, which ends the host.
+                auto sizeToTake = *newSize;
+
+                if (component != nullptr)
+                    checkSizeConstraint (&sizeToTake);
+
+                rect = convertFromHostBounds (sizeToTake);
+]==])
+
+quenz_patch_juce_text(quenz_vst3_text ${quenz_vst3_wrapper}
+[==[                        auto constrainedRect = component->getLocalArea (editor, Rectangle<float> (width, height))
+                                                  .getSmallestIntegerContainer();
+]==]
+[==[                        // Quenz: whole sizes to the nearest, as the editor's constrainer rounds
+                        // them, not up.
+                        auto constrainedRect = component->getLocalArea (editor, Rectangle<float> ((float) roundToInt (width),
+                                                                                                  (float) roundToInt (height)))
+                                                  .getSmallestIntegerContainer();
+]==])
+
+quenz_patch_juce_text(quenz_vst3_text ${quenz_vst3_wrapper}
+[==[            applyScaleFactor (scaleFactor.withHost (scaleToApply));
+]==]
+[==[            // Quenz: a scale that is no number above 0 is refused, others are taken from 1 to the largest.
+            if (! (std::isfinite (scaleToApply) && scaleToApply > 0))
+                return kResultFalse;
+
+            applyScaleFactor (scaleFactor.withHost (jlimit (1.0f, @quenz_largest_content_scale@, (float) scaleToApply)));
+]==])
 
 # --- VST2 ----------------------------------------------------------------------------------------
 set(quenz_vst2_wrapper "VST/juce_VST_Wrapper.cpp")
@@ -103,6 +149,19 @@ quenz_patch_juce_text(quenz_vst2_text ${quenz_vst2_wrapper}
         return 1;
 ]==])
 
+quenz_patch_juce_text(quenz_vst2_text ${quenz_vst2_wrapper}
+[==[       #if ! JUCE_MAC
+        if (force || ! approximatelyEqual (scale, editorScaleFactor))
+]==]
+[==[       #if ! JUCE_MAC
+        // Quenz: a scale that is no number above 0 is refused, others are taken from 1 to the largest.
+        if (! (std::isfinite (scale) && scale > 0.0f))
+            return 0;
+
+        scale = jlimit (1.0f, @quenz_largest_content_scale@, scale);
+
+        if (force || ! approximatelyEqual (scale, editorScaleFactor))
+]==])
 
 # --- The plug-in targets compile the copy ----------------------------------------------------------
 foreach(quenz_wrapper IN ITEMS vst3 vst2)

@@ -5,6 +5,8 @@
 #include <dlfcn.h>
 #include <pluginterfaces/vst2.x/fst.h>
 
+#include "ContentScaleCases.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -248,4 +250,27 @@ TEST (Vst2Host, SkipsASysExEventWithoutData)
     effect->dispatcher (effect, effProcessEvents, 0, 0, &list, 0.0f);
 
     EXPECT_GT (vst2PeakOf (renderVst2Blocks (effect, {}, 20)), 0.1f);
+}
+
+TEST (Vst2Host, AHostsContentScaleKeepsTheEditorWithinTheLargestScale)
+{
+    const Vst2Instance instance;
+    ASSERT_NE (instance.effect, nullptr) << dlerror();
+    AEffect* effect = instance.effect;
+
+    const auto editorSize = [&] {
+        ERect* rect = nullptr;
+        effect->dispatcher (effect, effEditGetRect, 0, 0, &rect, 0.0f);
+        return rect != nullptr ? std::pair (rect->right - rect->left, rect->bottom - rect->top) : std::pair (0, 0);
+    };
+    // editor_size 0.633 of 1822 × 1098.
+    EXPECT_EQ (editorSize(), std::pair (1153, 695));
+
+    // The content scale as hosts such as REAPER and Bitwig send it (effVendorSpecific 'PreS' 'AeCs').
+    for (const auto& c : quenz::test::contentScaleCases)
+    {
+        SCOPED_TRACE (c.scale);
+        effect->dispatcher (effect, effVendorSpecific, fourCC ("PreS"), fourCC ("AeCs"), nullptr, c.scale);
+        EXPECT_EQ (editorSize(), std::pair (c.width, c.height));
+    }
 }
