@@ -11,11 +11,14 @@
 #   - a host's size (onSize) goes through the editor's limits, as checkSizeConstraint answers
 #     it, and that answer rounds to whole sizes as the editor's own corner does (364 × 219 is
 #     the smallest, not 364 × 220);
-#   - a host's content scale is taken from 1 to quenz_largest_content_scale.
+#   - a host's content scale is taken from 1 to quenz_largest_content_scale;
+#   - the processor's note names (qlib::plugin::MidiNoteNames) are the pitch names of its
+#     program list (IUnitInfo).
 # VST2 (VST/juce_VST_Wrapper.cpp):
 #   - only MIDI messages reach the processor: no sysex (a dump without data crashes JUCE, and
 #     dumps would take heap room on the audio thread), nor does a missing event list crash;
-#   - a host's content scale is taken as in VST3.
+#   - a host's content scale is taken as in VST3;
+#   - effGetMidiKeyName answers the processor's note names.
 
 # A larger scale would ask X11 for a window it cannot make (BadAlloc), which ends the host.
 set(quenz_largest_content_scale "4.0f")
@@ -45,6 +48,47 @@ endfunction()
 # --- VST3 ----------------------------------------------------------------------------------------
 set(quenz_vst3_wrapper "VST3/juce_VST3_Wrapper.cpp")
 file(READ "${quenz_juce_client_source}/${quenz_vst3_wrapper}" quenz_vst3_text)
+
+quenz_patch_juce_text(quenz_vst3_text ${quenz_vst3_wrapper}
+[==[#include <juce_audio_processors/format_types/juce_VST3Common.h>
+]==]
+[==[#include <juce_audio_processors/format_types/juce_VST3Common.h>
+#include <plugin/MidiNoteNames.h>
+]==])
+
+quenz_patch_juce_text(quenz_vst3_text ${quenz_vst3_wrapper}
+[==[    tresult PLUGIN_API hasProgramPitchNames (Vst::ProgramListID, Steinberg::int32) override                                     { return kNotImplemented; }
+    tresult PLUGIN_API getProgramPitchName (Vst::ProgramListID, Steinberg::int32, Steinberg::int16, Vst::String128) override    { return kNotImplemented; }
+]==]
+[==[    // Quenz: the processor's note names are the pitch names of its one program list, which
+    // hosts such as Ardour show in their piano rolls.
+    tresult PLUGIN_API hasProgramPitchNames (Vst::ProgramListID listId, Steinberg::int32 programIndex) override
+    {
+        return quenzNoteNames (listId, programIndex) != nullptr ? kResultTrue : kResultFalse;
+    }
+
+    tresult PLUGIN_API getProgramPitchName (Vst::ProgramListID listId, Steinberg::int32 programIndex,
+                                            Steinberg::int16 midiPitch, Vst::String128 name) override
+    {
+        if (auto* names = quenzNoteNames (listId, programIndex))
+            if (const auto noteName = names->getNameForMidiNoteNumber ((int) midiPitch, 1))
+            {
+                toString128 (name, *noteName);
+                return kResultTrue;
+            }
+
+        return kResultFalse;
+    }
+
+    qlib::plugin::MidiNoteNames* quenzNoteNames (Vst::ProgramListID listId, Steinberg::int32 programIndex) const
+    {
+        if (listId != static_cast<Vst::ProgramListID> (programParamID)
+            || ! isPositiveAndBelow ((int) programIndex, audioProcessor->getNumPrograms()))
+            return nullptr;
+
+        return dynamic_cast<qlib::plugin::MidiNoteNames*> (audioProcessor.get());
+    }
+]==])
 
 quenz_patch_juce_text(quenz_vst3_text ${quenz_vst3_wrapper}
 [==[        if (isMidiInputBusEnabled && data.inputEvents != nullptr)
@@ -127,6 +171,20 @@ set(quenz_vst2_wrapper "VST/juce_VST_Wrapper.cpp")
 file(READ "${quenz_juce_client_source}/${quenz_vst2_wrapper}" quenz_vst2_text)
 
 quenz_patch_juce_text(quenz_vst2_text ${quenz_vst2_wrapper}
+[==[#include <juce_audio_processors/format_types/juce_VSTCommon.h>
+]==]
+[==[#include <juce_audio_processors/format_types/juce_VSTCommon.h>
+#include <plugin/MidiNoteNames.h>
+]==])
+
+quenz_patch_juce_text(quenz_vst2_text ${quenz_vst2_wrapper}
+[==[            case Vst2::effGetCurrentMidiProgram:    return handleGetCurrentMidiProgram (args);
+]==]
+[==[            case Vst2::effGetCurrentMidiProgram:    return handleGetCurrentMidiProgram (args);
+            case quenzEffGetMidiKeyName:            return quenzHandleGetMidiKeyName (args);
+]==])
+
+quenz_patch_juce_text(quenz_vst2_text ${quenz_vst2_wrapper}
 [==[    pointer_sized_int handlePreAudioProcessingEvents ([[maybe_unused]] VstOpCodeArguments args)
     {
        #if JucePlugin_WantsMidiInput || JucePlugin_IsMidiEffect
@@ -147,6 +205,41 @@ quenz_patch_juce_text(quenz_vst2_text ${quenz_vst2_wrapper}
                     midiEvents.addEvent (reinterpret_cast<const Vst2::VstMidiEvent*> (e)->midiData, 4, e->deltaFrames);
 
         return 1;
+]==])
+
+quenz_patch_juce_text(quenz_vst2_text ${quenz_vst2_wrapper}
+[==[    pointer_sized_int handleIsParameterAutomatable (VstOpCodeArguments args)
+]==]
+[==[    // Quenz: effGetMidiKeyName (66, which FST knows by number only; index is the MIDI channel
+    // from 0) names a key for a host's piano roll, from the processor's note names.
+    static constexpr int32 quenzEffGetMidiKeyName = 66;
+
+    pointer_sized_int quenzHandleGetMidiKeyName (VstOpCodeArguments args)
+    {
+        // The host's record: the program and the key it asks about, and room for the name.
+        struct MidiKeyName
+        {
+            int32 thisProgramIndex, thisKeyNumber;
+            char keyName[64];
+            int32 reserved, flags;
+        };
+
+        auto* key = static_cast<MidiKeyName*> (args.ptr);
+        auto* names = dynamic_cast<qlib::plugin::MidiNoteNames*> (processor.get());
+
+        if (key == nullptr || names == nullptr)
+            return 0;
+
+        const auto name = names->getNameForMidiNoteNumber ((int) key->thisKeyNumber, (int) args.index + 1);
+
+        if (! name.has_value())
+            return 0;
+
+        name->copyToUTF8 (key->keyName, sizeof (key->keyName));
+        return 1;
+    }
+
+    pointer_sized_int handleIsParameterAutomatable (VstOpCodeArguments args)
 ]==])
 
 quenz_patch_juce_text(quenz_vst2_text ${quenz_vst2_wrapper}

@@ -6,11 +6,13 @@
 #include <pluginterfaces/vst2.x/fst.h>
 
 #include "ContentScaleCases.h"
+#include "HostNoteNames.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -250,6 +252,36 @@ TEST (Vst2Host, SkipsASysExEventWithoutData)
     effect->dispatcher (effect, effProcessEvents, 0, 0, &list, 0.0f);
 
     EXPECT_GT (vst2PeakOf (renderVst2Blocks (effect, {}, 20)), 0.1f);
+}
+
+TEST (Vst2Host, NamesTheNotesOfEachVoiceForTheHostsPianoRoll)
+{
+    const Vst2Instance instance;
+    ASSERT_NE (instance.effect, nullptr) << dlerror();
+    AEffect* effect = instance.effect;
+
+    // effGetMidiKeyName (66; FST knows it by number only), index the MIDI channel: the host's
+    // record of a program and a key, into which the name goes.
+    constexpr int getMidiKeyName = 66;
+    struct MidiKeyName
+    {
+        t_fstInt32 thisProgramIndex;
+        t_fstInt32 thisKeyNumber;
+        char keyName[64];
+        t_fstInt32 reserved;
+        t_fstInt32 flags;
+    };
+    for (const auto channel : { 0, 9 })
+    {
+        SCOPED_TRACE ("channel " + std::to_string (channel + 1));
+        quenz::test::expectVoiceNoteNames ([&] (int note) -> std::optional<std::string> {
+            MidiKeyName key {};
+            key.thisKeyNumber = note;
+            if (effect->dispatcher (effect, getMidiKeyName, channel, 0, &key, 0.0f) == 0)
+                return std::nullopt;
+            return std::string (key.keyName);
+        });
+    }
 }
 
 TEST (Vst2Host, AHostsContentScaleKeepsTheEditorWithinTheLargestScale)
