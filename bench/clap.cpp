@@ -19,7 +19,7 @@
 #include <clap/AbiExtensions.h>
 #include <clap/AbiPresetDiscovery.h>
 
-#include <hosts/clap/X11HostWindow.h>
+#include <hosts/X11HostWindow.h>
 
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
@@ -323,7 +323,7 @@ BENCHMARK (vst3Load)->Name ("load/vst3")->Unit (benchmark::kMillisecond);
 //==============================================================================================
 void clapOpenEditor (benchmark::State& state)
 {
-    using quenz::test::clap::X11HostWindow;
+    using quenz::test::X11HostWindow;
     if (! X11HostWindow::displayAvailable())
     {
         state.SkipWithError ("no X display");

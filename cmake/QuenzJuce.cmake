@@ -2,7 +2,7 @@
 # the benchmarks and the sanitizer build of the tests all link. Only our own code is ever
 # compiled twice.
 
-# --- The one change we make to JUCE ----------------------------------------------------------
+# --- Our change to JUCE's audio basics -------------------------------------------------------
 # juce::AudioBuffer keeps 32 channel pointers inline and allocates for more. The wrappers build
 # an AudioBuffer over every output channel on every block, and our seventeen stereo buses are
 # 34 channels (plus a null terminator): that would be one heap allocation per block on the host's
@@ -27,6 +27,10 @@ include_directories(BEFORE "${quenz_juce_patched_modules}")
 # The module's sources compile from the patched copy (its headers include each other relatively).
 set_property(TARGET juce_audio_basics PROPERTY INTERFACE_SOURCES
     "${quenz_juce_patched_modules}/juce_audio_basics/juce_audio_basics.cpp")
+
+# --- Our changes to JUCE's VST3 and VST2 wrappers ----------------------------------------------
+# Compiled by the plug-in targets alone.
+include(QuenzJuceWrappers)
 
 # --- The library ----------------------------------------------------------------------------
 set(quenz_juce_modules

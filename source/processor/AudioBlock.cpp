@@ -112,10 +112,12 @@ void AudioBlock::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
     const auto barStart = position.has_value() ? position->getPpqPositionOfLastBarStart().orFallback (0.0) : 0.0;
     const auto isPlaying = position.has_value() && position->getIsPlaying();
 
+    // Without a play head the voices get the events as the host delivered them.
+    const juce::MidiBuffer* blockMidi = &midi;
     if (playHead != nullptr)
     {
         hostTempo.store (tempo.hasValue() ? *tempo : defaultTempo, std::memory_order_relaxed);
-        midiSwing.process (midi, numSamples, beatsPerSecond, ppq, isPlaying);
+        blockMidi = &midiSwing.process (midi, numSamples, beatsPerSecond, ppq, isPlaying);
     }
 
     // 7.
@@ -162,7 +164,7 @@ void AudioBlock::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
             voice.pitchSnap = ((pitchStates >> i) & 1u) != 0;
 
             dsp::StepReport report;
-            voice.process (report, start == 0 ? midi : noMidi, pieceLength, stepIndex, voiceBank.voiceArena, true);
+            voice.process (report, start == 0 ? *blockMidi : noMidi, pieceLength, stepIndex, voiceBank.voiceArena, true);
 
             mixer.processVoice ((int) i, report.sounding);
 

@@ -3,6 +3,7 @@
 #include <parameters/GlobalParams.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace quenz
@@ -37,6 +38,15 @@ namespace
         // Swing only delays; the cut toward zero can at most land a sample early, never before the block.
         return position > 0.0 ? (int) position : 0;
     }
+
+    /** Adds the event when the buffer keeps within its reserved room, else drops it. */
+    void addWithinRoom (juce::MidiBuffer& buffer, const juce::MidiMessageMetadata& event, int position) noexcept
+    {
+        // Each event takes its position and its length besides its bytes.
+        constexpr auto eventHeader = sizeof (std::int32_t) + sizeof (std::uint16_t);
+        if ((std::size_t) buffer.data.size() + eventHeader + (std::size_t) event.numBytes <= MidiSwing::reservedBytes)
+            buffer.addEvent (event.data, event.numBytes, position);
+    }
 } // namespace
 
 MidiSwing::MidiSwing (const SwingParams& swingParams)
@@ -47,8 +57,8 @@ MidiSwing::MidiSwing (const SwingParams& swingParams)
 void MidiSwing::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
-    pending.ensureSize (reservedBytes);
-    next.ensureSize (reservedBytes);
+    for (auto* buffer : { &pending, &next, &ready })
+        buffer->ensureSize (reservedBytes);
     reset();
 }
 
@@ -57,9 +67,10 @@ void MidiSwing::reset() noexcept
     // clear keeps the storage: the audio thread may call this.
     pending.clear();
     next.clear();
+    ready.clear();
 }
 
-void MidiSwing::process (juce::MidiBuffer& midi, int numSamples, double beatsPerSecond, double ppq, bool isPlaying)
+const juce::MidiBuffer& MidiSwing::process (const juce::MidiBuffer& midi, int numSamples, double beatsPerSecond, double ppq, bool isPlaying)
 {
     // A note carried from before a loop jump or a restart would fire at a place in the song
     // it was never played at.
@@ -73,22 +84,20 @@ void MidiSwing::process (juce::MidiBuffer& midi, int numSamples, double beatsPer
     const auto exponent = (double) (1.0f + amount * swingDepth);
 
     for (const auto event : midi)
-    {
-        const auto position = swungPosition (event.samplePosition, sampleRate, beatsPerSecond, ppq, stepsPerBeat, exponent);
-        pending.addEvent (event.data, event.numBytes, position);
-    }
+        addWithinRoom (pending, event, swungPosition (event.samplePosition, sampleRate, beatsPerSecond, ppq, stepsPerBeat, exponent));
 
-    midi.clear();
-
+    // Both take a part of pending, so both keep within the room.
+    ready.clear();
     for (const auto event : pending)
     {
         if (event.samplePosition < numSamples)
-            midi.addEvent (event.data, event.numBytes, event.samplePosition);
+            ready.addEvent (event.data, event.numBytes, event.samplePosition);
         else
             next.addEvent (event.data, event.numBytes, event.samplePosition - numSamples);
     }
 
     pending.swapWith (next);
     next.clear();
+    return ready;
 }
 } // namespace quenz

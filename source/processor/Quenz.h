@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <plugin/Logger.h>
+#include <plugin/MidiNoteNames.h>
 #include <plugin/PluginBase.h>
 
 #include "AudioBlock.h"
@@ -26,7 +27,8 @@ namespace quenz
  * torn down in reverse; alignas(64) makes every allocation of it, and the matching release,
  * 64-byte aligned wherever a host creates or deletes it.
  */
-class alignas (64) Quenz : public qlib::plugin::SynthBase<state::State>
+class alignas (64) Quenz : public qlib::plugin::SynthBase<state::State>,
+                           public qlib::plugin::MidiNoteNames
 {
 public:
     /** Makes the processor's editor; the plug-in's entry point supplies it, the engine alone has none. */
@@ -47,9 +49,9 @@ public:
      */
     juce::AudioProcessorParameter* getBypassParameter() const override;
     bool isBusesLayoutSupported (const BusesLayout& layout) const override;
-    /** The name of a note that triggers a voice. (JUCE 7's wrappers do not ask for note names
-        yet; hosts reach them through the CLAP hooks below.) */
-    virtual std::optional<juce::String> getNameForMidiNoteNumber (int note, int midiChannel);
+    /** The name of a note that triggers a voice: VST3 and VST2 hosts get it through our patched
+        wrappers, CLAP hosts through the note-name hooks below. */
+    std::optional<juce::String> getNameForMidiNoteNumber (int note, int midiChannel) override;
 
     bool hasEditor() const override { return editorFactory != nullptr; }
     juce::AudioProcessorEditor* createEditor() override;

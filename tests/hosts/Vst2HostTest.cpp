@@ -5,10 +5,14 @@
 #include <dlfcn.h>
 #include <pluginterfaces/vst2.x/fst.h>
 
+#include "ContentScaleCases.h"
+#include "HostNoteNames.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -112,6 +116,30 @@ void closeVst2Instance (AEffect* effect)
     effect->dispatcher (effect, effClose, 0, 0, nullptr, 0.0f);
 }
 
+/** The module, loaded, and one instance opened in it as openVst2Instance leaves it; both closed at the end. */
+struct Vst2Instance
+{
+    Vst2Instance()
+        : module (dlopen (QUENZ_VST2_MODULE, RTLD_NOW | RTLD_LOCAL)),
+          effect (module != nullptr ? openVst2Instance (module) : nullptr)
+    {
+    }
+
+    ~Vst2Instance()
+    {
+        if (effect != nullptr)
+            closeVst2Instance (effect);
+        if (module != nullptr)
+            dlclose (module);
+    }
+
+    Vst2Instance (const Vst2Instance&) = delete;
+    Vst2Instance& operator= (const Vst2Instance&) = delete;
+
+    void* module;
+    AEffect* effect;
+};
+
 std::vector<int> vst2WholeKit()
 {
     std::vector<int> notes;
@@ -198,4 +226,83 @@ TEST (Vst2Host, SuspendAndResumeEndTheSoundAndTheNextNotesSoundAsInAFreshInstanc
     }
     closeVst2Instance (effect);
     dlclose (module);
+}
+
+TEST (Vst2Host, SkipsASysExEventWithoutData)
+{
+    const Vst2Instance instance;
+    ASSERT_NE (instance.effect, nullptr) << dlerror();
+    AEffect* effect = instance.effect;
+
+    // No list at all, then a sysex event without a dump (no bytes, a null pointer) ahead of a note.
+    effect->dispatcher (effect, effProcessEvents, 0, 0, nullptr, 0.0f);
+    VstMidiSysexEvent empty {};
+    empty.type = kVstSysExType;
+    empty.byteSize = (int) sizeof (VstMidiSysexEvent);
+    VstMidiEvent note {};
+    note.type = kVstMidiType;
+    note.byteSize = (int) sizeof (VstMidiEvent);
+    note.midiData[0] = 0x90;
+    note.midiData[1] = 60;
+    note.midiData[2] = 100;
+    Vst2NoteEvents list;
+    list.events[0] = reinterpret_cast<VstEvent*> (&empty);
+    list.events[1] = reinterpret_cast<VstEvent*> (&note);
+    list.numEvents = 2;
+    effect->dispatcher (effect, effProcessEvents, 0, 0, &list, 0.0f);
+
+    EXPECT_GT (vst2PeakOf (renderVst2Blocks (effect, {}, 20)), 0.1f);
+}
+
+TEST (Vst2Host, NamesTheNotesOfEachVoiceForTheHostsPianoRoll)
+{
+    const Vst2Instance instance;
+    ASSERT_NE (instance.effect, nullptr) << dlerror();
+    AEffect* effect = instance.effect;
+
+    // effGetMidiKeyName (66; FST knows it by number only), index the MIDI channel: the host's
+    // record of a program and a key, into which the name goes.
+    constexpr int getMidiKeyName = 66;
+    struct MidiKeyName
+    {
+        t_fstInt32 thisProgramIndex;
+        t_fstInt32 thisKeyNumber;
+        char keyName[64];
+        t_fstInt32 reserved;
+        t_fstInt32 flags;
+    };
+    for (const auto channel : { 0, 9 })
+    {
+        SCOPED_TRACE ("channel " + std::to_string (channel + 1));
+        quenz::test::expectVoiceNoteNames ([&] (int note) -> std::optional<std::string> {
+            MidiKeyName key {};
+            key.thisKeyNumber = note;
+            if (effect->dispatcher (effect, getMidiKeyName, channel, 0, &key, 0.0f) == 0)
+                return std::nullopt;
+            return std::string (key.keyName);
+        });
+    }
+}
+
+TEST (Vst2Host, AHostsContentScaleKeepsTheEditorWithinTheLargestScale)
+{
+    const Vst2Instance instance;
+    ASSERT_NE (instance.effect, nullptr) << dlerror();
+    AEffect* effect = instance.effect;
+
+    const auto editorSize = [&] {
+        ERect* rect = nullptr;
+        effect->dispatcher (effect, effEditGetRect, 0, 0, &rect, 0.0f);
+        return rect != nullptr ? std::pair (rect->right - rect->left, rect->bottom - rect->top) : std::pair (0, 0);
+    };
+    // editor_size 0.633 of 1822 × 1098.
+    EXPECT_EQ (editorSize(), std::pair (1153, 695));
+
+    // The content scale as hosts such as REAPER and Bitwig send it (effVendorSpecific 'PreS' 'AeCs').
+    for (const auto& c : quenz::test::contentScaleCases)
+    {
+        SCOPED_TRACE (c.scale);
+        effect->dispatcher (effect, effVendorSpecific, fourCC ("PreS"), fourCC ("AeCs"), nullptr, c.scale);
+        EXPECT_EQ (editorSize(), std::pair (c.width, c.height));
+    }
 }

@@ -11,7 +11,10 @@
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/ivstevents.h>
 #include <pluginterfaces/vst/ivstmessage.h>
+#include <pluginterfaces/vst/ivstunits.h>
 
+#include "HostNoteNames.h"
+#include "Vst3Instance.h"
 #include "Vst3Module.h"
 
 #include <algorithm>
@@ -19,6 +22,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,10 +96,7 @@ public:
 
     explicit Vst3RestartHost (Vst3Module& module)
     {
-        PClassInfo info {};
-        for (int i = 0; i < module.factory->countClasses(); ++i)
-            if (module.factory->getClassInfo (i, &info) == kResultOk && std::string (info.category) == kVstAudioEffectClass)
-                break;
+        const auto info = module.audioComponentClass();
         if (module.factory->createInstance (info.cid, Vst::IComponent_iid, (void**) &component) != kResultOk || component == nullptr)
             return;
         component->initialize (nullptr);
@@ -288,14 +289,7 @@ TEST (Vst3Host, ShowsTheParametersAndRoundTripsItsState)
     Vst3Module module;
     ASSERT_NE (module.factory, nullptr);
 
-    // The first audio-module class is the component.
-    PClassInfo componentInfo {};
-    for (int i = 0; i < module.factory->countClasses(); ++i)
-    {
-        ASSERT_EQ (module.factory->getClassInfo (i, &componentInfo), kResultOk);
-        if (std::string (componentInfo.category) == kVstAudioEffectClass)
-            break;
-    }
+    const auto componentInfo = module.audioComponentClass();
 
     const auto makeComponent = [&] {
         Vst::IComponent* component = nullptr;
@@ -414,5 +408,34 @@ TEST (Vst3Host, ARestartOfProcessingEndsTheSoundAndTheNextNotesSoundAsInAFreshIn
         EXPECT_GT (vst3PeakOf (played), 0.1f);
         EXPECT_TRUE (played.size() == fresh.size() && std::memcmp (played.data(), fresh.data(), fresh.size() * sizeof (float)) == 0)
             << "peak " << vst3PeakOf (played) << ", fresh " << vst3PeakOf (fresh);
+    }
+}
+
+TEST (Vst3Host, NamesTheNotesOfEachVoiceAsTheProgramListsPitchNames)
+{
+    Vst3Module module;
+    quenz::test::Vst3Instance instance { module };
+    ASSERT_TRUE (instance.ready());
+
+    // Hosts ask the controller; the component answers alike.
+    for (auto* part : { static_cast<FUnknown*> (instance.controller), static_cast<FUnknown*> (instance.component) })
+    {
+        Vst::IUnitInfo* units = nullptr;
+        ASSERT_EQ (part->queryInterface (Vst::IUnitInfo_iid, (void**) &units), kResultOk);
+        Vst::UnitInfo root {};
+        ASSERT_EQ (units->getUnitInfo (0, root), kResultTrue);
+        ASSERT_NE (root.programListId, Vst::kNoProgramListId);
+        EXPECT_EQ (units->hasProgramPitchNames (root.programListId, 0), kResultTrue);
+        quenz::test::expectVoiceNoteNames ([&] (int note) -> std::optional<std::string> {
+            Vst::String128 name {};
+            if (units->getProgramPitchName (root.programListId, 0, (int16) note, name) != kResultTrue)
+                return std::nullopt;
+            const auto text = toU16 (name);
+            return std::string (text.begin(), text.end());
+        });
+        // No other list or program has any.
+        EXPECT_NE (units->hasProgramPitchNames (root.programListId + 1, 0), kResultTrue);
+        EXPECT_NE (units->hasProgramPitchNames (root.programListId, 1), kResultTrue);
+        units->release();
     }
 }

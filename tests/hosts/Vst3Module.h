@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace quenz::test
@@ -38,6 +39,16 @@ public:
                 exit();
         if (handle != nullptr)
             dlclose (handle);
+    }
+
+    /** The class of the plug-in's component: the first audio-module class (zeroed without one). */
+    [[nodiscard]] Steinberg::PClassInfo audioComponentClass() const
+    {
+        Steinberg::PClassInfo info {};
+        for (int i = 0; factory != nullptr && i < factory->countClasses(); ++i)
+            if (factory->getClassInfo (i, &info) == Steinberg::kResultOk && std::string (info.category) == kVstAudioEffectClass)
+                return info;
+        return {};
     }
 
     void* handle = nullptr;

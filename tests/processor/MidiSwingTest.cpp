@@ -38,8 +38,7 @@ struct SwingRig
                 if (p >= start && p < start + blockSize)
                     midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), p - start);
             const auto ppq = startPpq + (double) start / 48000.0 * beatsPerSecond;
-            midiSwing.process (midi, blockSize, beatsPerSecond, ppq, true);
-            for (const auto event : midi)
+            for (const auto event : midiSwing.process (midi, blockSize, beatsPerSecond, ppq, true))
             {
                 EXPECT_LT (event.samplePosition, blockSize);
                 out.push_back (start + event.samplePosition);
@@ -102,9 +101,9 @@ TEST (MidiSwing, EventsThatCannotBePlacedOnTheGridPassUnchanged)
     quenz::MidiSwing unprepared { swing };
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 12);
-    unprepared.process (midi, 64, 2.0, 0.5, true);
-    ASSERT_EQ (midi.getNumEvents(), 1);
-    EXPECT_EQ (midi.getFirstEventTime(), 12);
+    const auto& out = unprepared.process (midi, 64, 2.0, 0.5, true);
+    ASSERT_EQ (out.getNumEvents(), 1);
+    EXPECT_EQ (out.getFirstEventTime(), 12);
 }
 
 enum class Between
@@ -132,8 +131,7 @@ TEST (MidiSwing, CarriedEventsOnlyComeOutWhereTheSongContinues)
         const bool playingBefore = between != Between::playbackStarts; // played live while stopped
         juce::MidiBuffer midi;
         midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 12000 - 8192);
-        rig.midiSwing.process (midi, blockSize, beatsPerSecond, ppqAt (8192), playingBefore);
-        ASSERT_TRUE (midi.isEmpty());
+        ASSERT_TRUE (rig.midiSwing.process (midi, blockSize, beatsPerSecond, ppqAt (8192), playingBefore).isEmpty());
         ASSERT_EQ (rig.midiSwing.getPending().getNumEvents(), 1);
 
         if (between == Between::prepare)
@@ -143,11 +141,11 @@ TEST (MidiSwing, CarriedEventsOnlyComeOutWhereTheSongContinues)
 
         midi.clear();
         const auto nextPpq = between == Between::jumpBack ? 0.0 : ppqAt (8192 + blockSize);
-        rig.midiSwing.process (midi, 2 * blockSize, beatsPerSecond, nextPpq, true);
-        EXPECT_EQ (midi.getNumEvents(), comesOut ? 1 : 0) << (int) between;
-        if (comesOut && ! midi.isEmpty())
+        const auto& out = rig.midiSwing.process (midi, 2 * blockSize, beatsPerSecond, nextPpq, true);
+        EXPECT_EQ (out.getNumEvents(), comesOut ? 1 : 0) << (int) between;
+        if (comesOut && ! out.isEmpty())
         {
-            EXPECT_EQ (midi.getFirstEventTime(), 18188 - 12288);
+            EXPECT_EQ (out.getFirstEventTime(), 18188 - 12288);
         }
         EXPECT_EQ (rig.midiSwing.getPending().getNumEvents(), 0) << (int) between;
     }
@@ -160,10 +158,8 @@ TEST (MidiSwing, EventsKeepTheirBytesAndOrder)
     midi.addEvent (juce::MidiMessage::noteOn (1, 61, (juce::uint8) 90), 100);
     midi.addEvent (juce::MidiMessage::noteOff (1, 61), 100);
     midi.addEvent (juce::MidiMessage::controllerEvent (2, 7, 64), 100);
-    rig.midiSwing.process (midi, 24000, 2.0, 0.0, true);
-
     std::vector<juce::MidiMessage> out;
-    for (const auto event : midi)
+    for (const auto event : rig.midiSwing.process (midi, 24000, 2.0, 0.0, true))
         out.push_back (event.getMessage());
     ASSERT_EQ (out.size(), 3u);
     EXPECT_TRUE (out[0].isNoteOn());
@@ -186,4 +182,44 @@ TEST (MidiSwing, ReTimingAllocatesNothingOncePrepared)
         const quenz::test::AllocationGuard guard;
         rig.midiSwing.process (midi, 512, 2.0, block * 512 / 24000.0, true);
     }
+}
+
+TEST (MidiSwing, AFloodKeepsToTheReservedRoomAndTheSwingCarriesOn)
+{
+    // "1/16" at full swing carries every event late in its eighth-note step over the blocks
+    // that follow (an eighth note is 47 blocks here), so a flood piles up in the carry buffers.
+    SwingRig rig { 1.0f, quenz::SwingRhythm::Sixteenth };
+    constexpr int floodBlockSize = 256;
+    const auto floodOf = [] (int numEvents) {
+        juce::MidiBuffer flood;
+        for (int i = 0; i < numEvents; ++i)
+            flood.addEvent (juce::MidiMessage::noteOn (1, 60 + i % 18, (juce::uint8) 100), i * floodBlockSize / numEvents);
+        return flood;
+    };
+    const juce::MidiBuffer quiet;
+    int block = 0;
+    const auto runBlocks = [&] (const juce::MidiBuffer& midi, int numBlocks) {
+        std::size_t eventsOut = 0;
+        for (const auto end = block + numBlocks; block < end; ++block)
+        {
+            const quenz::test::AllocationGuard guard;
+            eventsOut += (std::size_t) rig.midiSwing.process (midi, floodBlockSize, 2.0, block * floodBlockSize / 24000.0, true).getNumEvents();
+        }
+        return eventsOut;
+    };
+
+    // A block of a thousand events loses none of them.
+    const auto thousand = floodOf (1000);
+    EXPECT_EQ (runBlocks (thousand, 1) + runBlocks (quiet, 60), 1000u);
+
+    // Three thousand in every block: what does not fit is dropped, the rest comes out.
+    const auto flood = floodOf (3000);
+    const auto floodOut = runBlocks (flood, 20);
+    EXPECT_GT (floodOut, 1000u);
+    EXPECT_LT (floodOut, 20u * 3000u);
+
+    // Once it is over, the carried events come out, and then a note swings as before.
+    runBlocks (quiet, 60);
+    EXPECT_EQ (rig.midiSwing.getPending().getNumEvents(), 0);
+    EXPECT_EQ (rig.run ({ 6000 }, floodBlockSize, 12288, 4.0), std::vector<int> { 9094 });
 }

@@ -6,7 +6,7 @@
 #include "ClapModule.h"
 #include "ClapParameterIds.h"
 #include "ClapStateDocument.h"
-#include "X11HostWindow.h"
+#include "../X11HostWindow.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -23,6 +23,7 @@
 namespace
 {
 using namespace quenz::test::clap;
+using quenz::test::X11HostWindow;
 using namespace std::chrono_literals;
 
 constexpr std::uint32_t hostBackground = 0xff00ff;

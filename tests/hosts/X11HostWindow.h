@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-namespace quenz::test::clap
+namespace quenz::test
 {
 class X11HostWindow
 {
@@ -56,4 +56,4 @@ private:
     Display* display = nullptr;
     WindowId window = 0;
 };
-} // namespace quenz::test::clap
+} // namespace quenz::test

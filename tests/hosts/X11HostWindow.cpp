@@ -6,7 +6,7 @@
 
 #include <stdexcept>
 
-namespace quenz::test::clap
+namespace quenz::test
 {
 struct X11HostWindow::Display
 {
@@ -101,4 +101,4 @@ void X11HostWindow::drag (int fromX, int fromY, int toX, int toY, const std::fun
     XFlush (x);
     between();
 }
-} // namespace quenz::test::clap
+} // namespace quenz::test
