@@ -49,6 +49,8 @@ Vertical_Slider::Vertical_Slider (Context& contextToUse)
 {
     setSliderStyle (juce::Slider::LinearVertical);
     setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    // A track over the whole height, which the mapping below assumes.
+    setLookAndFeel (&context.fader_look);
     switch_icon.help_id = 12;
     base_image = context.get_image (9);
     cap_image = context.get_image (2);
