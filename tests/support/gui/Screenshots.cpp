@@ -135,6 +135,31 @@ bool regions_differ (const juce::Image& a, const juce::Image& b, juce::Rectangle
     return false;
 }
 
+juce::Rectangle<int> ink_bounds (const juce::Image& image, juce::Rectangle<int> area, juce::Colour background, int contrast)
+{
+    const juce::Image::BitmapData pixels { image, juce::Image::BitmapData::readOnly };
+    const auto stands_out = [&] (juce::Colour c) {
+        return c.getRed() - background.getRed() >= contrast || c.getGreen() - background.getGreen() >= contrast
+               || c.getBlue() - background.getBlue() >= contrast;
+    };
+    std::optional<juce::Rectangle<int>> found;
+    const auto clipped = area.getIntersection (image.getBounds());
+    for (int y = clipped.getY(); y < clipped.getBottom(); ++y)
+        for (int x = clipped.getX(); x < clipped.getRight(); ++x)
+            if (stands_out (pixels.getPixelColour (x, y)))
+                found = found ? found->getUnion ({ x, y, 1, 1 }) : juce::Rectangle<int> { x, y, 1, 1 };
+    return found.value_or (juce::Rectangle<int> {});
+}
+
+juce::Rectangle<float> text_ink (const juce::Font& font, const juce::String& text)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (font, text, 0.0f, font.getAscent());
+    juce::Path outlines;
+    glyphs.createPath (outlines);
+    return outlines.getBounds();
+}
+
 std::vector<std::string> check_editor (gui::Quenz_Editor& editor,
                                        std::span<const AllowedOverlap> allowed,
                                        std::span<const std::type_index> flat,
