@@ -84,6 +84,8 @@ namespace
     juce::Array<juce::File> findLogFiles (const LogFileParams& params, const juce::File& folder)
     {
         auto files = folder.findChildFiles (juce::File::findFiles, false, params.logFileNameRoot + "*" + params.logFileExtension);
+        // Only regular files are ours to read and retire: reading a named pipe would wait for good.
+        files.removeIf ([] (const juce::File& file) { return ! paths::getFileStatus (file).isRegularFile; });
         OldestFirst order { params };
         files.sort (order);
         return files;

@@ -2,6 +2,7 @@
 
 #include "Context.h"
 #include "Editor_Rows.h"
+#include "Fit_Font.h"
 #include "Tooltip.h"
 #include "Vertical_Slider.h"
 #include "Voice_Tables.h"
@@ -49,13 +50,6 @@ namespace
         const auto& ids = state::State::pitch_param_ids;
         const auto id = parameter.paramID.toStdString();
         return std::find (ids.begin(), ids.end(), id) != ids.end();
-    }
-
-    float text_width (const juce::Font& font, const juce::String& text)
-    {
-        juce::GlyphArrangement glyphs;
-        glyphs.addLineOfText (font, text, 0.0f, 0.0f);
-        return glyphs.getBoundingBox (0, -1, true).getWidth();
     }
 
     /** The x positions of a row of one to four sliders. */

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Fader_Look.h"
 #include "Owned_Components.h"
 #include "Voice_Waveform.h"
 #include "presets/BrowserWindow.h"
@@ -119,6 +120,8 @@ public:
     juce::AudioProcessorEditor& host_editor;
     Quenz_Editor& editor;
 
+    /** The faders' look; declared before the components, which refer to it until they go. */
+    Fader_Look fader_look;
     /** Declared before owned_components: its blocks are freed after everything in them is destroyed. */
     qlib::core::ChainedArenaAllocator component_arena { component_block_bytes };
     Owned_Components owned_components;

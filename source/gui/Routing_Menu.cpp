@@ -124,7 +124,7 @@ void Routing_Selector::paint (juce::Graphics& g)
             g.fillEllipse (row.getX() + (q - row.getHeight()) / 2.0f + 10.0f, row.getY() + 10.0f, diameter, diameter);
         }
         g.setColour (juce::Colour (i == hover_row ? light_colour : grey_colour));
-        g.drawText (bus.choices[i], row.withTrimmedLeft (q), juce::Justification::centredLeft, false);
+        g.drawText (bus.choices[i], row.withTrimmedLeft (q), juce::Justification::left, false);
     }
 }
 
@@ -178,7 +178,7 @@ void Routing_Menu::paint (juce::Graphics& g)
     for (int voice = 0; voice < (int) numVoices; ++voice)
     {
         g.setColour (juce::Colour (light_colour));
-        g.drawText (voice_label (voice), label_bounds (voice), juce::Justification::centredLeft, false);
+        g.drawText (voice_label (voice), label_bounds (voice), juce::Justification::left, false);
 
         const auto box = box_bounds (voice).toFloat();
         g.setColour (juce::Colour (grey_colour));
@@ -186,7 +186,7 @@ void Routing_Menu::paint (juce::Graphics& g)
 
         const auto editing = selector.isVisible() && selector.current == &attachment (voice);
         g.setColour (juce::Colour (editing ? light_colour : grey_colour));
-        g.drawText (current_choice_name (attachment (voice).parameter), value_bounds (voice), juce::Justification::centredLeft, false);
+        g.drawText (current_choice_name (attachment (voice).parameter), value_bounds (voice), juce::Justification::left, false);
 
         const auto tip_x = box.getX() + 0.87f * box.getWidth();
         const auto tail_x = box.getX() + 0.8f * box.getWidth();

@@ -87,8 +87,8 @@ void Swing_Menu::paint (juce::Graphics& g)
     g.setColour (juce::Colour (swing_text_colour));
     g.setFont (context.ui_font.withHeight (heading_height));
     g.drawText ("Swing", juce::Rectangle<int> (0, 10, 249, 30), juce::Justification::centred, false);
-    g.drawText ("Amount", juce::Rectangle<int> (20, 60, 120, 30), juce::Justification::centredLeft, false);
-    g.drawText ("Rhythm", juce::Rectangle<int> (20, 110, 120, 30), juce::Justification::centredLeft, false);
+    g.drawText ("Amount", juce::Rectangle<int> (20, 60, 120, 30), juce::Justification::left, false);
+    g.drawText ("Rhythm", juce::Rectangle<int> (20, 110, 120, 30), juce::Justification::left, false);
 }
 
 void Swing_Menu::resized()

@@ -26,8 +26,16 @@ public:
 
     void paint (juce::Graphics& g) override;
 
+    /** The font the text is drawn in: the UI font at text_height, or smaller where the text needs it. */
+    [[nodiscard]] juce::Font text_font() const;
+    /** The right-hand part of the box that the text is centred in. */
+    [[nodiscard]] juce::Rectangle<int> text_area() const;
+
     Context& context;
     std::unique_ptr<juce::Drawable> info_icon;
     std::string_view text;
+
+private:
+    [[nodiscard]] juce::String shown_text() const;
 };
 } // namespace quenz::gui

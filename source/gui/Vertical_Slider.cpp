@@ -49,6 +49,8 @@ Vertical_Slider::Vertical_Slider (Context& contextToUse)
 {
     setSliderStyle (juce::Slider::LinearVertical);
     setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    // A track over the whole height, which the mapping below assumes.
+    setLookAndFeel (&context.fader_look);
     switch_icon.help_id = 12;
     base_image = context.get_image (9);
     cap_image = context.get_image (2);
@@ -222,14 +224,6 @@ void synth_slider_special_cases (Vertical_Slider& fader, qlib::params::FloatPara
 
 juce::Font fit_font_to_width (const Context& context, juce::Rectangle<float> area, const juce::String& text)
 {
-    auto font = context.ui_font.withHeight (area.getHeight());
-    const auto width_at = [&text] (const juce::Font& f) {
-        juce::GlyphArrangement glyphs;
-        glyphs.addLineOfText (f, text, 0.0f, 0.0f);
-        return glyphs.getBoundingBox (0, -1, true).getWidth();
-    };
-    while (font.getHeight() > 1.0f && width_at (font) >= area.getWidth())
-        font = font.withHeight (font.getHeight() - 0.5f);
-    return font;
+    return fit_font_to_width (context.ui_font.withHeight (area.getHeight()), area.getWidth(), text);
 }
 } // namespace quenz::gui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Fit_Font.h"
 #include "Icon_Button.h"
 #include "Slider_Base.h"
 

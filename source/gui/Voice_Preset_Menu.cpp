@@ -4,6 +4,7 @@
 #include "Voice_Tables.h"
 
 #include <plugin/Logger.h>
+#include <plugin/Paths.h>
 #include <presets/VoicePresets.h>
 #include <processor/Quenz.h>
 
@@ -204,7 +205,9 @@ void Voice_Preset_Menu::list_voice_preset_files()
                                                    true,
                                                    juce::String { "*" } + juce::String { quenz::presets::voicePresetExtension.data(), quenz::presets::voicePresetExtension.size() },
                                                    juce::File::FollowSymlinks::noCycles))
-        files.push_back (file);
+        // Only regular files (a link is followed): a named pipe would hang the load that a click starts.
+        if (qlib::plugin::paths::getFileStatus (file).isRegularFile)
+            files.push_back (file);
     std::stable_sort (files.begin(), files.end(), listed_before);
 
     resized();

@@ -58,7 +58,11 @@ namespace
         const Entry* image = nullptr;
     };
 
-    PackEntries choosePackEntries (const std::vector<Entry>& entries, std::string_view packName)
+    /**
+     * The archive's presets and image, checked against the limits; `batchBytes` is what the
+     * archives before it in the same import took, and grows by this one's.
+     */
+    PackEntries choosePackEntries (const std::vector<Entry>& entries, std::string_view packName, std::size_t& batchBytes)
     {
         if (entries.size() > Limits::maxEntries)
             throw ArchiveError ("it holds more than " + std::to_string (Limits::maxEntries) + " entries");
@@ -99,6 +103,11 @@ namespace
             declare (*chosen.image, Limits::maxImageBytes);
         if (total > Limits::maxContentBytes)
             throw ArchiveError ("its presets and image are larger than " + std::to_string (Limits::maxContentBytes) + " bytes");
+        // Counted before anything is inflated, so that a batch of archives does no more work than one.
+        if (total > Limits::maxContentBytes - batchBytes)
+            throw ArchiveError ("with the archives before it in this import, the presets and images are larger than "
+                                + std::to_string (Limits::maxContentBytes) + " bytes");
+        batchBytes += static_cast<std::size_t> (total);
         return chosen;
     }
 
@@ -112,15 +121,15 @@ namespace
         return file;
     }
 
-    /** Installs one archive as a pack; throws with the reason it was refused. */
-    void importArchive (const juce::File& archive)
+    /** Installs one archive of a batch as a pack; throws with the reason it was refused. */
+    void importArchive (const juce::File& archive, std::size_t& batchBytes)
     {
         const auto packName = toUtf8 (archive.getFileNameWithoutExtension());
         if (const auto problem = checkPackName (packName); ! problem.empty())
             throw ArchiveError ("its name cannot name a pack: " + problem);
 
         zip::ArchiveReader reader { readFileBounded (archive, Limits::maxArchiveBytes) };
-        const auto chosen = choosePackEntries (reader.getEntries(), packName);
+        const auto chosen = choosePackEntries (reader.getEntries(), packName, batchBytes);
 
         // Everything is read and checked into the scratch folder before anything is replaced.
         const ScratchFolder scratch { "import" };
@@ -243,11 +252,12 @@ void import_packs (PresetsUIState& ui)
 ImportReport import_pack_archives (PresetsUIState& ui, const juce::Array<juce::File>& archives)
 {
     ImportReport report;
+    std::size_t batchBytes = 0;
     for (const auto& archive : archives)
     {
         try
         {
-            importArchive (archive);
+            importArchive (archive, batchBytes);
             report.installed.push_back (archive);
         }
         catch (const std::exception& e)

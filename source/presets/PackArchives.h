@@ -23,7 +23,7 @@ struct PackArchiveLimits
     static constexpr std::size_t maxEntries = 10'000;
     static constexpr std::size_t maxPresetBytes = std::size_t { 16 } << 20;
     static constexpr std::size_t maxImageBytes = static_cast<std::size_t> (maxPackImageBytes);
-    /** All the presets and the image together. */
+    /** All the presets and the image together; on import, of every archive of one batch together. */
     static constexpr std::size_t maxContentBytes = std::size_t { 512 } << 20;
 };
 
@@ -61,9 +61,11 @@ struct ImportReport
  * whole before anything is removed: it is refused (logged with the reason) when its name cannot
  * name a pack, it holds no preset at its root (also a file that is no ZIP archive, or a
  * truncated one), an entry's path is absolute or has a ".." part, an entry is a link, two root
- * entries share a name, it holds over 10,000 entries or is over 256 MiB, a preset entry exceeds
- * 16 MiB, the image 10,000,000 bytes or all of them 512 MiB (declared or while inflating), or an
- * entry inflates to another size than declared or fails its checksum.
+ * entries share a name, two entries share their data, an entry declares more than 1000 times
+ * its compressed size, it holds over 10,000 entries or is over 256 MiB, a preset entry exceeds
+ * 16 MiB, the image 10,000,000 bytes, or its presets and image together, with those of the
+ * archives before it in the batch, 512 MiB (declared or while inflating), or an entry inflates
+ * to another size than declared or fails its checksum.
  *
  * Only the presets at the archive's root and the image named after the pack are taken, written
  * as plain files with the entries' times into a scratch folder of their own. Then an existing

@@ -5,6 +5,7 @@
 #include <processor/PluginVersion.h>
 #include <processor/State.h>
 
+#include <plugin/Paths.h>
 #include <state/ParameterValues.h>
 
 #include <array>
@@ -108,6 +109,11 @@ void readPresetFileHeader (const juce::File& file, PresetDatabase::PresetInfo& p
     const auto parseFailure = [&file] {
         throw std::runtime_error ("Failed to parse preset file: " + file.getFullPathName().toStdString());
     };
+
+    // Opening a named pipe would wait for a writer that never comes. (A file that is gone reads
+    // as empty, which does not parse.)
+    if (const auto status = qlib::plugin::paths::getFileStatus (file); status.exists && ! status.isRegularFile)
+        throw std::runtime_error ("Not a regular file: " + file.getFullPathName().toStdString());
 
     std::string buffer;
     HeaderLines lines;

@@ -163,13 +163,17 @@ void ArchiveReader::readDirectory()
         entry.flags = static_cast<std::uint16_t> (get16 (directory, at + 8));
         entry.method = static_cast<std::uint16_t> (get16 (directory, at + 10));
         entry.crc = get32 (directory, at + 16);
+        entry.compressedSize = get32 (directory, at + 20);
         entry.size = get32 (directory, at + 24);
+        entry.localHeader = get32 (directory, at + 42);
         // The file type sits in the top bits of the external attributes, as Unix modes.
         entry.isLink = ((get32 (directory, at + 38) >> 16) & 0xf000) == 0xa000;
         entry.name = std::string (directory.substr (at + centralRecordSize, nameLength));
         entries.push_back (std::move (entry));
         at += recordSize;
     }
+
+    checkEntryData (directoryStart);
 
     // juce::ZipFile finds the directory its own way: both must list the same entries.
     if (zip.getNumEntries() != static_cast<int> (entries.size()))
@@ -183,6 +187,43 @@ void ArchiveReader::readDirectory()
         entry.isLink = entry.isLink || listed->isSymbolicLink;
         entry.time = listed->fileTime;
     }
+}
+
+void ArchiveReader::checkEntryData (std::size_t directoryStart) const
+{
+    constexpr std::size_t localHeaderSize = 30;
+    const std::string_view all { bytes };
+
+    // Each entry's bytes, from its local header to the end of its data.
+    struct Span
+    {
+        std::uint64_t start, end;
+        const Entry* entry;
+    };
+    std::vector<Span> spans;
+    spans.reserve (entries.size());
+    for (const auto& entry : entries)
+    {
+        const auto name = printableText (entry.name);
+        if (entry.size > maxInflation * entry.compressedSize)
+            throw ArchiveError ("the entry " + name + " would inflate to more than " + std::to_string (maxInflation)
+                                + " times its compressed size");
+
+        const std::uint64_t start = entry.localHeader;
+        if (start + localHeaderSize > directoryStart || get32 (all, static_cast<std::size_t> (start)) != localHeaderSignature)
+            throw ArchiveError ("the entry " + name + " has no header where the directory says");
+        const auto dataStart = start + localHeaderSize + get16 (all, static_cast<std::size_t> (start) + 26) + get16 (all, static_cast<std::size_t> (start) + 28);
+        const auto end = dataStart + entry.compressedSize;
+        if (end > directoryStart)
+            throw ArchiveError ("the data of the entry " + name + " runs past the archive's data");
+        spans.push_back ({ start, end, &entry });
+    }
+
+    std::sort (spans.begin(), spans.end(), [] (const Span& a, const Span& b) { return a.start < b.start; });
+    for (std::size_t i = 1; i < spans.size(); ++i)
+        if (spans[i].start < spans[i - 1].end)
+            throw ArchiveError ("the entries " + printableText (spans[i - 1].entry->name) + " and " + printableText (spans[i].entry->name)
+                                + " share their data");
 }
 
 std::string ArchiveReader::read (const Entry& entry)

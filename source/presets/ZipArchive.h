@@ -73,6 +73,8 @@ public:
     {
         std::string name; // the stored name's bytes, as they are
         std::uint64_t size = 0; // the declared size, uncompressed
+        std::uint64_t compressedSize = 0; // the declared size of its data in the archive
+        std::uint64_t localHeader = 0; // where its local header starts
         bool isLink = false; // a symbolic link's entry (its content is the link's target)
         juce::Time time; // the stored time, local
         int index = 0;
@@ -81,10 +83,16 @@ public:
         std::uint16_t flags = 0;
     };
 
+    /** The most an entry may declare to inflate to, as a multiple of its compressed size. */
+    static constexpr std::uint64_t maxInflation = 1000;
+
     /**
      * An archive without an end-of-directory record at its end (not a ZIP archive, or a
-     * truncated one) has no entries. Throws ArchiveError when the directory is damaged, or when
-     * juce::ZipFile reads another one.
+     * truncated one) has no entries. Throws ArchiveError when the directory is damaged or
+     * juce::ZipFile reads another one, when an entry's local header or data lie outside the
+     * archive's data, when two entries share bytes (the trick that makes a small archive inflate
+     * one stream many times over), or when an entry declares more than maxInflation times its
+     * compressed size (real presets compress about 5 : 1).
      */
     explicit ArchiveReader (std::string archive);
 
@@ -102,6 +110,8 @@ public:
 
 private:
     void readDirectory();
+    /** Where each entry's local header and data lie: inside the data, each to itself. */
+    void checkEntryData (std::size_t directoryStart) const;
 
     std::string bytes;
     juce::MemoryInputStream stream;

@@ -1,5 +1,7 @@
 #include "FileAccess.h"
 
+#include <plugin/Paths.h>
+
 #include <algorithm>
 #include <stdexcept>
 #include <string>
@@ -89,8 +91,15 @@ std::string readFileBounded (const juce::File& file, std::size_t maxBytes)
         throw std::runtime_error ("the file is larger than " + std::to_string (maxBytes) + " bytes");
     };
 
-    if (! file.existsAsFile())
-        throw std::runtime_error (file.isDirectory() ? "it is a folder, not a file" : "there is no such file");
+    // Only a regular file (a link is followed): opening a named pipe would wait for a writer
+    // that never comes, and a device may never end.
+    const auto status = qlib::plugin::paths::getFileStatus (file);
+    if (! status.exists)
+        throw std::runtime_error ("there is no such file");
+    if (status.isFolder)
+        throw std::runtime_error ("it is a folder, not a file");
+    if (! status.isRegularFile)
+        throw std::runtime_error ("it is not a regular file (a named pipe, a device or a socket)");
 
     juce::FileInputStream stream { file };
     if (stream.failedToOpen())

@@ -22,8 +22,9 @@ void replaceFileAtomically (const juce::File& target, std::string_view bytes);
 
 /**
  * The whole content of a file of at most maxBytes bytes. Throws std::runtime_error when the
- * file cannot be opened or read, or is larger than maxBytes: a huge file is refused before it is
- * read into memory.
+ * file is not a regular file (after following links: a folder, a named pipe, a device or a
+ * socket is never opened), cannot be opened or read, or is larger than maxBytes: a huge file is
+ * refused before it is read into memory.
  */
 [[nodiscard]] std::string readFileBounded (const juce::File& file, std::size_t maxBytes);
 

@@ -13,6 +13,9 @@ namespace quenz::state
 {
 namespace
 {
+    /** The settings are a few lines: a larger file is not ours. */
+    constexpr std::size_t max_global_settings_bytes = std::size_t { 1 } << 20;
+
     std::weak_ptr<Global_State> global_state_instance;
     juce::SpinLock global_state_lock;
 } // namespace
@@ -47,10 +50,8 @@ void load_global_state (Global_State& state)
     qlib::plugin::log ("Initializing global state...");
     try
     {
-        juce::MemoryBlock bytes;
-        // A missing file reads as empty text, which does not parse.
-        get_global_settings_file().loadFileAsData (bytes);
-        state.deserialize (qlib::state::parseJson (qlib::state::text::decodeToUtf8 (bytes.getData(), bytes.getSize())));
+        const auto bytes = readFileBounded (get_global_settings_file(), max_global_settings_bytes);
+        state.deserialize (qlib::state::parseJson (qlib::state::text::decodeToUtf8 (bytes.data(), bytes.size())));
     }
     catch (const std::exception& e)
     {

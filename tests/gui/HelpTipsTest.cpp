@@ -3,16 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <gui/Help_Tips.h>
+#include <gui/Fit_Font.h>
 #include <gui/Icon_Button.h>
 #include <gui/Tooltip.h>
 
 #include "support/gui/EditorSupport.h"
 #include "support/gui/GuiDriver.h"
+#include "support/gui/Screenshots.h"
 
 #include <map>
 #include <optional>
 
 using quenz::gui::help_texts;
+using quenz::gui::Tooltip;
 using quenz::test::EditorRig;
 using quenz::test::GuiDriver;
 
@@ -131,4 +134,47 @@ TEST_F (HelpTips, AnOpenPageHidesATooltipStillShowing)
     driver.move ({ 110.0f, 310.0f });
     EXPECT_EQ (context.hover_topic, 0);
     EXPECT_FALSE (context.tooltip->isVisible());
+}
+
+// Every help text shows whole in the tooltip's text area at every editor size: measured against
+// the area in the font it is drawn in, and found on the painted window as wide as the whole line.
+TEST (HelpTexts, EachFitsTheTooltipWholeAtEveryEditorSize)
+{
+    EditorRig rig;
+    rig.open();
+    auto& context = rig.context();
+    context.show_tooltips.set (true);
+    auto& tooltip = *context.tooltip;
+    for (int topic = 1; topic < (int) help_texts.size(); ++topic)
+    {
+        const auto text_view = help_texts[(std::size_t) topic];
+        if (text_view.empty())
+            continue;
+        const auto text = juce::String (text_view.data(), text_view.size());
+        context.show_help (topic, text_view);
+        const auto font = tooltip.text_font();
+        const auto area = tooltip.text_area();
+        EXPECT_LT (quenz::gui::text_width (font, text), (float) area.getWidth()) << text;
+        // Smaller only as far as it must be.
+        EXPECT_GE (font.getHeight(), 0.8f * Tooltip::text_height) << text;
+
+        const auto ink = quenz::test::text_ink (font, text);
+        for (const auto width : { 364, 1153, 1822 })
+        {
+            rig.window->setSize (width, juce::roundToInt (width * 1098.0 / 1822.0));
+            const auto scale = (float) width / 1822.0f;
+            // The window's pixels over the tooltip's box, with the text and without it.
+            const auto box = (tooltip.getBounds().toFloat() * scale).getSmallestIntegerContainer();
+            tooltip.text = {};
+            const auto blank = rig.window->createComponentSnapshot (box, true, 1.0f);
+            tooltip.text = text_view;
+            const auto picture = rig.window->createComponentSnapshot (box, true, 1.0f);
+            const auto on_picture = (area + tooltip.getPosition()).toFloat() * scale - box.getPosition().toFloat();
+            const auto painted = quenz::test::difference_bounds (picture, blank, picture.getBounds());
+            EXPECT_NEAR ((float) painted.getWidth(), ink.getWidth() * scale, 2.0f + 0.02f * ink.getWidth() * scale) << text << " at " << width;
+            EXPECT_TRUE (on_picture.reduced (1.0f).contains (painted.toFloat())) << text << " at " << width;
+            if (topic == 9)
+                quenz::test::save_screenshot (picture, "help_text_" + juce::String (width));
+        }
+    }
 }

@@ -11,10 +11,12 @@
 #include "support/gui/EditorSupport.h"
 #include "support/gui/FakeHostContext.h"
 #include "support/gui/GuiDriver.h"
+#include "support/gui/Screenshots.h"
 
 #include <optional>
 #include <thread>
 
+using quenz::gui::Routing_Menu;
 using quenz::gui::Settings_Menu;
 using quenz::test::EditorRig;
 using quenz::test::GesturePairCounter;
@@ -249,6 +251,63 @@ TEST (SwingText, ShowsTheAmountInHundredthsRounded)
         amount += 0.01f;
         EXPECT_EQ (quenz::gui::swing_amount_text (amount), juce::String (step));
     }
+}
+
+// The swing menu's and the routing panels' texts start at the left edges of their boxes. JUCE
+// 7.0.5 draws a line justified `left` (which names no vertical placement) in the middle of its
+// box's height, as it draws `centredLeft`: a text's ink starts where the font's own ink starts
+// on a line box of the font's height at the box's left edge, half the spare height down.
+TEST (SettingsMenuTexts, StartAtTheLeftOfTheirBoxesHalfTheSpareHeightDown)
+{
+    EditorRig rig;
+    rig.open();
+    auto& menu = dynamic_cast<quenz::gui::Top_Bar&> (*rig.inner().row_child (1)).settings_menu;
+    const auto& font = rig.context().ui_font;
+    const juce::Colour panel { 0xff1f1f1f };
+    rig.plugin.drumVoices[quenz::Voice::Snare_A].mixerParams->bus->setValueNotifyingHost (3.0f / 16.0f);
+
+    struct Label
+    {
+        juce::String text;
+        juce::Rectangle<float> box;
+        float font_height;
+        int ink_right; // where other drawing begins inside the box (the routing box's edge, its chevron)
+    };
+    const auto check = [&] (juce::Component& panel_component, const char* picture, const std::vector<Label>& labels) {
+        panel_component.setVisible (true);
+        const auto image = panel_component.createComponentSnapshot (panel_component.getLocalBounds(), true, 1.0f);
+        quenz::test::save_screenshot (image, picture);
+        for (const auto& [text, box, height, ink_right] : labels)
+        {
+            // The routing box's outline runs along the top and bottom of a value's box.
+            const auto area = box.getSmallestIntegerContainer().withRight (ink_right).reduced (0, 2);
+            const auto ink = quenz::test::ink_bounds (image, area, panel);
+            const auto line_top = box.getY() + (box.getHeight() - height) / 2.0f;
+            const auto expected = quenz::test::text_ink (font.withHeight (height), text) + juce::Point<float> { box.getX(), line_top };
+            ASSERT_FALSE (ink.isEmpty()) << text;
+            // The glyph cache's hinting moves ink by a pixel or so (top-aligned lines would start
+            // 2.5 pixels higher, centred ones tens of pixels further right).
+            EXPECT_NEAR ((float) ink.getY(), expected.getY(), 1.5f) << text << " in " << box.toString();
+            EXPECT_NEAR ((float) ink.getX(), expected.getX(), 2.0f) << text << " in " << box.toString();
+        }
+    };
+
+    check (menu.swing_menu, "swing_menu", { { "Amount", { 20, 60, 120, 30 }, 25.0f, 140 }, { "Rhythm", { 20, 110, 120, 30 }, 25.0f, 140 } });
+
+    std::vector<Label> routing, choices;
+    for (int voice = 0; voice < quenz::test::num_voices; ++voice)
+    {
+        const auto name = quenz::gui::voice_names[(std::size_t) voice];
+        routing.push_back ({ juce::String (name.data(), name.size()), Routing_Menu::label_bounds (voice).toFloat(), 26.0f, 124 });
+        routing.push_back ({ voice == 2 ? "bus 3" : "main", Routing_Menu::value_bounds (voice).toFloat(), 26.0f, 220 });
+    }
+    check (menu.routing_menu, "routing_menu", routing);
+
+    const auto& buses = menu.routing_menu.attachment (2).parameter.choices;
+    menu.routing_menu.selector.current = &menu.routing_menu.attachment (2);
+    for (int i = 0; i < buses.size(); ++i)
+        choices.push_back ({ buses[i], { 87.0f * 0.25f, 18.0f + 30.0f * (float) i, 87.0f * 0.75f, 30.0f }, 24.0f, 87 });
+    check (menu.routing_menu.selector, "routing_selector", choices);
 }
 
 TEST_F (SettingsMenu, TheSwingArrowsStepOneGestureEachWhileTheRangeAllows)

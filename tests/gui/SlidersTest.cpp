@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <gui/Letter_Button.h>
+#include <gui/Master_Section.h>
 #include <gui/Rotary_Slider.h>
 #include <gui/Slider_Labels.h>
 #include <gui/Vertical_Slider.h>
@@ -17,6 +18,7 @@
 #include "support/gui/GuiDriver.h"
 #include "support/gui/Screenshots.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -390,7 +392,7 @@ protected:
     {
         driver->press (from);
         for (int i = 1; i <= 4; ++i)
-            driver->move (from + (to - from) * (float) i / 4.0f);
+            driver->drag (from + (to - from) * (float) i / 4.0f);
         driver->release (to);
     }
 
@@ -457,6 +459,113 @@ TEST_F (SliderPresses, DragsAndDoubleClicksAreOneGestureEach)
         driver->double_click ({ 140.0f, 400.0f });
         EXPECT_NEAR (parameter.getValue(), parameter.getDefaultValue(), 1e-6) << id;
         EXPECT_TRUE (gestures.balanced()) << id;
+    }
+}
+
+namespace
+{
+/** Where a fader paints its cap's centre now, in its own pixels (from the value it shows). */
+float cap_centre_of (const Vertical_Slider& fader)
+{
+    if (const auto* knob = dynamic_cast<const quenz::gui::LPF_HPF_Slider::Cutoff_Slider*> (&fader))
+        return knob->knob_top() + Vertical_Slider::cap_centre;
+    const auto v = fader.normalised_value();
+    return Vertical_Slider::cap_centre + Vertical_Slider::travel * (fader.inverted ? v : 1.0f - v);
+}
+
+/** Every fader the editor shows now. */
+std::vector<Vertical_Slider*> shown_faders (juce::Component& parent)
+{
+    std::vector<Vertical_Slider*> found;
+    for (auto* child : parent.getChildren())
+    {
+        if (! child->isShowing())
+            continue;
+        if (auto* fader = dynamic_cast<Vertical_Slider*> (child); fader != nullptr && fader->parameter() != nullptr)
+            found.push_back (fader);
+        const auto inner = shown_faders (*child);
+        found.insert (found.end(), inner.begin(), inner.end());
+    }
+    return found;
+}
+} // namespace
+
+TEST_F (SliderPresses, TheCapStaysUnderThePointerFromThePressThroughTheDragAtEverySize)
+{
+    auto& editor = rig.inner();
+    for (const auto width : { 364, 1153, 1822 })
+    {
+        rig.window->setSize (width, juce::roundToInt (width * 1098.0 / 1822.0));
+        const auto scale = (float) width / 1822.0f;
+        for (const bool mixer : { false, true })
+        {
+            rig.c().mix_mode.set (mixer);
+            const auto faders = shown_faders (editor);
+            ASSERT_GE (faders.size(), mixer ? 18u : 7u);
+            for (auto* fader : faders)
+            {
+                const auto what = [&] { return fader->parameter()->paramID + " at " + juce::String (width); };
+                // A pointer lands on whole screen pixels: the place a fader's pixel y stands for.
+                const auto on_screen = [&] (float y) {
+                    const auto wanted = editor.getLocalPoint (fader, juce::Point<float> { 40.0f, y });
+                    return juce::Point<float> { std::round (wanted.x * scale), std::round (wanted.y * scale) } / scale;
+                };
+                const auto top = Vertical_Slider::cap_centre, bottom = Vertical_Slider::cap_centre + Vertical_Slider::travel;
+                // Past an end of the travel (a whole screen pixel can reach there), the cap stays at that end.
+                const auto expect_under = [&] (juce::Point<float> pointer, const char* when) {
+                    const auto pointer_y = fader->getLocalPoint (&editor, pointer).y;
+                    EXPECT_NEAR (cap_centre_of (*fader), juce::jlimit (top, bottom, pointer_y), 0.05f) << what() << ", " << when << " at y " << pointer_y;
+                };
+                const auto stroke = [&] (float from, float to) {
+                    const auto start = on_screen (from);
+                    driver->press (start);
+                    expect_under (start, "pressed");
+                    for (int i = 1; i <= 8; ++i)
+                    {
+                        const auto point = on_screen (from + (to - from) * (float) i / 8.0f);
+                        driver->drag (point);
+                        expect_under (point, "dragged");
+                    }
+                    driver->release (on_screen (to));
+                };
+
+                if (dynamic_cast<quenz::gui::LPF_HPF_Slider::Cutoff_Slider*> (fader) == nullptr)
+                {
+                    // From either end of the track to the other, and a press in between.
+                    stroke (bottom, top);
+                    stroke (top, bottom);
+                    stroke (100.0f, 160.0f);
+                }
+                else if (! mixer)
+                {
+                    // A knob takes the mouse only on its cap and stops at the other knob: grabbed
+                    // off its centre, each moves a little towards the other (low-pass down), once
+                    // at each size.
+                    const auto& pair = dynamic_cast<const quenz::gui::LPF_HPF_Slider&> (*fader->getParentComponent());
+                    const auto towards_other = fader == &pair.lpf ? 1.0f : -1.0f;
+                    const auto centre = cap_centre_of (*fader);
+                    stroke (centre + 9.0f * towards_other, centre + 30.0f * towards_other);
+                }
+            }
+        }
+
+        // A picture to look at: the first fader of the edit page held near the top of its
+        // track, the pointer marked by a red cross.
+        rig.c().mix_mode.set (false);
+        const auto faders = shown_faders (editor);
+        auto& fader = **std::find_if (faders.begin(), faders.end(), [] (auto* f) { return f->parameter()->paramID.startsWith ("kick_a"); });
+        const auto pointer = editor.getLocalPoint (&fader, juce::Point<float> { 40.0f, 45.0f });
+        driver->press (pointer);
+        auto picture = quenz::test::paint_window (*rig.window);
+        driver->release (pointer);
+        {
+            juce::Graphics g { picture };
+            g.setColour (red);
+            const auto at = pointer * scale;
+            g.drawLine (at.x - 12.0f, at.y, at.x + 12.0f, at.y, 1.0f);
+            g.drawLine (at.x, at.y - 12.0f, at.x, at.y + 12.0f, 1.0f);
+        }
+        quenz::test::save_screenshot (picture, "fader_under_pointer_" + juce::String (width));
     }
 }
 

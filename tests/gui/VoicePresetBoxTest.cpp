@@ -14,6 +14,7 @@
 #include <presets/VoicePresets.h>
 
 #include "support/LogCapture.h"
+#include "support/NamedPipes.h"
 #include "support/gui/BrowserFixture.h"
 #include "support/gui/EditorOnDesktop.h"
 #include "support/gui/EditorSupport.h"
@@ -470,6 +471,15 @@ TEST_F (VoicePresetBox, TheListStepsLoadsAndDeletesInItsOrder)
               { Do::open_list, list, "a|init|loop", "init", "init", {}, 0, Voice::Kick_A, listing ("init|a") },
           },
           [] { ASSERT_TRUE (folder().createSymbolicLink (folder().getChildFile ("loop"), false)); } },
+        { "named pipes, and links to them, are not listed (loading one would wait for good)",
+          { { "a", "" } },
+          {
+              { Do::open_list, list, "a|init|linked|pipe", "init", "init", {}, 0, Voice::Kick_A, listing ("init|a") },
+          },
+          [] {
+              ASSERT_TRUE (quenz::test::makeNamedPipe (preset ("pipe")));
+              ASSERT_TRUE (preset ("pipe").createSymbolicLink (preset ("linked"), false));
+          } },
         { "after a kit preset load",
           { { "a", "" } },
           {

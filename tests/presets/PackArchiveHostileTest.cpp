@@ -44,6 +44,11 @@ std::uint32_t get32 (const std::string& bytes, std::size_t at)
     return value;
 }
 
+std::uint32_t get16 (const std::string& bytes, std::size_t at)
+{
+    return static_cast<unsigned char> (bytes[at]) | (static_cast<std::uint32_t> (static_cast<unsigned char> (bytes[at + 1])) << 8);
+}
+
 /** Where the central directory record of entry `index` starts. */
 std::size_t centralRecord (const std::string& bytes, int index)
 {
@@ -135,7 +140,18 @@ INSTANTIATE_TEST_SUITE_P (
                       },
                       "is a link" },
         HostileCase { "two root entries of one name", "Drums.zvesk", [] { return archiveOf ({ { "Kick.vesk", presetText ("Kick") }, { "Kick.vesk", presetText ("Other") } }); }, "two entries are named Kick.vesk" },
-        HostileCase { "a declared gigabyte", "Drums.zvesk", [] { return withDeclaredSize (archiveOf (goodEntries), 0, 1'000'000'000); }, "larger than" },
+        HostileCase { "a declared gigabyte",
+                      "Drums.zvesk",
+                      [] {
+                          // Over a megabyte of noise, which deflate cannot shrink: a gigabyte is less
+                          // than a thousand times its data, so it is the size that is refused.
+                          juce::Random random (7);
+                          std::string noise (1'100'000, '\0');
+                          for (auto& b : noise)
+                              b = static_cast<char> (random.nextInt (256));
+                          return withDeclaredSize (archiveOf ({ { "Kick.vesk", noise }, { "Snare.vesk", presetText ("Snare") } }), 0, 1'000'000'000);
+                      },
+                      "larger than" },
         HostileCase { "inflating past the declared size",
                       "Drums.zvesk",
                       [] { return withDeclaredSize (archiveOf (goodEntries), 1, (std::uint32_t) presetText ("Snare").size() - 1); },
@@ -164,7 +180,40 @@ INSTANTIATE_TEST_SUITE_P (
         HostileCase { "named ...zvesk", "...zvesk", [] { return archiveOf (goodEntries); }, "cannot name a pack" },
         HostileCase { "named ..zvesk", "..zvesk", [] { return archiveOf (goodEntries); }, "cannot name a pack" },
         HostileCase { "named Voice Presets", "Voice Presets.zvesk", [] { return archiveOf (goodEntries); }, "cannot name a pack" },
-        HostileCase { "no preset at the root", "Drums.zvesk", [] { return archiveOf ({ { "sub/Kick.vesk", presetText ("Kick") }, { "Drums.png", "archive image" } }); }, "no preset at its root" }),
+        HostileCase { "no preset at the root", "Drums.zvesk", [] { return archiveOf ({ { "sub/Kick.vesk", presetText ("Kick") }, { "Drums.png", "archive image" } }); }, "no preset at its root" },
+        HostileCase { "three entries on one record",
+                      "Drums.zvesk",
+                      [] {
+                          // One stream inflated once per entry: a small archive installs many times its size.
+                          auto bytes = archiveOf ({ { "K0.vesk", presetText ("K") }, { "K1.vesk", presetText ("K") }, { "K2.vesk", presetText ("K") } });
+                          for (const int index : { 1, 2 })
+                              put32 (bytes, centralRecord (bytes, index) + 42, 0);
+                          return bytes;
+                      },
+                      "share their data" },
+        HostileCase { "an entry whose data take in the next entry",
+                      "Drums.zvesk",
+                      [] {
+                          // The first entry's stream ends where it always did; its declared data run on
+                          // over the second entry's header and data.
+                          auto bytes = archiveOf (goodEntries);
+                          const auto first = centralRecord (bytes, 0), second = centralRecord (bytes, 1);
+                          const auto secondEnd = get32 (bytes, second + 42) + 30 + get16 (bytes, second + 28) + get32 (bytes, second + 20);
+                          put32 (bytes, first + 20, secondEnd - (get32 (bytes, first + 42) + 30 + get16 (bytes, first + 28)));
+                          return bytes;
+                      },
+                      "share their data" },
+        HostileCase { "an entry inflating over a thousand times its size",
+                      "Drums.zvesk",
+                      [] {
+                          // Deflate packs a long run of zeros about 1030 : 1, its best.
+                          auto bytes = archiveOf ({ { "Kick.vesk", std::string (std::size_t { 8 } << 20, '\0') } });
+                          const auto central = centralRecord (bytes, 0);
+                          if (get32 (bytes, central + 24) <= 1000u * get32 (bytes, central + 20))
+                              ADD_FAILURE() << "the zeros deflated no more than 1000 : 1";
+                          return bytes;
+                      },
+                      "would inflate to more than 1000 times its compressed size" }),
     [] (const auto& info) {
         auto label = std::string (info.param.label);
         for (auto& ch : label)
@@ -172,4 +221,62 @@ INSTANTIATE_TEST_SUITE_P (
                 ch = '_';
         return label;
     });
+
+/**
+ * An archive of `copies` entries "P000.vesk", "P001.vesk"..., each a copy of the one entry of
+ * `single` (named "P000.vesk"): entries of the same content on bytes of their own, made without
+ * deflating again.
+ */
+std::string replicated (const std::string& single, int copies)
+{
+    const auto directoryStart = get32 (single, single.size() - 22 + 16);
+    const auto localRecord = single.substr (0, directoryStart);
+    const auto centralRecord = single.substr (directoryStart, single.size() - 22 - directoryStart);
+    std::string locals, directory;
+    for (int i = 0; i < copies; ++i)
+    {
+        const auto digits = juce::String (i).paddedLeft ('0', 3).toStdString();
+        auto local = localRecord;
+        local.replace (30 + 1, 3, digits);
+        auto central = centralRecord;
+        central.replace (46 + 1, 3, digits);
+        put32 (central, 42, static_cast<std::uint32_t> (locals.size()));
+        locals += local;
+        directory += central;
+    }
+    std::string end (22, '\0');
+    put32 (end, 0, 0x06054b50);
+    put16 (end, 8, static_cast<std::uint32_t> (copies));
+    put16 (end, 10, static_cast<std::uint32_t> (copies));
+    put32 (end, 12, static_cast<std::uint32_t> (directory.size()));
+    put32 (end, 16, static_cast<std::uint32_t> (locals.size()));
+    return locals + directory + end;
+}
+
+TEST (PackArchiveBatches, CountTheContentLimitOverTheWholeBatch)
+{
+    PackRig rig;
+    rig.folders.writeInit();
+    const auto incoming = rig.folders.folders.getRoot().getChildFile ("incoming");
+
+    // 512 presets of 1 MiB each, mostly zeros (about 130 : 1): 512 MiB, which one archive may
+    // hold, but not after another archive of the same import.
+    std::string content (std::size_t { 1 } << 20, '\0');
+    juce::Random random (42);
+    for (std::size_t at = 0; at < content.size(); at += 512)
+        content[at] = static_cast<char> (1 + random.nextInt (255));
+    const auto small = PresetFolders::write (incoming.getChildFile ("Small.zvesk"), archiveOf ({ { "Kick.vesk", presetText ("Kick") } }));
+    const auto full = PresetFolders::write (incoming.getChildFile ("Full.zvesk"), replicated (archiveOf ({ { "P000.vesk", content } }), 512));
+    const ScopedLogCapture log;
+
+    const auto report = import_pack_archives (rig.ui, { small, full });
+
+    EXPECT_EQ (report.installed, std::vector<juce::File> { small });
+    ASSERT_EQ (report.refused.size(), 1u);
+    EXPECT_EQ (report.refused[0].first, full);
+    EXPECT_NE (report.refused[0].second.find ("with the archives before it in this import"), std::string::npos) << report.refused[0].second;
+    EXPECT_TRUE (rig.hasPack ("Small"));
+    EXPECT_FALSE (rig.hasPack ("Full"));
+    EXPECT_FALSE (rig.folders.pack ("Full").exists());
+}
 } // namespace

@@ -1,6 +1,7 @@
 #include "BrowserWindow.h"
 
 #include "../Context.h"
+#include "../Fit_Font.h"
 #include "BrowserLook.h"
 #include "ConfirmCancelPanel.h"
 #include "ControlBar.h"
@@ -55,16 +56,27 @@ CustomPresetTooltip::CustomPresetTooltip()
     setInterceptsMouseClicks (false, false);
 }
 
+juce::Rectangle<float> CustomPresetTooltip::box() const
+{
+    return { 1.0f, 1.0f, std::max (0.0f, (float) getWidth() - 2.0f), std::max (0.0f, (float) getHeight() - 2.0f) };
+}
+
+juce::Font CustomPresetTooltip::textFont() const
+{
+    // A text too wide for its bubble at the usual height is drawn smaller, never cut; it keeps
+    // clear of the rounded corners.
+    const auto r = box();
+    return fit_font_to_width (browserRegularFont().withHeight (r.getHeight() * fontHeightFraction), r.getWidth() - 2.0f * cornerSize, text);
+}
+
 void CustomPresetTooltip::paint (juce::Graphics& g)
 {
-    const auto w = (float) getWidth();
-    const auto h = (float) getHeight();
-    const juce::Rectangle<float> r { 1.0f, 1.0f, std::max (0.0f, w - 2.0f), std::max (0.0f, h - 2.0f) };
+    const auto r = box();
     g.setColour (juce::Colour (0xff000000));
-    g.fillRoundedRectangle (r, 6.0f);
-    g.setFont (browserRegularFont().withHeight ((h - 2.0f) * fontHeightFraction));
+    g.fillRoundedRectangle (r, cornerSize);
+    g.setFont (textFont());
     g.setColour (juce::Colour (0xffffffff));
-    g.drawRoundedRectangle (r, 6.0f, 1.0f);
+    g.drawRoundedRectangle (r, cornerSize, 1.0f);
     g.drawText (text, r, juce::Justification::centred, true);
 }
 

@@ -20,8 +20,18 @@ struct PresetListMenu;
 /** The help bubble of the browser: a black rounded box with a white outline and centred text. */
 struct CustomPresetTooltip : juce::Component
 {
+    static constexpr float cornerSize = 6.0f;
+
     CustomPresetTooltip();
     void paint (juce::Graphics& g) override;
+
+    /** The rounded box inside the bubble's edge. */
+    [[nodiscard]] juce::Rectangle<float> box() const;
+    /**
+     * The font the text is drawn in: the regular font at fontHeightFraction of the box's height,
+     * or smaller where the text would not fit between the rounded corners.
+     */
+    [[nodiscard]] juce::Font textFont() const;
 
     juce::String text;
     float fontHeightFraction = 0.6f;

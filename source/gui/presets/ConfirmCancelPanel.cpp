@@ -108,12 +108,20 @@ void ConfirmCancelPanel::prompt (const Setup& setupToShow, const Answer& answer)
             auto answerCopy = answer;
             answerCopy (result);
         };
-        setVisible (true);
+        show();
         return;
     }
     confirmButton.onClick = nullptr;
-    setVisible (true);
+    show();
     answer ({ textEditor.getText(), this });
+}
+
+void ConfirmCancelPanel::show()
+{
+    setVisible (true);
+    // A prompt that asks for a name takes the keys at once: typing needs no click first.
+    if (textEditor.isVisible() && textEditor.isShowing())
+        textEditor.grabKeyboardFocus();
 }
 
 void ConfirmCancelPanel::hidePackSelection()

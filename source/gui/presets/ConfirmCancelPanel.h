@@ -61,5 +61,7 @@ public:
 
 private:
     void hidePackSelection();
+    /** Shows the panel; its text field, when shown, takes the keyboard. */
+    void show();
 };
 } // namespace quenz::gui::presets

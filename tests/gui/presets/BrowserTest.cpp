@@ -5,8 +5,11 @@
 #include "support/gui/EditorOnDesktop.h"
 #include "support/gui/BrowserFixture.h"
 #include "support/gui/GuiDriver.h"
+#include "support/gui/Screenshots.h"
 #include "support/LogCapture.h"
 
+#include <gui/Fit_Font.h>
+#include <gui/presets/PackList.h>
 #include <presets/PresetDatabase.h>
 
 #include <optional>
@@ -174,6 +177,56 @@ TEST_F (PresetBrowser, HelpBubblesFollowTheMouseOverKnownControls)
     EXPECT_TRUE (bubbleFor (browser->barChild ("presetDeleteB"), false).isEmpty());
     rig.context().show_tooltips.set (true);
     EXPECT_FALSE (bubbleFor (browser->barChild ("presetDeleteB")).isEmpty());
+}
+
+// Every help text of the browser shows whole in its bubble at every editor size: measured
+// between the bubble's rounded corners in the font it is drawn in, and found on the painted
+// window as wide as the whole line. Each bubble stands where the shop's does.
+TEST (BrowserHelpTexts, EachFitsItsBubbleWholeAtEveryEditorSize)
+{
+    const BrowserFixture fixture;
+    EditorRig rig;
+    rig.open();
+    const Browser browser { rig.context() };
+    browser.ui.isShowingBrowser.set (true);
+    auto& bubble = *browser.overlay.tooltip;
+    auto& shop = *browser.window.packsMenu->shopButton;
+    const auto shopBounds = browser.overlay.getLocalArea (shop.getParentComponent(), shop.getBounds());
+
+    for (const auto& help : quenz::gui::presets::browserHelpTable())
+    {
+        const auto text = juce::String (help.text.data(), help.text.size());
+        bubble.text = text;
+        bubble.setSize (help.width, 40);
+        bubble.setTopLeftPosition (quenz::gui::presets::browserHelpTable()[0].place (shopBounds, help.width));
+        bubble.setVisible (true);
+
+        const auto font = bubble.textFont();
+        const auto room = bubble.box().getWidth() - 2.0f * quenz::gui::presets::CustomPresetTooltip::cornerSize;
+        EXPECT_LT (quenz::gui::text_width (font, text), room) << text;
+        EXPECT_GE (font.getHeight(), 0.8f * 38.0f * bubble.fontHeightFraction) << text; // smaller only as far as it must be
+
+        const auto ink = quenz::test::text_ink (font, text);
+        for (const auto width : { 364, 1153, 1822 })
+        {
+            rig.window->setSize (width, juce::roundToInt (width * 1098.0 / 1822.0));
+            const auto scale = (float) width / 1822.0f;
+            // The window's pixels over the bubble, with the text and without it.
+            const auto region = (rig.inner().getLocalArea (&bubble, bubble.getLocalBounds()).toFloat() * scale).getSmallestIntegerContainer();
+            bubble.text = {};
+            const auto blank = rig.window->createComponentSnapshot (region, true, 1.0f);
+            bubble.text = text;
+            const auto picture = rig.window->createComponentSnapshot (region, true, 1.0f);
+            const auto painted = quenz::test::difference_bounds (picture, blank, picture.getBounds());
+            const auto between_corners = (rig.inner().getLocalArea (&bubble, bubble.box().reduced (quenz::gui::presets::CustomPresetTooltip::cornerSize, 0.0f)) * scale)
+                                         - region.getPosition().toFloat();
+            EXPECT_NEAR ((float) painted.getWidth(), ink.getWidth() * scale, 2.0f + 0.02f * ink.getWidth() * scale) << text << " at " << width;
+            EXPECT_TRUE (between_corners.expanded (1.0f, 0.0f).contains (painted.toFloat())) << text << " at " << width;
+            if (help.componentID == "presetFakeShop")
+                quenz::test::save_screenshot (rig.window->createComponentSnapshot (region.expanded (juce::roundToInt (60 * scale)), true, 1.0f),
+                                              "browser_help_shop_" + juce::String (width));
+        }
+    }
 }
 
 TEST_F (PresetBrowser, ThePromptShowsWhatItsFlagsSay)

@@ -8,6 +8,7 @@
 #include "support/gui/GuiDriver.h"
 #include "support/LogCapture.h"
 
+#include <gui/Top_Bar.h>
 #include <gui/Web_Links.h>
 #include <gui/presets/PackList.h>
 #include <gui/presets/PackSelector.h>
@@ -258,6 +259,33 @@ TEST_F (Packs, EveryPackPromptShowsItsTitleTextAndButtons)
         EXPECT_EQ (panel().cancelButton.isVisible(), cancel) << what;
         EXPECT_EQ (panel().confirmButton.isVisible(), confirm) << what;
         EXPECT_FALSE (cell ("Drums Alpha").editPanel.isVisible()) << what; // an action closes the panel
+        click (panel().cancelButton);
+    }
+}
+
+TEST_F (Packs, PromptsThatAskForANameTakeTheKeysAsTheyOpen)
+{
+    auto& presets_bar = dynamic_cast<quenz::gui::Top_Bar&> (*rig.inner().row_child (1)).presets_bar;
+    const std::pair<const char*, std::function<void()>> prompts[] {
+        { "rename", [&] { edit ("Drums Alpha", renameAction); } },
+        { "create", [&] { click (*menu().createButton); } },
+        { "save from the browser", [&] { click (browser->barChild ("presetSaveB")); } },
+        { "save from the presets bar, browser open", [&] { click (*presets_bar.save_button); } },
+        { "save from the presets bar, browser closed",
+          [&] {
+              ui().isShowingBrowser.set (false);
+              click (*presets_bar.save_button);
+          } },
+    };
+    for (const auto& [what, open] : prompts)
+    {
+        // Something else has the keys before the prompt opens.
+        rig.inner().grabKeyboardFocus();
+        open();
+        ASSERT_TRUE (panel().isShowing()) << what;
+        for (const auto c : juce::String ("Kit 7"))
+            driver->key (juce::KeyPress (0, {}, c));
+        EXPECT_EQ (panel().textEditor.getText(), "Kit 7") << what;
         click (panel().cancelButton);
     }
 }

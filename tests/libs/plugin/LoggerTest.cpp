@@ -4,6 +4,7 @@
 #include <plugin/Paths.h>
 
 #include "support/LogReading.h"
+#include "support/NamedPipes.h"
 
 using qlib::plugin::LogFileParams;
 using qlib::plugin::Logger;
@@ -135,6 +136,23 @@ TEST_F (LoggerTest, ReportsEachCrashMarkerOnce)
 
     Logger again { params, handler };
     EXPECT_EQ (reported.size(), 1);
+}
+
+TEST_F (LoggerTest, ANamedPipeNamedLikeALogFileIsNeitherReadNorRetired)
+{
+    folder().createDirectory();
+    const auto pipe = folder().getChildFile ("Test_Log_2001-01-01_00-00-00.log");
+    ASSERT_TRUE (quenz::test::makeNamedPipe (pipe));
+    params.maxNumLogFiles = 1;
+
+    juce::Array<juce::File> reported;
+    {
+        quenz::test::NamedPipeWatchdog watchdog { pipe };
+        Logger logger { params, [&] (const juce::File& f) { reported.add (f); } };
+        EXPECT_FALSE (watchdog.released()) << "the crash check waited on the pipe";
+    }
+    EXPECT_TRUE (reported.isEmpty());
+    EXPECT_TRUE (pipe.exists());
 }
 
 TEST_F (LoggerTest, AFolderThatCannotBeCreatedLeavesThePluginWithoutAFileButRunning)

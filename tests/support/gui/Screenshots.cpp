@@ -135,6 +135,51 @@ bool regions_differ (const juce::Image& a, const juce::Image& b, juce::Rectangle
     return false;
 }
 
+namespace
+{
+    /** The bounds of the area's pixels that pass a test, or an empty rectangle. */
+    template <typename Test>
+    juce::Rectangle<int> bounds_where (juce::Rectangle<int> area, Test&& passes)
+    {
+        std::optional<juce::Rectangle<int>> found;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (passes (x, y))
+                    found = found ? found->getUnion ({ x, y, 1, 1 }) : juce::Rectangle<int> { x, y, 1, 1 };
+        return found.value_or (juce::Rectangle<int> {});
+    }
+
+    bool brighter_by (juce::Colour c, juce::Colour than, int contrast)
+    {
+        return c.getRed() - than.getRed() >= contrast || c.getGreen() - than.getGreen() >= contrast || c.getBlue() - than.getBlue() >= contrast;
+    }
+} // namespace
+
+juce::Rectangle<int> ink_bounds (const juce::Image& image, juce::Rectangle<int> area, juce::Colour background, int contrast)
+{
+    const juce::Image::BitmapData pixels { image, juce::Image::BitmapData::readOnly };
+    return bounds_where (area.getIntersection (image.getBounds()),
+                         [&] (int x, int y) { return brighter_by (pixels.getPixelColour (x, y), background, contrast); });
+}
+
+juce::Rectangle<int> difference_bounds (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area, int contrast)
+{
+    const juce::Image::BitmapData first { a, juce::Image::BitmapData::readOnly }, second { b, juce::Image::BitmapData::readOnly };
+    return bounds_where (area.getIntersection (a.getBounds()).getIntersection (b.getBounds()), [&] (int x, int y) {
+        const auto p = first.getPixelColour (x, y), q = second.getPixelColour (x, y);
+        return brighter_by (p, q, contrast) || brighter_by (q, p, contrast);
+    });
+}
+
+juce::Rectangle<float> text_ink (const juce::Font& font, const juce::String& text)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (font, text, 0.0f, font.getAscent());
+    juce::Path outlines;
+    glyphs.createPath (outlines);
+    return outlines.getBounds();
+}
+
 std::vector<std::string> check_editor (gui::Quenz_Editor& editor,
                                        std::span<const AllowedOverlap> allowed,
                                        std::span<const std::type_index> flat,

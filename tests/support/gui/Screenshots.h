@@ -26,6 +26,25 @@ bool is_one_colour (const juce::Image& image);
 /** True when any pixel of the area differs between the two images. */
 bool regions_differ (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area);
 
+/**
+ * The smallest rectangle of the area holding every pixel that stands out from `background`:
+ * one of its colour channels at least `contrast` brighter. Empty when none does.
+ */
+juce::Rectangle<int> ink_bounds (const juce::Image& image, juce::Rectangle<int> area, juce::Colour background, int contrast = 48);
+
+/**
+ * The smallest rectangle of the area holding every pixel where two pictures of the same place
+ * differ by at least `contrast` in one of their colour channels (what a text drawn into one of
+ * them adds, say). Empty when none does.
+ */
+juce::Rectangle<int> difference_bounds (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area, int contrast = 48);
+
+/**
+ * Where a line of text puts ink when its line box's top left corner is at (0, 0): its glyphs'
+ * outlines, as a font draws them.
+ */
+juce::Rectangle<float> text_ink (const juce::Font& font, const juce::String& text);
+
 /** Two kinds of component that may overlap as siblings, in either order. */
 struct AllowedOverlap
 {
