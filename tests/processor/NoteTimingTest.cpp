@@ -53,9 +53,6 @@ std::vector<TimingCase> allTimingCases()
         const auto noisy = std::find (noiseVoices.begin(), noiseVoices.end(), voice) != noiseVoices.end();
         cases.push_back ({ voice, { 3001 }, noisy ? Match::level : Match::samples });
     }
-    // The cowbell's own model rendered in one-sample blocks drifts from its longer blocks by
-    // -55 dB of its peak some 0.28 s into the ring (the model alone, its chain off, shows it too).
-    cases[quenz::toIndex (quenz::Voice::Cowbell)].samplesWithinDb = -50.0;
     // A retrigger while the first hit still rings: the ringing goes on up to the new note's
     // sample, where the fade-in starts again.
     cases.push_back ({ quenz::Voice::High_Hat_Open, { 1000, 7001 }, Match::samples, { { "hat_open_attack", 0.5f } } });
