@@ -57,6 +57,7 @@ std::vector<TimingCase> allTimingCases()
     // sample, where the fade-in starts again.
     cases.push_back ({ quenz::Voice::High_Hat_Open, { 1000, 7001 }, Match::samples, { { "hat_open_attack", 0.5f } } });
     cases.push_back ({ quenz::Voice::Ride, { 1000, 7001 }, Match::level, { { "ride_attack", 30.0f } } });
+    cases.push_back ({ quenz::Voice::Conga_Low, { 1000, 7001 }, Match::samples, { { "cong_low_attack", 5.0f } } });
     return cases;
 }
 

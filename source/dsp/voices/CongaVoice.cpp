@@ -124,7 +124,9 @@ void CongaVoice<Index>::ramp (float* x, int n, qlib::core::ArenaAllocatorView ar
     const auto frame = arena.createFrame();
     float* gains = arena.allocate<float> ((std::size_t) n, qlib::core::scratchAlignment);
     attack.setLengthMs (this->params.attack->getHumanizedValue());
-    attack.process (gains, n, this->getTrigger().firstPulseOffset >= 0);
+    // A hit fades in from its own sample; the samples before it in the block go on with the
+    // ramp they had, so the hit does not depend on where the host's block began.
+    attack.processFromPulse (gains, n, this->getTrigger().earliestPulseOffset);
     for (int i = 0; i < n; ++i)
         x[i] *= gains[i];
 }
