@@ -116,7 +116,8 @@ public:
     void processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) override;
     void idleRefresh (int numSamples, qlib::core::ArenaAllocatorView arena) override;
 
-    /** The output fed back per sample: 0 at decay 0 (below 1e-4), else 0.001^(√(fs / 44100) / (44100 P)). */
+    /** The output fed back per sample: 0 at decay 0 (below 1e-4), else 0.001^(√(48000 / 44100) / (44100 P))
+        at every rate. */
     [[nodiscard]] float feedbackCoefficient() const noexcept;
 
 private:

@@ -156,6 +156,19 @@ TEST_F (CongaLow, DecayLengthensTheRingAndZeroDecayFeedsNothingBack)
     EXPECT_EQ (hit (0.2), withoutFeedback);
 }
 
+TEST_F (CongaLow, RingsAsLongAtEveryRate)
+{
+    // The output fed back lengthens the ring by the same time at every rate (at 96 kHz it once
+    // fed back a ninth as much, and the ring died twice as fast).
+    for (const auto decay : { 0.7f, 1.0f })
+    {
+        applySettings ({ { params.decay.get(), decay } });
+        const auto reference = test::t60Seconds (hit (1.0), 48000.0);
+        for (const auto rate : { 44100.0, 96000.0, 192000.0 })
+            EXPECT_NEAR (test::t60Seconds (hit (1.0, 0, rate), rate) / reference, 1.0, 0.05) << "decay " << decay << " at " << rate << " Hz";
+    }
+}
+
 TEST_F (CongaLow, AttackRampsTheHitInOverItsLengthFromItsOwnSample)
 {
     // 5 ms: 240 samples at 48 kHz, 480 at 96 kHz, counted from the hit's own sample wherever it
