@@ -24,6 +24,7 @@ namespace
 constexpr double timingSampleRate = 48000.0;
 constexpr int timingMaxBlock = 4096;
 constexpr double comparedSeconds = 0.5;
+constexpr double timingSamplesWithinDb = -60.0; // for Match::samples: the largest difference, relative to the peak
 
 /** How the renders of one case must agree across block sizes. */
 enum class Match
@@ -38,7 +39,6 @@ struct TimingCase
     std::vector<int> hitSamples; // the first one is where the main bus may start to sound
     Match match;
     std::vector<std::pair<const char*, float>> settings {}; // parameter identifiers and plain values
-    double samplesWithinDb = -60.0; // for Match::samples: the largest difference, relative to the peak
 };
 
 std::vector<TimingCase> allTimingCases()
@@ -53,13 +53,11 @@ std::vector<TimingCase> allTimingCases()
         const auto noisy = std::find (noiseVoices.begin(), noiseVoices.end(), voice) != noiseVoices.end();
         cases.push_back ({ voice, { 3001 }, noisy ? Match::level : Match::samples });
     }
-    // The cowbell's own model rendered in one-sample blocks drifts from its longer blocks by
-    // -55 dB of its peak some 0.28 s into the ring (the model alone, its chain off, shows it too).
-    cases[quenz::toIndex (quenz::Voice::Cowbell)].samplesWithinDb = -50.0;
     // A retrigger while the first hit still rings: the ringing goes on up to the new note's
     // sample, where the fade-in starts again.
     cases.push_back ({ quenz::Voice::High_Hat_Open, { 1000, 7001 }, Match::samples, { { "hat_open_attack", 0.5f } } });
     cases.push_back ({ quenz::Voice::Ride, { 1000, 7001 }, Match::level, { { "ride_attack", 30.0f } } });
+    cases.push_back ({ quenz::Voice::Conga_Low, { 1000, 7001 }, Match::samples, { { "cong_low_attack", 5.0f } } });
     return cases;
 }
 
@@ -131,7 +129,7 @@ TEST_P (NoteTiming, SilentBeforeTheNoteAndAlikeInAnyBlocks)
 
         const auto before = std::span<const float> (render).first (first);
         EXPECT_EQ (quenz::test::peak (before), 0.0f) << "sound before the note, last at "
-                                                    << std::distance (std::find_if (before.rbegin(), before.rend(), [] (float x) { return x != 0.0f; }), before.rend()) - 1;
+                                                     << std::distance (std::find_if (before.rbegin(), before.rend(), [] (float x) { return x != 0.0f; }), before.rend()) - 1;
 
         const auto after = std::span<const float> (render).subspan (first);
         if (reference.empty())
@@ -143,7 +141,7 @@ TEST_P (NoteTiming, SilentBeforeTheNoteAndAlikeInAnyBlocks)
 
         if (c.match == Match::samples)
         {
-            const auto allowed = quenz::test::peak (reference) * (float) std::pow (10.0, c.samplesWithinDb / 20.0);
+            const auto allowed = quenz::test::peak (reference) * (float) std::pow (10.0, timingSamplesWithinDb / 20.0);
             auto worst = 0.0f;
             std::size_t worstAt = 0;
             for (std::size_t i = 0; i < after.size(); ++i)

@@ -13,6 +13,12 @@ namespace
     constexpr float blockLoadResistance = 6666667.0f; // Rload from the first block on, ohms
     constexpr float bleedResistance = 1333333376.0f; // Rbleed from the first block on, ohms
     constexpr float toneRampSeconds = 0.05f;
+    // The rate the saturation's g holds at. Saturating a state once per sample compresses it
+    // again every sample, and w / sqrt (1 + g² w²) twice is the same curve with g² doubled: at
+    // twice the rate a held state was squeezed as by g √2, which left the ring 1 dB quieter at
+    // 96 kHz and 2.2 dB at 192 kHz. g² is scaled by this rate over the sample rate, so the
+    // squeeze per second is the same at every rate.
+    constexpr float saturationReferenceRate = 48000.0f;
 
     /** The inverse of a 4 x 4 matrix by Gauss-Jordan elimination with partial pivoting, in double precision. */
     std::array<std::array<double, 4>, 4> inverse (std::array<std::array<double, 4>, 4> m) noexcept
@@ -146,6 +152,7 @@ void BlockVoice::ring (float* samples, int n, const Discrete& d, const float* to
     float g = tones[0];
     float outputGain = 2.0f * std::max (1.0f, std::pow (g, 0.75f));
     const bool moving = tone.isSmoothing();
+    const float saturationRateScale = saturationReferenceRate / sampleRate;
     for (int i = 0; i < n; ++i)
     {
         if (moving)
@@ -160,7 +167,7 @@ void BlockVoice::ring (float* samples, int n, const Discrete& d, const float* to
         for (std::size_t r = 0; r < 4; ++r)
             w[r] = d.Ad[r][0] * s[0] + d.Ad[r][1] * s[1] + d.Ad[r][2] * s[2] + d.Ad[r][3] * s[3] + d.Ed[r] * x;
 
-        const float g2 = g * g;
+        const float g2 = g * g * saturationRateScale;
         s[0] = w[0] / std::sqrt (1.0f + g2 * w[0] * w[0]);
         s[1] = w[1];
         s[2] = w[2] / std::sqrt (1.0f + g2 * w[2] * w[2]);

@@ -19,7 +19,8 @@ namespace quenz::dsp
  *     s0' = -2a s0 + s1 + k s3 + u,  s1' = -s0,  s2' = -s1 - 2a s2 + s3,  s3' = -s2,  y = -s3,
  * at unit angular frequency, discretised by the bilinear transform pre-warped at the pitch. The
  * damping a comes from "decay", the feedback k = 3.8 fb a² from "resonance". Three states pass a
- * soft saturation w / √(1 + g² w²), g from "tone" (10 down to 0.05, smoothed). The output is
+ * soft saturation w / √(1 + g² w²) every sample, g from "tone" (10 down to 0.05, smoothed) with g²
+ * scaled by 48 kHz over the rate, so the saturation squeezes as much per second at every rate. The output is
  * soft-clipped towards ±0.5 and high-passed at "cutoff".
  *
  * The discrete system is made once per block with the exact inverse of I - q A; its direct term

@@ -94,9 +94,8 @@ inline constexpr Voice congaSlot = Index == 0 ? Voice::Conga_Low : Voice::Conga_
  *
  * The resonator is tuned once per block: pitch through its ground resistor Rg (pitch 1 gives pitch
  * low in ohms, pitch 0 pitch low plus pitch high), tone through its two capacitors (5 nF at tone 1,
- * 50 nF at tone 0). The attack ramp starts with the block in which a hit's pulse starts (a hit
- * that comes after the ramp's length into its block is not ramped at all), and the slap's noise
- * comes in pairs per block: the block size decides which noise a slapped hit gets.
+ * 50 nF at tone 0). The attack ramp starts at the sample where a hit's pulse starts, and the
+ * slap's noise comes in pairs per block: the block size decides which noise a slapped hit gets.
  */
 template <int Index>
 class CongaVoice final : public VoiceModel<congaSlot<Index>, CongaVoice<Index>, CongaParams<Index>, VoiceChainOfSlot<congaSlot<Index>>>
@@ -117,7 +116,8 @@ public:
     void processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) override;
     void idleRefresh (int numSamples, qlib::core::ArenaAllocatorView arena) override;
 
-    /** The output fed back per sample: 0 at decay 0 (below 1e-4), else 0.001^(√(fs / 44100) / (44100 P)). */
+    /** The output fed back per sample: 0 at decay 0 (below 1e-4), else 0.001^(√(48000 / 44100) / (44100 P))
+        at every rate. */
     [[nodiscard]] float feedbackCoefficient() const noexcept;
 
 private:

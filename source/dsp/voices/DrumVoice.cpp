@@ -71,6 +71,7 @@ std::size_t DrumVoice::prepare (double sampleRate, int newMaxBlockSize)
     const auto chainBytes = effects != nullptr ? (std::size_t) effects->prepare (sampleRate, newMaxBlockSize) : std::size_t { 0 };
 
     holdSamples = (std::int32_t) (sampleRate * holdSeconds);
+    quietSamplesToEnd = std::max ((std::int32_t) (sampleRate * quietSeconds), std::int32_t { 1 });
     activeSamples = 0;
     quietSamples = 0;
     active = false;
@@ -181,10 +182,12 @@ void DrumVoice::process (StepReport& report, const juce::MidiBuffer& midi, int n
     // The level and the output check come from one pass over the block.
     const auto scan = qlib::dsp::scanPeak (buffer);
     const auto level = scan.magnitude;
-    // Quiet means quiet for a few samples on end: in the tiny blocks some hosts hand over, a
-    // single sample near a zero crossing of a ringing tail would otherwise end the voice.
-    quietSamples = level >= activeLevel ? 0 : (std::int32_t) std::min<std::int64_t> ((std::int64_t) quietSamples + numSamples, minQuietSamples);
-    if (quietSamples >= minQuietSamples && activeSamples >= holdSamples)
+    // Quiet means quiet for a stretch of time on end, not one quiet block: in the small blocks
+    // some hosts hand over, a block near a slow zero crossing of a ringing tail would otherwise
+    // end the voice while the rest of its tail still sounds (a cowbell in blocks of one lost its
+    // ring at -55 dB of its peak, where blocks of 4096 rang on).
+    quietSamples = level >= activeLevel ? 0 : (std::int32_t) std::min<std::int64_t> ((std::int64_t) quietSamples + numSamples, quietSamplesToEnd);
+    if (quietSamples >= quietSamplesToEnd && activeSamples >= holdSamples)
     {
         active = false;
         quietSamples = 0;

@@ -90,7 +90,10 @@ public:
     static constexpr float lastHitLevel = 0.0017821742f;
     static constexpr float badSampleMagnitude = 100.0f;
     static constexpr double holdSeconds = 0.25;
-    static constexpr std::int32_t minQuietSamples = 16; // below activeLevel this long, after the hold, ends a hit
+    /** Below activeLevel this long on end, after the hold, ends a hit: longer than any ringing tail
+        above a few times activeLevel stays near one of its zero crossings (a 20 Hz ring twice
+        that level crosses in 8 ms), so in blocks of any size a hit ends only when it has died. */
+    static constexpr double quietSeconds = 0.01;
 
     /** Idle, with a base trigger (MIDI off until the owner enables it) and no effect chain. */
     DrumVoice();
@@ -258,6 +261,7 @@ private:
 
     bool settling = false;
     std::int32_t quietSamples = 0; // rendered samples on end in blocks below activeLevel
+    std::int32_t quietSamplesToEnd = 480; // quietSeconds at the prepared rate
     MainParameters mainParameters {};
 };
 } // namespace quenz::dsp

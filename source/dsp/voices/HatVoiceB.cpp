@@ -176,12 +176,11 @@ void HatVoiceB<Variant>::processVoice (const qlib::dsp::BufferView<float>& block
         if (ramp == nullptr)
             return;
         attackRamp.setLengthMs (c.attackMs);
-        attackRamp.process (ramp, restart, false);
+        attackRamp.processFromPulse (ramp, n, restart);
         renderSource (c, out, restart, ramp);
         if (restart < n)
         {
             envelope.reset();
-            attackRamp.process (ramp + restart, n - restart, true);
             renderSource (c, out + restart, n - restart, ramp + restart);
         }
     }

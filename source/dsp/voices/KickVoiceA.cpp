@@ -22,6 +22,7 @@ namespace
     constexpr float latchFloor = 1.0e-4f;
     constexpr double latchReleaseSeconds = 0.02; // the leak's time constant
     constexpr float pulseLevel = 1.0e-6f; // a shaped pulse above this is a new hit (the shaper rests far below)
+    constexpr double driveReferenceRate = 48000.0; // the rate the drives hold at as set
 
     float saturate (float drive, float u) noexcept
     {
@@ -44,6 +45,7 @@ void SaturatingResonator::setCoefficients (double frequency, double q, double da
 
     latchSamples = (int) (latchSeconds * sampleRate);
     leak = (float) std::exp (-1.0 / (latchReleaseSeconds * sampleRate));
+    driveScale = (float) std::sqrt (driveReferenceRate / sampleRate);
 }
 
 float SaturatingResonator::Run::processSample (float x) noexcept

@@ -27,12 +27,17 @@ namespace quenz::dsp
  * (within 1 % and away from 0) for 0.1 s, which no ringing or decaying tail does, the loop opens
  * and both states fade out with a 20 ms time constant, until the next pulse closes it again.
  * Where the loop does not latch (the default drives among them) the watch never acts.
+ *
+ * The saturations act once per sample, on values that move little from one sample to the next,
+ * and sat (d, sat (d, u)) = sat (d √2, u): at twice the rate a drive squeezes as √2 times that
+ * drive would. The drives are therefore scaled by √(48 kHz / fs), so the loop squeezes as much
+ * per second at every rate and a hit is as loud (48 kHz keeps the drives as set).
  */
 class SaturatingResonator
 {
 public:
     /** Coefficients for frequency f (Hz), quality q and damping D at sampleRate, in double
-        precision and stored in single. */
+        precision and stored in single; the drives' scale for the rate with them. */
     void setCoefficients (double frequency, double q, double damping, double sampleRate) noexcept;
 
     /** Clears both states and the latch watch. */
@@ -71,7 +76,7 @@ public:
 
     [[nodiscard]] Run beginRun (const std::array<float, 3>& drives) const noexcept
     {
-        return { b0, b1, b2, a1, a2, drives[0], drives[1], drives[2], s1, s2, latch, latchSamples, leak };
+        return { b0, b1, b2, a1, a2, drives[0] * driveScale, drives[1] * driveScale, drives[2] * driveScale, s1, s2, latch, latchSamples, leak };
     }
 
     void endRun (const Run& run) noexcept
@@ -87,6 +92,7 @@ private:
     LatchWatch latch;
     int latchSamples = 4800; // 0.1 s
     float leak = 0.99895889f; // a 20 ms time constant
+    float driveScale = 1.0f; // √(48 kHz / fs): the drives' squeeze per second at every rate
 };
 
 /**

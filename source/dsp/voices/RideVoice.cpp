@@ -177,10 +177,7 @@ void RideVoice::processVoiceRepitched (const qlib::dsp::BufferView<float>& block
     attackRamp.setLengthMs (attackMs);
     auto* ramp = noiseBlock; // the noise is summed in: its block carries the ramp
     const auto hitOffset = getTrigger().earliestPulseOffset;
-    const auto restart = hitOffset >= 0 ? repitchedIndexOf (hitOffset, n) : n;
-    attackRamp.process (ramp, restart, false);
-    if (restart < n)
-        attackRamp.process (ramp + restart, n - restart, true);
+    attackRamp.processFromPulse (ramp, n, hitOffset >= 0 ? repitchedIndexOf (hitOffset, n) : n);
 
     // Envelope (the follower of the pulses, to the fourth power), fade-in and output high-pass
     // in one pass.

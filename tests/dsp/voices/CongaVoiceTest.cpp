@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace
@@ -155,34 +156,36 @@ TEST_F (CongaLow, DecayLengthensTheRingAndZeroDecayFeedsNothingBack)
     EXPECT_EQ (hit (0.2), withoutFeedback);
 }
 
-TEST_F (CongaLow, AttackRampsTheHitInOverItsLengthFromTheBlockStart)
+TEST_F (CongaLow, RingsAsLongAtEveryRate)
 {
-    applySettings ({ { params.attack.get(), 0.0f } });
-    const auto unramped = [this] (int position, double rate) { return hit (0.2, position, rate); };
+    // The output fed back lengthens the ring by the same time at every rate (at 96 kHz it once
+    // fed back a ninth as much, and the ring died twice as fast).
+    for (const auto decay : { 0.7f, 1.0f })
+    {
+        applySettings ({ { params.decay.get(), decay } });
+        const auto reference = test::t60Seconds (hit (1.0), 48000.0);
+        for (const auto rate : { 44100.0, 96000.0, 192000.0 })
+            EXPECT_NEAR (test::t60Seconds (hit (1.0, 0, rate), rate) / reference, 1.0, 0.05) << "decay " << decay << " at " << rate << " Hz";
+    }
+}
 
-    // 5 ms: 240 samples at 48 kHz, 480 at 96 kHz, counted from the start of the hit's block.
-    struct Case
+TEST_F (CongaLow, AttackRampsTheHitInOverItsLengthFromItsOwnSample)
+{
+    // 5 ms: 240 samples at 48 kHz, 480 at 96 kHz, counted from the hit's own sample wherever it
+    // falls in its block: a hit further into its block than the ramp is long rises as one at the
+    // block's start does, the same samples later.
+    applySettings ({ { params.attack.get(), 5.0f } });
+    for (const auto& [rate, position] : { std::pair { 48000.0, 300 }, std::pair { 96000.0, 500 } })
     {
-        double rate;
-        int position;
-        bool ramped;
-    };
-    for (const auto [rate, position, ramped] : { Case { 48000.0, 200, true }, Case { 48000.0, 240, false },
-                                                 Case { 96000.0, 440, true }, Case { 96000.0, 480, false } })
-    {
-        const auto plain = unramped (position, rate);
-        applySettings ({ { params.attack.get(), 5.0f } });
-        const auto difference = largestDifference (hit (0.2, position, rate), plain);
-        applySettings ({ { params.attack.get(), 0.0f } });
-        if (ramped)
-            EXPECT_GT (difference, 1.0e-3f) << "a hit " << position << " samples into its block at " << rate << " Hz";
-        else
-            EXPECT_LT (difference, 1.0e-6f) << "a hit " << position << " samples into its block at " << rate << " Hz";
+        const auto atStart = hit (0.2, 0, rate);
+        const auto inside = hit (0.2, position, rate);
+        const std::vector<float> shifted (inside.begin() + position, inside.end());
+        EXPECT_LT (largestDifference (shifted, atStart), 1.0e-6f) << "a hit " << position << " samples into its block at " << rate << " Hz";
     }
 
-    // A hit at the start of its block rises from nothing.
-    const auto full = test::peak (unramped (0, 48000.0));
-    applySettings ({ { params.attack.get(), 5.0f } });
-    EXPECT_LT (test::peak (hit (0.2)), 0.5f * full);
+    // The ramp holds the hit down: rising from nothing, it peaks below half the unramped hit.
+    const auto ramped = test::peak (hit (0.2));
+    applySettings ({ { params.attack.get(), 0.0f } });
+    EXPECT_LT (ramped, 0.5f * test::peak (hit (0.2)));
 }
 } // namespace

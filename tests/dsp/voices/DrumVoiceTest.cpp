@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <numbers>
 
 using quenz::test::Hit;
 using quenz::test::PulseVoice;
@@ -97,7 +98,8 @@ TEST (DrumVoice, AQuietVoiceHoldsAQuarterSecondThenIdlesWithOneSoftResetAndAChai
     EXPECT_EQ (rig.voice.numProcessVoiceCalls, 24);
 }
 
-/** Rings on at a low level after its first hit: 0, a, 0, −a, … (a quarter of the sample rate). */
+/** Rings on at a low level after its first hit: 0, a, 0, −a, … (a quarter of the sample rate),
+    or, with slowHz set, a sine of that frequency and amplitude a at 48 kHz. */
 class RingingVoice final : public quenz::dsp::VoiceModel<quenz::Voice::Kick_A, RingingVoice, quenz::test::PulseParams>
 {
 public:
@@ -119,13 +121,22 @@ public:
         for (int i = 0; i < block.getNumSamples(); ++i)
         {
             ringing = ringing || samples[i] != 0.0f;
-            constexpr float cycle[] { 0.0f, 0.001f, 0.0f, -0.001f };
-            samples[i] = ringing ? cycle[phase++ % 4] : 0.0f;
+            const float cycle[] { 0.0f, amplitude, 0.0f, -amplitude };
+            const auto slow = [this] { return amplitude * (float) std::sin (2.0 * std::numbers::pi * slowHz * (double) phase / 48000.0); };
+            if (! ringing)
+            {
+                samples[i] = 0.0f;
+                continue;
+            }
+            samples[i] = slowHz > 0.0 ? slow() : cycle[phase % 4];
+            ++phase;
         }
     }
 
     bool ringing = false;
     unsigned phase = 0;
+    float amplitude = 0.001f;
+    double slowHz = 0.0;
 
 private:
     static inline quenz::test::PulseParams noParameters;
@@ -133,16 +144,29 @@ private:
 
 TEST (DrumVoice, ASoundingTailInTinyBlocksOutlastsTheHoldTime)
 {
-    // Every other sample of the tail is exactly 0: alone in a block of one, it is not the silence
-    // that ends a hit. Blocks of 1 and of 2 keep the voice going as blocks of 512 do.
-    for (const auto blockSize : { 1, 2, 512 })
+    // Neither tail has a quiet stretch that is the silence ending a hit: every other sample of the
+    // first is exactly 0, and the second (20 Hz at -66 dBFS) stays below the activity level for 18
+    // samples around each zero crossing. Blocks of 1 and of 2 keep the voice going as blocks of
+    // 512 do.
+    struct Tail
     {
-        VoiceRig<RingingVoice> rig;
-        rig.block (blockSize, noteOn (0));
-        for (int rendered = blockSize; rendered < 24000; rendered += blockSize)
-            rig.block (blockSize);
-        EXPECT_TRUE (rig.voice.active) << blockSize;
-        EXPECT_TRUE (rig.lastReport.sounding) << blockSize;
+        const char* what;
+        float amplitude;
+        double slowHz;
+    };
+    for (const auto& tail : { Tail { "alternating", 0.001f, 0.0 }, Tail { "slow", 5.0e-4f, 20.0 } })
+    {
+        for (const auto blockSize : { 1, 2, 512 })
+        {
+            VoiceRig<RingingVoice> rig;
+            rig.voice.amplitude = tail.amplitude;
+            rig.voice.slowHz = tail.slowHz;
+            rig.block (blockSize, noteOn (0));
+            for (int rendered = blockSize; rendered < 24000; rendered += blockSize)
+                rig.block (blockSize);
+            EXPECT_TRUE (rig.voice.active) << tail.what << ", blocks of " << blockSize;
+            EXPECT_TRUE (rig.lastReport.sounding) << tail.what << ", blocks of " << blockSize;
+        }
     }
 }
 

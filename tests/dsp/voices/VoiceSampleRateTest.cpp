@@ -1,5 +1,6 @@
-// A voice's level does not follow the host's sample rate where its model sums per sample: the
-// sum is scaled by the rate, so a hit at 96 kHz is as loud as the same hit at 48 kHz.
+// A voice's level does not follow the host's sample rate where its model sums, saturates or feeds
+// back per sample: each such step is scaled by the rate, so a hit at 96 kHz is as loud as the
+// same hit at 48 kHz.
 #include "support/AudioAnalysis.h"
 #include "support/VoiceParamsTree.h"
 #include "support/VoiceRig.h"
@@ -26,21 +27,29 @@ double hitLevelDbAtRate (dsp::DrumVoice& prototype, Voice voice, double sampleRa
 
 TEST (VoiceSampleRate, AHitIsAsLoudAtEveryRate)
 {
-    // The tonal voice's modes integrate the shaped pulse sample by sample.
+    // The tonal voice's modes integrate the shaped pulse sample by sample; kick a's resonator and
+    // the block's states saturate once per sample; the congas feed their output back into their
+    // circuit. The congas' pulse circuit (a time constant of some 30 µs, little more than a sample at
+    // 48 kHz) is resolved more finely at higher rates: 0.5 dB of their level at 96 kHz is that.
     struct RateCase
     {
         Voice voice;
-        double rate;
         double toleranceDb;
     };
-    constexpr RateCase cases[] { { Voice::Tonal, 96000.0, 0.3 }, { Voice::Tonal, 44100.0, 0.3 }, { Voice::Tonal, 192000.0, 0.3 } };
+    constexpr RateCase cases[] {
+        { Voice::Tonal, 0.3 },
+        { Voice::Kick_A, 0.3 },
+        { Voice::Block, 0.3 },
+        { Voice::Conga_Low, 0.7 },
+    };
 
     test::VoiceParamsTree tree;
     dsp::DrumVoices voices { tree.voices };
     for (const auto& c : cases)
     {
         const auto reference = hitLevelDbAtRate (voices[c.voice], c.voice, 48000.0);
-        EXPECT_NEAR (hitLevelDbAtRate (voices[c.voice], c.voice, c.rate), reference, c.toleranceDb)
-            << std::string (getVoiceFacts (c.voice).displayName) << " at " << c.rate << " Hz against 48 kHz";
+        for (const auto rate : { 44100.0, 96000.0, 192000.0 })
+            EXPECT_NEAR (hitLevelDbAtRate (voices[c.voice], c.voice, rate), reference, c.toleranceDb)
+                << std::string (getVoiceFacts (c.voice).displayName) << " at " << rate << " Hz against 48 kHz";
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 namespace quenz::dsp
@@ -8,12 +9,11 @@ namespace quenz::dsp
  * A linear fade-in of each hit (ride, open hat, congas): a gain that rises from 1 / length to 1
  * over `length` samples and then stays at 1.
  *
- * A pulse restarts the ramp at the first sample of the run it is given: a voice whose pulse
- * starts inside its block runs the samples before the pulse without one and the rest with one,
- * so the ramp starts at the pulse's own sample wherever the host's block began (the congas still
- * restart it from the start of the hit's block). A ramp already under way is cut short
- * by a new hit, and by a new length (which finishes it at 1), so a change of the attack time
- * never leaves a hit part-way up. A length of 0 gives a block of ones.
+ * A pulse restarts the ramp at the first sample of the run it is given: processFromPulse runs
+ * the samples before a pulse that starts inside the block without one and the rest with one,
+ * so the ramp starts at the pulse's own sample wherever the host's block began. A ramp already
+ * under way is cut short by a new hit, and by a new length (which finishes it at 1), so a change
+ * of the attack time never leaves a hit part-way up. A length of 0 gives a block of ones.
  */
 class AttackRamp
 {
@@ -67,6 +67,17 @@ public:
             for (; i < n; ++i)
                 out[i] = 1.0f;
         }
+    }
+
+    /** Writes the gain for n samples in which a pulse starts at sample pulseStart (none when it
+        is negative or n or more): the samples before it go on with the ramp under way, and the
+        ramp restarts at the pulse's own sample. */
+    void processFromPulse (float* out, int n, int pulseStart) noexcept
+    {
+        const auto restart = pulseStart >= 0 ? std::min (pulseStart, n) : n;
+        process (out, restart, false);
+        if (restart < n)
+            process (out + restart, n - restart, true);
     }
 
     [[nodiscard]] std::int32_t getLengthSamples() const noexcept { return length; }

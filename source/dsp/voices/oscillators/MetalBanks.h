@@ -72,6 +72,13 @@ private:
  * index, 1.25 depth + 0.5, and each carrier swings between fc (1 − index / 2) and
  * fc (1 + index / 2) at the modulator's rate. The carriers are deliberately not limited: at high
  * pitches they pass the Nyquist frequency and fold back, part of the sound's grit.
+ *
+ * So is a spike at every edge of the modulation: a sawtooth lane scales the step of its parabola
+ * by the frequency of the present sample, while the step was taken at the frequency before, so
+ * the sample after a jump comes out by the ratio of the two (3.6 at hat b's default depth). The
+ * spikes last one sample each, which makes them a larger share of the sound at lower rates: they
+ * add 2 dB to the metal at 48 kHz and 1.2 dB at 96 kHz, and hat b is 1.2 dB quieter at 96 kHz.
+ * The sound is voiced at 48 kHz with them.
  */
 class FmMetalBank
 {

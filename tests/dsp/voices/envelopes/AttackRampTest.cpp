@@ -68,6 +68,29 @@ TEST (AttackRamp, APulseRestartsItAtTheBlocksFirstSample)
     EXPECT_FLOAT_EQ (run (ramp, 16, true)[0], 1.0f / 200.0f);
 }
 
+TEST (AttackRamp, APulseInsideTheBlockRestartsItAtItsOwnSample)
+{
+    AttackRamp ramp;
+    ramp.setLengthSamples (200);
+    run (ramp, 64, true);
+
+    // The samples before the pulse go on with the ramp under way; from the pulse on it starts again.
+    std::vector<float> out (64, -1.0f);
+    ramp.processFromPulse (out.data(), 64, 40);
+    EXPECT_NEAR (out[0], 65.0f / 200.0f, 1e-5f);
+    EXPECT_NEAR (out[39], 104.0f / 200.0f, 1e-5f);
+    EXPECT_FLOAT_EQ (out[40], 1.0f / 200.0f);
+    EXPECT_NEAR (out[63], 24.0f / 200.0f, 1e-5f);
+
+    // No pulse (negative, or past the block): the ramp runs on.
+    for (const auto none : { -1, 64 })
+    {
+        const auto before = out[63];
+        ramp.processFromPulse (out.data(), 64, none);
+        EXPECT_NEAR (out[0], before + 1.0f / 200.0f, 1e-5f) << none;
+    }
+}
+
 TEST (AttackRamp, ANewLengthEndsIt)
 {
     AttackRamp ramp;
