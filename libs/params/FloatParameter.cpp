@@ -39,17 +39,23 @@ FloatParameter& FloatParameter::operator= (float newValue)
 
 void FloatParameter::setPlainValueExact (float plain)
 {
+    // What setValueNotifyingHost does, except that the plain value is stored as it is
+    // rather than recomputed from its normalised form.
+    if (storePlainValueExact (plain))
+        sendValueChangedMessageToListeners (getValue());
+}
+
+bool FloatParameter::storePlainValueExact (float plain)
+{
     if (! std::isfinite (plain))
-        return;
+        return false;
 
     const auto legal = range.snapToLegalValue (plain);
     if (legal == get())
-        return;
+        return false;
 
-    // What setValueNotifyingHost does, except that the plain value is stored as it is
-    // rather than recomputed from its normalised form.
     storeValue (legal);
-    sendValueChangedMessageToListeners (getValue());
+    return true;
 }
 
 float FloatParameter::getValue() const

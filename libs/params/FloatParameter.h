@@ -74,6 +74,12 @@ public:
      */
     void setPlainValueExact (float plain);
 
+    /**
+     * What setPlainValueExact stores, telling no listener; true when the value changed. For a
+     * caller that tells the listeners its own way (a host's load).
+     */
+    bool storePlainValueExact (float plain);
+
     [[nodiscard]] const juce::NormalisableRange<float>& getNormalisableRange() const override { return range; }
 
     /** The normalised plain value. */

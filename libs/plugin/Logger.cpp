@@ -2,6 +2,7 @@
 
 #include "Paths.h"
 
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -137,10 +138,38 @@ Logger::~Logger()
     flush();
 }
 
+juce::String Logger::boundedLine (const juce::String& message)
+{
+    const auto length = message.length();
+    if (length <= maxLineCharacters)
+        return message;
+    return message.substring (0, maxLineCharacters) + juce::String::fromUTF8 ("\xe2\x80\xa6 [cut, ")
+           + juce::String (length - maxLineCharacters) + " characters]";
+}
+
 void Logger::write (const juce::String& message)
 {
-    if (fileLogger != nullptr)
-        fileLogger->info (message.toStdString());
+    // What the file's pattern adds to each message: "[2024-01-31 12:34:56.789] [info] " and
+    // the line's end, with room to spare.
+    constexpr std::size_t framingBytes = 40;
+    static const auto fullLineBytes = std::strlen (fileFullLine) + framingBytes;
+
+    const std::scoped_lock lock { writeMutex };
+    if (fileLogger == nullptr || fileFull)
+        return;
+
+    const auto line = boundedLine (message).toStdString();
+    const auto lineBytes = line.size() + framingBytes;
+    if (bytesWritten + lineBytes + fullLineBytes > maxFileBytes)
+    {
+        fileFull = true;
+        fileLogger->info (fileFullLine);
+        fileLogger->flush();
+        bytesWritten += fullLineBytes;
+        return;
+    }
+    fileLogger->info (line);
+    bytesWritten += lineBytes;
 }
 
 void Logger::flush()

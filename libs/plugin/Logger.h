@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "GuardedTimer.h"
 
@@ -32,6 +34,12 @@ struct LogFileParams
  * With several instances alive the most recently constructed one receives them; destroying it
  * hands the lines back to the next most recent live logger, so one instance going away never
  * takes another's logging away. With no logger alive, lines go to the debugger output.
+ *
+ * Lines quote outside input (file names, a document's parse error with the text it choked on),
+ * so each is bounded here, whoever wrote it: a line longer than maxLineCharacters keeps its
+ * first maxLineCharacters characters and ends with "… [cut, N characters]", N the number cut
+ * off. A file stops growing before maxFileBytes: the line that would pass the bound is replaced
+ * by fileFullLine, and nothing more is written to that file.
  *
  * Nothing here installs a signal handler: the crash check only reads older log files for the
  * crash marker that a crash reporter leaves in them, and reports each such file once.
@@ -66,6 +74,13 @@ public:
     static constexpr const char* startLine = "Starting log file: ";
     static constexpr const char* exitLine = "Exiting gracefully...";
 
+    static constexpr int maxLineCharacters = 1000;
+    static constexpr std::size_t maxFileBytes = 10 * 1024 * 1024;
+    static constexpr const char* fileFullLine = "The log file has reached its size limit of 10 MB: later lines are not written";
+
+    /** A message as it is written: cut after maxLineCharacters characters, saying how many were cut. */
+    static juce::String boundedLine (const juce::String& message);
+
 private:
     friend class ProcessLogger;
     void write (const juce::String& message);
@@ -76,6 +91,9 @@ private:
 
     juce::File logFile;
     std::shared_ptr<spdlog::logger> fileLogger;
+    std::mutex writeMutex; // the process's lines and this logger's own exit line meet here
+    std::size_t bytesWritten = 0; // counted as written, guarded by writeMutex
+    bool fileFull = false; // guarded by writeMutex
     GuardedTimer flushTimer { [this] { flush(); } };
 };
 

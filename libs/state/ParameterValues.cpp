@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -15,6 +16,17 @@ namespace qlib::state
 {
 namespace
 {
+    /** Raised by ScopedUnreportedParameterChanges on its thread. */
+    thread_local bool changesGoUnreported = false;
+
+    void applyNormalisedValue (juce::AudioProcessorParameter& parameter, float normalised)
+    {
+        if (changesGoUnreported)
+            parameter.setValue (normalised);
+        else
+            parameter.setValueNotifyingHost (normalised);
+    }
+
     using ParameterRef = std::variant<params::FloatParameter*, params::ChoiceParameter*, params::BoolParameter*>;
 
     std::vector<ParameterRef> collectParameters (const params::ParamHolder& root)
@@ -125,24 +137,35 @@ float normalisedValueFor (const juce::RangedAudioParameter& parameter, float pla
     return best;
 }
 
+ScopedUnreportedParameterChanges::ScopedUnreportedParameterChanges() noexcept
+    : previous (std::exchange (changesGoUnreported, true))
+{
+}
+
+ScopedUnreportedParameterChanges::~ScopedUnreportedParameterChanges()
+{
+    changesGoUnreported = previous;
+}
+
 void setPlainValue (params::FloatParameter& parameter, float plain)
 {
     // Stored as it is rather than through a normalised value, which could land a float step
     // off: a saved value loads back bit for bit and a reset gives exactly the default.
-    parameter.setPlainValueExact (plain);
+    if (parameter.storePlainValueExact (plain) && ! changesGoUnreported)
+        parameter.sendValueChangedMessageToListeners (parameter.getValue());
 }
 
 void setChoiceIndex (params::ChoiceParameter& parameter, int index)
 {
     const auto clamped = juce::jlimit (0, juce::jmax (0, parameter.choices.size() - 1), index);
     if (clamped != parameter.getIndex())
-        parameter.setValueNotifyingHost (parameter.convertTo0to1 (static_cast<float> (clamped)));
+        applyNormalisedValue (parameter, parameter.convertTo0to1 (static_cast<float> (clamped)));
 }
 
 void setBoolValue (params::BoolParameter& parameter, bool value)
 {
     if (value != parameter.get())
-        parameter.setValueNotifyingHost (value ? 1.0f : 0.0f);
+        applyNormalisedValue (parameter, value ? 1.0f : 0.0f);
 }
 
 nlohmann::json serializeParameters (const params::ParamHolder& root)

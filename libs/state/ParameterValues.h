@@ -24,6 +24,27 @@ namespace qlib::state
 [[nodiscard]] float normalisedValueFor (const juce::RangedAudioParameter& parameter, float plain);
 
 /**
+ * While one lives, setPlainValue, setChoiceIndex and setBoolValue on its thread store values
+ * without telling the parameter's listeners or the processor's. For a host's load: a host
+ * wrapper takes a change it hears of on the message thread, outside its own load call, for the
+ * user's edit, which the host sends back to the plug-in or writes as automation, and a load
+ * applied later than the host's call is outside that call. Whoever holds one has the listeners
+ * compare every parameter afterwards (ParameterListeners::updateBroadcastersFromMessageThread).
+ */
+class ScopedUnreportedParameterChanges
+{
+public:
+    ScopedUnreportedParameterChanges() noexcept;
+    ~ScopedUnreportedParameterChanges();
+
+    ScopedUnreportedParameterChanges (const ScopedUnreportedParameterChanges&) = delete;
+    ScopedUnreportedParameterChanges& operator= (const ScopedUnreportedParameterChanges&) = delete;
+
+private:
+    bool previous;
+};
+
+/**
  * Sets a float parameter to exactly a plain value (limited to its range), notifying the host,
  * when it differs. A non-finite value leaves the parameter as it is.
  */

@@ -104,7 +104,15 @@ void PluginState::deserialize (juce::MemoryBlock&& data)
 
 void PluginState::applyHostLoad (const std::shared_ptr<const juce::MemoryBlock>& load)
 {
-    applyHostDocument (*load);
+    {
+        // The host set this state; hearing its values back as edits, it would return them
+        // (a step off, through their normalised form, or after a later load) or record them.
+        // Our own listeners compare every parameter at the end of the apply instead.
+        const ScopedUnreportedParameterChanges unreported;
+        applyHostDocument (*load);
+    }
+    // How a host learns of new values that are not edits: it reads them all again.
+    processor.updateHostDisplay (juce::AudioProcessor::ChangeDetails {}.withParameterInfoChanged (true));
 
     // Cleared only now: a save meanwhile still answers with the bytes being applied.
     const std::scoped_lock lock { pendingLoadMutex };

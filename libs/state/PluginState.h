@@ -45,7 +45,9 @@ public:
     /**
      * The host's load: takes the bytes and applies them on the message thread, at once when
      * called there (after any load still queued), otherwise at the next tick of the deferred
-     * action. Each load is applied through applyHostDocument.
+     * action. Each load is applied through applyHostDocument, without reporting the changed
+     * parameters to the host's wrapper as edits (ScopedUnreportedParameterChanges); the host is
+     * then asked to read every value again (updateHostDisplay).
      */
     virtual void deserialize (juce::MemoryBlock&& data);
 

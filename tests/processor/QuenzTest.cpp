@@ -220,3 +220,27 @@ TEST (PluginVersion, IsOnePointZeroPointZero)
     EXPECT_EQ (quenz::pluginVersion.getVersionHint(), 10000);
     EXPECT_EQ (quenz::get_plugin_version_string(), juce::String (JucePlugin_VersionString));
 }
+
+TEST (Quenz, AHugeDocumentWithAnUnterminatedStringLogsOneBoundedLine)
+{
+    // 20 MB of a string that never closes: the parser's error quotes all of it.
+    const std::string document = "{\"non-params\": {\"edit_voice\": \"" + std::string (20 * 1024 * 1024, 'k');
+    auto plugin = std::unique_ptr<juce::AudioProcessor> (quenz::createQuenzForHost());
+    const auto logFile = logFileOf (plugin);
+    for (int reload = 0; reload < 3; ++reload)
+        plugin->setStateInformation (document.data(), (int) document.size());
+    plugin.reset();
+
+    EXPECT_LT (logFile.getSize(), 64 * 1024);
+    const auto messages = quenz::test::readLogMessages (logFile);
+    int errors = 0;
+    for (const auto& message : messages)
+    {
+        if (! message.startsWith ("Encountered exception while deserializing plugin state: "))
+            continue;
+        ++errors;
+        EXPECT_TRUE (message.matchesWildcard (juce::String::fromUTF8 ("*k\xe2\x80\xa6 [cut, * characters]"), false)) << message.substring (0, 200);
+        EXPECT_LE (message.length(), 1000 + 40);
+    }
+    EXPECT_EQ (errors, 3);
+}

@@ -1,5 +1,7 @@
 #include "ParameterTable.h"
 
+#include <params/ChoiceParameter.h>
+
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
@@ -62,7 +64,7 @@ namespace
             flags |= CLAP_PARAM_IS_AUTOMATABLE;
         if (numValues > 1)
             flags |= CLAP_PARAM_IS_STEPPED;
-        if (numValues > 1 && ! parameter.isBoolean() && dynamic_cast<const juce::AudioParameterChoice*> (&parameter) != nullptr)
+        if (numValues > 1 && ! parameter.isBoolean() && dynamic_cast<const params::ChoiceParameter*> (&parameter) != nullptr)
             flags |= CLAP_PARAM_IS_ENUM;
         if (isBypass)
             flags |= CLAP_PARAM_IS_BYPASS | CLAP_PARAM_IS_STEPPED;

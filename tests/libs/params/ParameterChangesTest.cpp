@@ -49,8 +49,8 @@ TEST (ParameterChanges, EveryWriteThatChangesAReadingCountsAndNothingElse)
         { "offset", [&] { offset = -0.5f; }, true },
         { "the same offset", [&] { offset = -0.5f; }, false },
         { "offset of the other zero", [&] { offset = 0.0f; offset = -0.0f; }, true },
-        { "switch", [&] { static_cast<juce::AudioParameterBool&> (b) = true; }, true },
-        { "choice", [&] { static_cast<juce::AudioParameterChoice&> (c) = 2; }, true },
+        { "switch", [&] { b = true; }, true },
+        { "choice", [&] { c = 2; }, true },
         { "reading", [&] { (void) f.getCurrentValue(); (void) b.get(); (void) c.getIndex(); (void) (float) offset; }, false },
     };
     for (const auto& w : writes)

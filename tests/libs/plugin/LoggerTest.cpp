@@ -167,3 +167,59 @@ TEST_F (LoggerTest, AFolderThatCannotBeCreatedLeavesThePluginWithoutAFileButRunn
     juce::Logger::writeToLog ("goes nowhere, harmlessly");
     blocker.deleteFile();
 }
+
+TEST_F (LoggerTest, ALongLineIsCutSayingHowMuchWasCut)
+{
+    struct LineCase
+    {
+        int characters;
+        juce::String written;
+    };
+    const auto ellipsis = juce::String::fromUTF8 ("\xe2\x80\xa6");
+    const juce::String thousand = juce::String::repeatedString ("q", 1000);
+    const LineCase cases[] {
+        { 999, juce::String::repeatedString ("q", 999) },
+        { 1000, thousand },
+        { 1001, thousand + ellipsis + " [cut, 1 characters]" },
+        { 3'000'000, thousand + ellipsis + " [cut, 2999000 characters]" },
+    };
+
+    juce::File file;
+    {
+        Logger logger { params };
+        file = logger.getLogFile();
+        for (const auto& c : cases)
+            qlib::plugin::log ("{}", std::string ((size_t) c.characters, 'q'));
+    }
+
+    const auto messages = readLogMessages (file);
+    const auto first = findMessage (messages, "q");
+    ASSERT_GE (first, 0);
+    for (int i = 0; i < (int) std::size (cases); ++i)
+        EXPECT_EQ (messages[first + i], cases[i].written) << cases[i].characters << " characters";
+    EXPECT_LT (file.getSize(), 8 * 1024);
+}
+
+TEST_F (LoggerTest, AFileStopsGrowingBeforeTenMegabytesWithOneLineSayingSo)
+{
+    juce::File file;
+    {
+        Logger logger { params };
+        file = logger.getLogFile();
+        // About 12 MB of lines of 900 characters, each numbered.
+        for (int i = 0; i < 13'000; ++i)
+            qlib::plugin::log ("line {:05} {}", i, std::string (890, 'z'));
+    }
+
+    EXPECT_LE (file.getSize(), (juce::int64) Logger::maxFileBytes);
+    // Near the bound: the logger counts each line's time stamp with room to spare.
+    EXPECT_GT (file.getSize(), (juce::int64) Logger::maxFileBytes * 99 / 100);
+    const auto messages = readLogMessages (file);
+    EXPECT_EQ (messages[messages.size() - 1], Logger::fileFullLine);
+    EXPECT_EQ (messages.indexOf (Logger::fileFullLine), messages.size() - 1);
+    // Every line up to the limit is there, in order.
+    const auto first = findMessage (messages, "line ");
+    ASSERT_GE (first, 0);
+    for (int i = first; i < messages.size() - 1; ++i)
+        ASSERT_TRUE (messages[i].startsWith ("line " + juce::String (i - first).paddedLeft ('0', 5))) << i;
+}
