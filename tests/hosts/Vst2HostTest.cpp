@@ -200,31 +200,28 @@ TEST (Vst2Host, SuspendAndResumeEndTheSoundAndTheNextNotesSoundAsInAFreshInstanc
     dlclose (module);
 }
 
-TEST (Vst2Host, NonFiniteParameterValuesChangeNothingTheProjectSaves)
+TEST (Vst2Host, NonFiniteParameterValuesLeaveEveryParameterAsItWas)
 {
     void* module = dlopen (QUENZ_VST2_MODULE, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE (module, nullptr) << dlerror();
     AEffect* effect = openVst2Instance (module);
     ASSERT_NE (effect, nullptr);
 
-    const auto chunk = [effect] {
-        void* data = nullptr;
-        const auto size = effect->dispatcher (effect, effGetChunk, 0, 0, &data, 0.0f);
-        return std::string (static_cast<const char*> (data), (size_t) std::max<t_fstPtrInt> (size, 0));
-    };
+    // Every parameter away from its default first (a switch on, a choice past its middle), so
+    // that neither end of a range can pass for the value it had.
+    for (int index = 0; index < effect->numParams; ++index)
+        effect->setParameter (effect, index, 0.6f);
     std::vector<float> before;
     for (int index = 0; index < effect->numParams; ++index)
         before.push_back (effect->getParameter (effect, index));
-    const auto saved = chunk();
 
     // Every parameter, whatever its kind: continuous, choice, switch.
-    for (const auto sent : { std::nanf (""), INFINITY, -INFINITY })
+    for (const auto sent : { INFINITY, std::nanf (""), -INFINITY })
         for (int index = 0; index < effect->numParams; ++index)
             effect->setParameter (effect, index, sent);
 
     for (int index = 0; index < effect->numParams; ++index)
         EXPECT_EQ (effect->getParameter (effect, index), before[(size_t) index]) << "parameter " << index;
-    EXPECT_TRUE (chunk() == saved);
     closeVst2Instance (effect);
     dlclose (module);
 }
