@@ -306,3 +306,29 @@ TEST (Vst2Host, AHostsContentScaleKeepsTheEditorWithinTheLargestScale)
         EXPECT_EQ (editorSize(), std::pair (c.width, c.height));
     }
 }
+
+TEST (Vst2Host, NonFiniteParameterValuesLeaveEveryParameterAsItWas)
+{
+    void* module = dlopen (QUENZ_VST2_MODULE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE (module, nullptr) << dlerror();
+    AEffect* effect = openVst2Instance (module);
+    ASSERT_NE (effect, nullptr);
+
+    // Every parameter away from its default first (a switch on, a choice past its middle), so
+    // that neither end of a range can pass for the value it had.
+    for (int index = 0; index < effect->numParams; ++index)
+        effect->setParameter (effect, index, 0.6f);
+    std::vector<float> before;
+    for (int index = 0; index < effect->numParams; ++index)
+        before.push_back (effect->getParameter (effect, index));
+
+    // Every parameter, whatever its kind: continuous, choice, switch.
+    for (const auto sent : { INFINITY, std::nanf (""), -INFINITY })
+        for (int index = 0; index < effect->numParams; ++index)
+            effect->setParameter (effect, index, sent);
+
+    for (int index = 0; index < effect->numParams; ++index)
+        EXPECT_EQ (effect->getParameter (effect, index), before[(size_t) index]) << "parameter " << index;
+    closeVst2Instance (effect);
+    dlclose (module);
+}

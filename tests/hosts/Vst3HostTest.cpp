@@ -19,11 +19,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Steinberg;
@@ -438,4 +441,127 @@ TEST (Vst3Host, NamesTheNotesOfEachVoiceAsTheProgramListsPitchNames)
         EXPECT_NE (units->hasProgramPitchNames (root.programListId, 1), kResultTrue);
         units->release();
     }
+}
+
+namespace
+{
+/** The host's side of the controller: counts the edits the plug-in reports. */
+class EditCountingHandler final : public Vst::IComponentHandler
+{
+public:
+    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+    {
+        if (std::memcmp (iid, FUnknown_iid, sizeof (TUID)) == 0 || std::memcmp (iid, Vst::IComponentHandler_iid, sizeof (TUID)) == 0)
+        {
+            *obj = this;
+            return kResultOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+    tresult PLUGIN_API beginEdit (Vst::ParamID) override { return kResultOk; }
+    tresult PLUGIN_API performEdit (Vst::ParamID, Vst::ParamValue) override
+    {
+        ++edits;
+        return kResultOk;
+    }
+    tresult PLUGIN_API endEdit (Vst::ParamID) override { return kResultOk; }
+    tresult PLUGIN_API restartComponent (int32) override { return kResultOk; }
+
+    std::atomic<int> edits { 0 };
+};
+} // namespace
+
+TEST (Vst3Host, ALoadAppliedAfterTheHostsCallReportsNoEdits)
+{
+    Vst3Module module;
+    ASSERT_NE (module.factory, nullptr);
+    PClassInfo componentInfo {};
+    for (int i = 0; i < module.factory->countClasses(); ++i)
+        if (module.factory->getClassInfo (i, &componentInfo) == kResultOk && std::string (componentInfo.category) == kVstAudioEffectClass)
+            break;
+    Vst::IComponent* component = nullptr;
+    ASSERT_EQ (module.factory->createInstance (componentInfo.cid, Vst::IComponent_iid, (void**) &component), kResultOk);
+    ASSERT_EQ (component->initialize (nullptr), kResultOk);
+    TUID controllerId {};
+    ASSERT_EQ (component->getControllerClassId (controllerId), kResultOk);
+    Vst::IEditController* controller = nullptr;
+    ASSERT_EQ (module.factory->createInstance (controllerId, Vst::IEditController_iid, (void**) &controller), kResultOk);
+    ASSERT_EQ (controller->initialize (nullptr), kResultOk);
+    Vst::IConnectionPoint* componentPoint = nullptr;
+    Vst::IConnectionPoint* controllerPoint = nullptr;
+    ASSERT_EQ (component->queryInterface (Vst::IConnectionPoint_iid, (void**) &componentPoint), kResultOk);
+    ASSERT_EQ (controller->queryInterface (Vst::IConnectionPoint_iid, (void**) &controllerPoint), kResultOk);
+    componentPoint->connect (controllerPoint);
+    controllerPoint->connect (componentPoint);
+    EditCountingHandler handler;
+    ASSERT_EQ (controller->setComponentHandler (&handler), kResultOk);
+
+    // Two projects with every parameter at a value of its own, set as a host sets them.
+    const auto count = controller->getParameterCount();
+    ASSERT_EQ (count, 1041);
+    std::vector<Vst::ParamID> ids;
+    for (int i = 0; i < count; ++i)
+    {
+        Vst::ParameterInfo info {};
+        ASSERT_EQ (controller->getParameterInfo (i, info), kResultOk);
+        ids.push_back (info.id);
+    }
+    const auto project = [&] (double offset) {
+        for (size_t i = 0; i < ids.size(); ++i)
+            controller->setParamNormalized (ids[i], std::fmod (offset + 0.37 * (double) i, 1.0));
+        MemoryStream saved;
+        EXPECT_EQ (component->getState (&saved), kResultOk);
+        return saved.bytes;
+    };
+    const auto first = project (0.1);
+    const auto second = project (0.6);
+    ASSERT_NE (first, second);
+    ASSERT_EQ (handler.edits.load(), 0);
+
+    // Each project with a blank after its opening brace: a save answers with those very bytes
+    // while the load waits to be applied, and with the plain document once it has been.
+    const auto spaced = [] (std::vector<char> bytes) {
+        const char blank[] { ' ', '\0' };
+        EXPECT_EQ (std::string (bytes.data(), 4), std::string ("\xff\xfe{\0", 4));
+        bytes.insert (bytes.begin() + 4, std::begin (blank), std::end (blank));
+        return bytes;
+    };
+    const auto load = [&] (const std::vector<char>& bytes) {
+        MemoryStream stream;
+        stream.bytes = bytes;
+        EXPECT_EQ (component->setState (&stream), kResultOk);
+    };
+    const auto saved = [&] {
+        MemoryStream stream;
+        EXPECT_EQ (component->getState (&stream), kResultOk);
+        return stream.bytes;
+    };
+    const auto spacedFirst = spaced (first), spacedSecond = spaced (second);
+
+    // On Linux the wrapper runs its own message thread: these loads come on another (the
+    // host's) and are applied there later, outside the wrapper's own load call.
+    for (int pair = 0; pair < 10; ++pair)
+    {
+        load (spacedFirst);
+        load (spacedSecond);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+        while (saved() == spacedSecond && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::yield();
+        EXPECT_TRUE (saved() == second) << "pair " << pair;
+    }
+    EXPECT_EQ (handler.edits.load(), 0);
+
+    controller->setComponentHandler (nullptr);
+    componentPoint->disconnect (controllerPoint);
+    controllerPoint->disconnect (componentPoint);
+    componentPoint->release();
+    controllerPoint->release();
+    component->terminate();
+    component->release();
+    controller->terminate();
+    controller->release();
 }

@@ -29,10 +29,14 @@ juce::MemoryBlock changedState()
     return state;
 }
 
-/** Waits until the load has begun to change the parameters (it sets them in host order). */
+/**
+ * Waits until the load has begun to change the parameters (it sets them in host order). The
+ * bound only turns a load that never comes into a failure: with the sanitizers and every core
+ * busy the message thread has been seen to take more than 2 s to get to it.
+ */
 bool waitUntilTheLoadIsApplying (const juce::AudioProcessorParameter& first, float before)
 {
-    const auto end = juce::Time::getMillisecondCounterHiRes() + 2000.0;
+    const auto end = juce::Time::getMillisecondCounterHiRes() + 60000.0;
     while (first.getValue() == before)
     {
         if (juce::Time::getMillisecondCounterHiRes() > end)
