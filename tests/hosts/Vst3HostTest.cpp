@@ -40,22 +40,9 @@ std::u16string toU16 (const Vst::String128 text)
 }
 
 /** The note-ons a host hands over with one block. Lives on the stack. */
-class Vst3NoteList final : public Vst::IEventList
+class Vst3NoteList final : public quenz::test::HostObject<Vst::IEventList, Vst::IEventList_iid>
 {
 public:
-    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
-    {
-        if (std::memcmp (iid, FUnknown_iid, sizeof (TUID)) == 0 || std::memcmp (iid, Vst::IEventList_iid, sizeof (TUID)) == 0)
-        {
-            *obj = this;
-            return kResultOk;
-        }
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
-
     int32 PLUGIN_API getEventCount() override { return (int32) events.size(); }
     tresult PLUGIN_API getEvent (int32 index, Vst::Event& e) override
     {
@@ -176,6 +163,73 @@ public:
     bool ready = false;
 };
 
+/**
+ * The first audio-module class's component and its controller, created, initialised and
+ * connected as a host does; disconnected and released in the same way when it goes.
+ */
+class Vst3ConnectedInstance
+{
+public:
+    explicit Vst3ConnectedInstance (Vst3Module& module)
+        : factory (module.factory)
+    {
+        for (int i = 0; i < factory->countClasses(); ++i)
+            if (factory->getClassInfo (i, &componentInfo) == kResultOk && std::string (componentInfo.category) == kVstAudioEffectClass)
+                break;
+        component = makeComponent();
+        TUID controllerId {};
+        if (component == nullptr || component->getControllerClassId (controllerId) != kResultOk
+            || factory->createInstance (controllerId, Vst::IEditController_iid, (void**) &controller) != kResultOk
+            || controller->initialize (nullptr) != kResultOk
+            || component->queryInterface (Vst::IConnectionPoint_iid, (void**) &componentPoint) != kResultOk
+            || controller->queryInterface (Vst::IConnectionPoint_iid, (void**) &controllerPoint) != kResultOk)
+            return;
+        componentPoint->connect (controllerPoint);
+        controllerPoint->connect (componentPoint);
+        ready = true;
+    }
+
+    ~Vst3ConnectedInstance()
+    {
+        if (ready)
+        {
+            componentPoint->disconnect (controllerPoint);
+            controllerPoint->disconnect (componentPoint);
+        }
+        for (auto* point : { componentPoint, controllerPoint })
+            if (point != nullptr)
+                point->release();
+        if (component != nullptr)
+        {
+            component->terminate();
+            component->release();
+        }
+        if (controller != nullptr)
+        {
+            controller->terminate();
+            controller->release();
+        }
+    }
+
+    /** Another initialised component of the same class, for the caller to release. */
+    Vst::IComponent* makeComponent() const
+    {
+        Vst::IComponent* made = nullptr;
+        if (factory->createInstance (componentInfo.cid, Vst::IComponent_iid, (void**) &made) != kResultOk || made == nullptr)
+            return nullptr;
+        EXPECT_EQ (made->initialize (nullptr), kResultOk);
+        return made;
+    }
+
+    IPluginFactory* factory;
+    PClassInfo componentInfo {};
+    Vst::IComponent* component = nullptr;
+    Vst::IEditController* controller = nullptr;
+    Vst::IConnectionPoint* componentPoint = nullptr;
+    Vst::IConnectionPoint* controllerPoint = nullptr;
+    bool ready = false;
+};
+
 float vst3PeakOf (const std::vector<float>& samples)
 {
     float peak = 0.0f;
@@ -291,34 +345,11 @@ TEST (Vst3Host, ShowsTheParametersAndRoundTripsItsState)
     Vst3Module module;
     ASSERT_NE (module.factory, nullptr);
 
-    // The first audio-module class is the component.
-    PClassInfo componentInfo {};
-    for (int i = 0; i < module.factory->countClasses(); ++i)
-    {
-        ASSERT_EQ (module.factory->getClassInfo (i, &componentInfo), kResultOk);
-        if (std::string (componentInfo.category) == kVstAudioEffectClass)
-            break;
-    }
-
-    const auto makeComponent = [&] {
-        Vst::IComponent* component = nullptr;
-        EXPECT_EQ (module.factory->createInstance (componentInfo.cid, Vst::IComponent_iid, (void**) &component), kResultOk);
-        EXPECT_EQ (component->initialize (nullptr), kResultOk);
-        return component;
-    };
-    auto* first = makeComponent();
-
-    TUID controllerId {};
-    ASSERT_EQ (first->getControllerClassId (controllerId), kResultOk);
-    Vst::IEditController* controller = nullptr;
-    ASSERT_EQ (module.factory->createInstance (controllerId, Vst::IEditController_iid, (void**) &controller), kResultOk);
-    ASSERT_EQ (controller->initialize (nullptr), kResultOk);
-    Vst::IConnectionPoint* componentPoint = nullptr;
-    Vst::IConnectionPoint* controllerPoint = nullptr;
-    ASSERT_EQ (first->queryInterface (Vst::IConnectionPoint_iid, (void**) &componentPoint), kResultOk);
-    ASSERT_EQ (controller->queryInterface (Vst::IConnectionPoint_iid, (void**) &controllerPoint), kResultOk);
-    componentPoint->connect (controllerPoint);
-    controllerPoint->connect (componentPoint);
+    const Vst3ConnectedInstance instance { module };
+    ASSERT_TRUE (instance.ready);
+    auto* first = instance.component;
+    auto* controller = instance.controller;
+    const auto makeComponent = [&instance] { return instance.makeComponent(); };
 
     // Exactly the plug-in's 1041 parameters, in their host order: our `bypass` is the host's
     // bypass switch (no second "Bypass" from the wrapper) and no MIDI CC stand-ins follow.
@@ -374,17 +405,11 @@ TEST (Vst3Host, ShowsTheParametersAndRoundTripsItsState)
     ASSERT_EQ (fresh->getState (&freshState), kResultOk);
     EXPECT_NE (freshState.bytes, saved.bytes);
 
-    componentPoint->disconnect (controllerPoint);
-    controllerPoint->disconnect (componentPoint);
-    componentPoint->release();
-    controllerPoint->release();
-    for (auto* component : { first, second, fresh })
+    for (auto* component : { second, fresh })
     {
         component->terminate();
         component->release();
     }
-    controller->terminate();
-    controller->release();
 }
 
 TEST (Vst3Host, ARestartOfProcessingEndsTheSoundAndTheNextNotesSoundAsInAFreshInstance)
@@ -423,22 +448,9 @@ TEST (Vst3Host, ARestartOfProcessingEndsTheSoundAndTheNextNotesSoundAsInAFreshIn
 namespace
 {
 /** The host's side of the controller: counts the edits the plug-in reports. */
-class EditCountingHandler final : public Vst::IComponentHandler
+class EditCountingHandler final : public quenz::test::HostObject<Vst::IComponentHandler, Vst::IComponentHandler_iid>
 {
 public:
-    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
-    {
-        if (std::memcmp (iid, FUnknown_iid, sizeof (TUID)) == 0 || std::memcmp (iid, Vst::IComponentHandler_iid, sizeof (TUID)) == 0)
-        {
-            *obj = this;
-            return kResultOk;
-        }
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
-
     tresult PLUGIN_API beginEdit (Vst::ParamID) override { return kResultOk; }
     tresult PLUGIN_API performEdit (Vst::ParamID, Vst::ParamValue) override
     {
@@ -456,24 +468,10 @@ TEST (Vst3Host, ALoadAppliedAfterTheHostsCallReportsNoEdits)
 {
     Vst3Module module;
     ASSERT_NE (module.factory, nullptr);
-    PClassInfo componentInfo {};
-    for (int i = 0; i < module.factory->countClasses(); ++i)
-        if (module.factory->getClassInfo (i, &componentInfo) == kResultOk && std::string (componentInfo.category) == kVstAudioEffectClass)
-            break;
-    Vst::IComponent* component = nullptr;
-    ASSERT_EQ (module.factory->createInstance (componentInfo.cid, Vst::IComponent_iid, (void**) &component), kResultOk);
-    ASSERT_EQ (component->initialize (nullptr), kResultOk);
-    TUID controllerId {};
-    ASSERT_EQ (component->getControllerClassId (controllerId), kResultOk);
-    Vst::IEditController* controller = nullptr;
-    ASSERT_EQ (module.factory->createInstance (controllerId, Vst::IEditController_iid, (void**) &controller), kResultOk);
-    ASSERT_EQ (controller->initialize (nullptr), kResultOk);
-    Vst::IConnectionPoint* componentPoint = nullptr;
-    Vst::IConnectionPoint* controllerPoint = nullptr;
-    ASSERT_EQ (component->queryInterface (Vst::IConnectionPoint_iid, (void**) &componentPoint), kResultOk);
-    ASSERT_EQ (controller->queryInterface (Vst::IConnectionPoint_iid, (void**) &controllerPoint), kResultOk);
-    componentPoint->connect (controllerPoint);
-    controllerPoint->connect (componentPoint);
+    const Vst3ConnectedInstance instance { module };
+    ASSERT_TRUE (instance.ready);
+    auto* component = instance.component;
+    auto* controller = instance.controller;
     EditCountingHandler handler;
     ASSERT_EQ (controller->setComponentHandler (&handler), kResultOk);
 
@@ -533,12 +531,4 @@ TEST (Vst3Host, ALoadAppliedAfterTheHostsCallReportsNoEdits)
     EXPECT_EQ (handler.edits.load(), 0);
 
     controller->setComponentHandler (nullptr);
-    componentPoint->disconnect (controllerPoint);
-    controllerPoint->disconnect (componentPoint);
-    componentPoint->release();
-    controllerPoint->release();
-    component->terminate();
-    component->release();
-    controller->terminate();
-    controller->release();
 }
