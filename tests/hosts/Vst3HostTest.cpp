@@ -44,22 +44,9 @@ std::u16string toU16 (const Vst::String128 text)
 }
 
 /** The note-ons a host hands over with one block. Lives on the stack. */
-class Vst3NoteList final : public Vst::IEventList
+class Vst3NoteList final : public quenz::test::HostObject<Vst::IEventList, Vst::IEventList_iid>
 {
 public:
-    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
-    {
-        if (std::memcmp (iid, FUnknown_iid, sizeof (TUID)) == 0 || std::memcmp (iid, Vst::IEventList_iid, sizeof (TUID)) == 0)
-        {
-            *obj = this;
-            return kResultOk;
-        }
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
-
     int32 PLUGIN_API getEventCount() override { return (int32) events.size(); }
     tresult PLUGIN_API getEvent (int32 index, Vst::Event& e) override
     {
@@ -292,27 +279,10 @@ TEST (Vst3Host, ShowsTheParametersAndRoundTripsItsState)
     Vst3Module module;
     ASSERT_NE (module.factory, nullptr);
 
-    const auto componentInfo = module.audioComponentClass();
-
-    const auto makeComponent = [&] {
-        Vst::IComponent* component = nullptr;
-        EXPECT_EQ (module.factory->createInstance (componentInfo.cid, Vst::IComponent_iid, (void**) &component), kResultOk);
-        EXPECT_EQ (component->initialize (nullptr), kResultOk);
-        return component;
-    };
-    auto* first = makeComponent();
-
-    TUID controllerId {};
-    ASSERT_EQ (first->getControllerClassId (controllerId), kResultOk);
-    Vst::IEditController* controller = nullptr;
-    ASSERT_EQ (module.factory->createInstance (controllerId, Vst::IEditController_iid, (void**) &controller), kResultOk);
-    ASSERT_EQ (controller->initialize (nullptr), kResultOk);
-    Vst::IConnectionPoint* componentPoint = nullptr;
-    Vst::IConnectionPoint* controllerPoint = nullptr;
-    ASSERT_EQ (first->queryInterface (Vst::IConnectionPoint_iid, (void**) &componentPoint), kResultOk);
-    ASSERT_EQ (controller->queryInterface (Vst::IConnectionPoint_iid, (void**) &controllerPoint), kResultOk);
-    componentPoint->connect (controllerPoint);
-    controllerPoint->connect (componentPoint);
+    const quenz::test::Vst3Instance instance { module };
+    ASSERT_TRUE (instance.ready());
+    auto* first = instance.component;
+    auto* controller = instance.controller;
 
     // Exactly the plug-in's 1041 parameters, in their host order: our `bypass` is the host's
     // bypass switch (no second "Bypass" from the wrapper) and no MIDI CC stand-ins follow.
@@ -342,7 +312,7 @@ TEST (Vst3Host, ShowsTheParametersAndRoundTripsItsState)
 
     // On Linux the wrapper runs its own message thread, so a load arriving on this (host) thread
     // is applied there a little later; a save straight after it must still give the loaded state.
-    auto* second = makeComponent();
+    auto* second = instance.makeComponent();
     saved.position = 0;
     ASSERT_EQ (second->setState (&saved), kResultOk);
     MemoryStream savedAgain;
@@ -363,22 +333,16 @@ TEST (Vst3Host, ShowsTheParametersAndRoundTripsItsState)
     }
 
     // A fresh instance's state differs: the parameter change was carried.
-    auto* fresh = makeComponent();
+    auto* fresh = instance.makeComponent();
     MemoryStream freshState;
     ASSERT_EQ (fresh->getState (&freshState), kResultOk);
     EXPECT_NE (freshState.bytes, saved.bytes);
 
-    componentPoint->disconnect (controllerPoint);
-    controllerPoint->disconnect (componentPoint);
-    componentPoint->release();
-    controllerPoint->release();
-    for (auto* component : { first, second, fresh })
+    for (auto* component : { second, fresh })
     {
         component->terminate();
         component->release();
     }
-    controller->terminate();
-    controller->release();
 }
 
 TEST (Vst3Host, ARestartOfProcessingEndsTheSoundAndTheNextNotesSoundAsInAFreshInstance)
@@ -446,22 +410,9 @@ TEST (Vst3Host, NamesTheNotesOfEachVoiceAsTheProgramListsPitchNames)
 namespace
 {
 /** The host's side of the controller: counts the edits the plug-in reports. */
-class EditCountingHandler final : public Vst::IComponentHandler
+class EditCountingHandler final : public quenz::test::HostObject<Vst::IComponentHandler, Vst::IComponentHandler_iid>
 {
 public:
-    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
-    {
-        if (std::memcmp (iid, FUnknown_iid, sizeof (TUID)) == 0 || std::memcmp (iid, Vst::IComponentHandler_iid, sizeof (TUID)) == 0)
-        {
-            *obj = this;
-            return kResultOk;
-        }
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
-
     tresult PLUGIN_API beginEdit (Vst::ParamID) override { return kResultOk; }
     tresult PLUGIN_API performEdit (Vst::ParamID, Vst::ParamValue) override
     {
@@ -479,24 +430,10 @@ TEST (Vst3Host, ALoadAppliedAfterTheHostsCallReportsNoEdits)
 {
     Vst3Module module;
     ASSERT_NE (module.factory, nullptr);
-    PClassInfo componentInfo {};
-    for (int i = 0; i < module.factory->countClasses(); ++i)
-        if (module.factory->getClassInfo (i, &componentInfo) == kResultOk && std::string (componentInfo.category) == kVstAudioEffectClass)
-            break;
-    Vst::IComponent* component = nullptr;
-    ASSERT_EQ (module.factory->createInstance (componentInfo.cid, Vst::IComponent_iid, (void**) &component), kResultOk);
-    ASSERT_EQ (component->initialize (nullptr), kResultOk);
-    TUID controllerId {};
-    ASSERT_EQ (component->getControllerClassId (controllerId), kResultOk);
-    Vst::IEditController* controller = nullptr;
-    ASSERT_EQ (module.factory->createInstance (controllerId, Vst::IEditController_iid, (void**) &controller), kResultOk);
-    ASSERT_EQ (controller->initialize (nullptr), kResultOk);
-    Vst::IConnectionPoint* componentPoint = nullptr;
-    Vst::IConnectionPoint* controllerPoint = nullptr;
-    ASSERT_EQ (component->queryInterface (Vst::IConnectionPoint_iid, (void**) &componentPoint), kResultOk);
-    ASSERT_EQ (controller->queryInterface (Vst::IConnectionPoint_iid, (void**) &controllerPoint), kResultOk);
-    componentPoint->connect (controllerPoint);
-    controllerPoint->connect (componentPoint);
+    const quenz::test::Vst3Instance instance { module };
+    ASSERT_TRUE (instance.ready());
+    auto* component = instance.component;
+    auto* controller = instance.controller;
     EditCountingHandler handler;
     ASSERT_EQ (controller->setComponentHandler (&handler), kResultOk);
 
@@ -556,12 +493,4 @@ TEST (Vst3Host, ALoadAppliedAfterTheHostsCallReportsNoEdits)
     EXPECT_EQ (handler.edits.load(), 0);
 
     controller->setComponentHandler (nullptr);
-    componentPoint->disconnect (controllerPoint);
-    controllerPoint->disconnect (componentPoint);
-    componentPoint->release();
-    controllerPoint->release();
-    component->terminate();
-    component->release();
-    controller->terminate();
-    controller->release();
 }

@@ -13,16 +13,14 @@ class Vst3Instance
 {
 public:
     explicit Vst3Instance (Vst3Module& module)
+        : factory (module.factory), componentInfo (module.audioComponentClass())
     {
         using namespace Steinberg;
         if (module.factory == nullptr)
             return;
-        const auto info = module.audioComponentClass();
-        if (module.factory->createInstance (info.cid, Vst::IComponent_iid, (void**) &component) != kResultOk || component == nullptr)
-            return;
-        component->initialize (nullptr);
+        component = makeComponent();
         TUID controllerId {};
-        if (component->getControllerClassId (controllerId) != kResultOk
+        if (component == nullptr || component->getControllerClassId (controllerId) != kResultOk
             || module.factory->createInstance (controllerId, Vst::IEditController_iid, (void**) &controller) != kResultOk
             || controller == nullptr)
             return;
@@ -61,6 +59,21 @@ public:
     Vst3Instance (const Vst3Instance&) = delete;
     Vst3Instance& operator= (const Vst3Instance&) = delete;
 
+    /** Another initialised component of the same class, for the caller to terminate and release. */
+    [[nodiscard]] Steinberg::Vst::IComponent* makeComponent() const
+    {
+        using namespace Steinberg;
+        Vst::IComponent* made = nullptr;
+        if (factory == nullptr || factory->createInstance (componentInfo.cid, Vst::IComponent_iid, (void**) &made) != kResultOk || made == nullptr)
+            return nullptr;
+        if (made->initialize (nullptr) != kResultOk)
+        {
+            made->release();
+            return nullptr;
+        }
+        return made;
+    }
+
     /** Whether both parts were made and connected. */
     [[nodiscard]] bool ready() const noexcept { return componentPoint != nullptr && controllerPoint != nullptr; }
 
@@ -68,6 +81,8 @@ public:
     Steinberg::Vst::IEditController* controller = nullptr;
 
 private:
+    Steinberg::IPluginFactory* factory = nullptr;
+    Steinberg::PClassInfo componentInfo {};
     Steinberg::Vst::IConnectionPoint* componentPoint = nullptr;
     Steinberg::Vst::IConnectionPoint* controllerPoint = nullptr;
 };

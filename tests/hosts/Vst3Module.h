@@ -56,15 +56,20 @@ public:
     Steinberg::IPluginFactory* factory = nullptr;
 };
 
-/** The byte stream a host hands to getState and setState. Lives on the stack. */
-class MemoryStream final : public Steinberg::IBStream
+/**
+ * An object a host hands to the plug-in and keeps alive itself: it answers queryInterface for
+ * FUnknown and its one interface, and counts no references.
+ */
+template <typename Interface, const Steinberg::TUID& interfaceIid>
+class HostObject : public Interface
 {
 public:
     Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override
     {
-        if (std::memcmp (iid, Steinberg::FUnknown_iid, sizeof (Steinberg::TUID)) == 0 || std::memcmp (iid, Steinberg::IBStream_iid, sizeof (Steinberg::TUID)) == 0)
+        if (std::memcmp (iid, Steinberg::FUnknown_iid, sizeof (Steinberg::TUID)) == 0
+            || std::memcmp (iid, interfaceIid, sizeof (Steinberg::TUID)) == 0)
         {
-            *obj = this;
+            *obj = static_cast<Interface*> (this);
             return Steinberg::kResultOk;
         }
         *obj = nullptr;
@@ -72,7 +77,12 @@ public:
     }
     Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
     Steinberg::uint32 PLUGIN_API release() override { return 1; }
+};
 
+/** The byte stream a host hands to getState and setState. Lives on the stack. */
+class MemoryStream final : public HostObject<Steinberg::IBStream, Steinberg::IBStream_iid>
+{
+public:
     Steinberg::tresult PLUGIN_API read (void* buffer, Steinberg::int32 numBytes, Steinberg::int32* numBytesRead) override
     {
         const auto n = (Steinberg::int32) std::min<std::size_t> ((std::size_t) std::max (numBytes, 0), bytes.size() - position);

@@ -80,7 +80,7 @@ const std::pair<const char*, std::function<void (juce::AudioProcessorParameter&,
     { "setValueNotifyingHost", [] (juce::AudioProcessorParameter& p, float v) { p.setValueNotifyingHost (v); } },
 };
 
-std::uint32_t bitsOf (float x) { return std::bit_cast<std::uint32_t> (x); }
+std::uint32_t nonFiniteBitsOf (float x) { return std::bit_cast<std::uint32_t> (x); }
 } // namespace
 
 TEST (NonFiniteHostValue, LeavesEveryKindOfParameterAsItWas)
@@ -100,7 +100,7 @@ TEST (NonFiniteHostValue, LeavesEveryKindOfParameterAsItWas)
 
                 send (asHost, sent);
 
-                EXPECT_EQ (bitsOf (asHost.getValue()), bitsOf (before)) << kind.name << ", " << routeName << " of " << sent;
+                EXPECT_EQ (nonFiniteBitsOf (asHost.getValue()), nonFiniteBitsOf (before)) << kind.name << ", " << routeName << " of " << sent;
                 EXPECT_EQ (asHost.getCurrentValueAsText(), textBefore) << kind.name << ", " << routeName << " of " << sent;
             }
         }
