@@ -13,7 +13,9 @@
 #     the smallest, not 364 × 220);
 #   - a host's content scale is taken from 1 to quenz_largest_content_scale;
 #   - the processor's note names (qlib::plugin::MidiNoteNames) are the pitch names of its
-#     program list (IUnitInfo).
+#     program list (IUnitInfo);
+#   - a parameter value that is no number (NaN, an infinity) changes nothing, whether the host
+#     sends it to the edit controller or with a block's parameter changes.
 # VST2 (VST/juce_VST_Wrapper.cpp):
 #   - only MIDI messages reach the processor: no sysex (a dump without data crashes JUCE, and
 #     dumps would take heap room on the audio thread), nor does a missing event list crash;
@@ -164,6 +166,35 @@ quenz_patch_juce_text(quenz_vst3_text ${quenz_vst3_wrapper}
                 return kResultFalse;
 
             applyScaleFactor (scaleFactor.withHost (jlimit (1.0f, @quenz_largest_content_scale@, (float) scaleToApply)));
+]==])
+
+quenz_patch_juce_text(quenz_vst3_text ${quenz_vst3_wrapper}
+[==[        bool setNormalized (Vst::ParamValue v) override
+        {
+            v = jlimit (0.0, 1.0, v);
+]==]
+[==[        bool setNormalized (Vst::ParamValue v) override
+        {
+            // Quenz: a value that is no number leaves the parameter as it was. The limit below
+            // would make +inf 1 and -inf 0, and keep NaN as the value shown to the host.
+            if (! std::isfinite (v))
+                return false;
+
+            v = jlimit (0.0, 1.0, v);
+]==])
+
+quenz_patch_juce_text(quenz_vst3_text ${quenz_vst3_wrapper}
+[==[                if (const auto change = getPointFromQueue (paramQueue, numPoints - 1))
+                {
+                    if (auto* param = comPluginInstance->getParamForVSTParamID (vstParamID))
+]==]
+[==[                if (const auto change = getPointFromQueue (paramQueue, numPoints - 1))
+                {
+                    // Quenz: as in the controller, a value that is no number changes nothing.
+                    if (! std::isfinite (change->value))
+                        continue;
+
+                    if (auto* param = comPluginInstance->getParamForVSTParamID (vstParamID))
 ]==])
 
 # --- VST2 ----------------------------------------------------------------------------------------

@@ -1,0 +1,172 @@
+// A host that sends NaN or an infinity as a parameter's value through the VST3 module changes
+// nothing: neither the edit controller's values nor the processor's, on either of the two paths a
+// value takes (the controller's setParamNormalized, the parameter changes handed to process()).
+#include <gtest/gtest.h>
+
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivstparameterchanges.h>
+
+#include "Vst3Instance.h"
+#include "Vst3Module.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+using namespace Steinberg;
+
+namespace
+{
+/** One parameter's changes in a block: a single point at its start. */
+class Vst3SinglePointQueue final : public quenz::test::HostObject<Vst::IParamValueQueue, Vst::IParamValueQueue_iid>
+{
+public:
+    Vst3SinglePointQueue (Vst::ParamID parameter, Vst::ParamValue pointValue) : id (parameter), value (pointValue) {}
+
+    Vst::ParamID PLUGIN_API getParameterId() override { return id; }
+    int32 PLUGIN_API getPointCount() override { return 1; }
+    tresult PLUGIN_API getPoint (int32 index, int32& sampleOffset, Vst::ParamValue& pointValue) override
+    {
+        if (index != 0)
+            return kResultFalse;
+        sampleOffset = 0;
+        pointValue = value;
+        return kResultTrue;
+    }
+    tresult PLUGIN_API addPoint (int32, Vst::ParamValue, int32&) override { return kResultFalse; }
+
+private:
+    Vst::ParamID id;
+    Vst::ParamValue value;
+};
+
+/** The parameter changes a host hands to process(): one queue per parameter. */
+class Vst3ParameterChangeList final : public quenz::test::HostObject<Vst::IParameterChanges, Vst::IParameterChanges_iid>
+{
+public:
+    int32 PLUGIN_API getParameterCount() override { return (int32) queues.size(); }
+    Vst::IParamValueQueue* PLUGIN_API getParameterData (int32 index) override
+    {
+        return index >= 0 && index < (int32) queues.size() ? &queues[(size_t) index] : nullptr;
+    }
+    Vst::IParamValueQueue* PLUGIN_API addParameterData (const Vst::ParamID&, int32&) override { return nullptr; }
+
+    std::vector<Vst3SinglePointQueue> queues;
+};
+
+/** The "params" member of the component's document: every parameter's stored value, as text. */
+std::string vst3SavedParameters (Vst::IComponent& component)
+{
+    quenz::test::MemoryStream saved;
+    EXPECT_EQ (component.getState (&saved), kResultOk);
+    // The document is UTF-16 with ASCII text: its bytes without the zeros.
+    std::string text;
+    for (const auto c : saved.bytes)
+        if (c != 0)
+            text.push_back (c);
+    const auto begin = text.find ("\"params\":");
+    const auto end = text.find (",\"version\"", begin);
+    EXPECT_NE (begin, std::string::npos);
+    EXPECT_NE (end, std::string::npos);
+    return begin == std::string::npos || end == std::string::npos ? std::string() : text.substr (begin, end - begin);
+}
+
+std::uint64_t vst3ValueBits (Vst::ParamValue value) { return std::bit_cast<std::uint64_t> (value); }
+} // namespace
+
+TEST (Vst3Host, NonFiniteValuesLeaveEveryParameterAsItWas)
+{
+    Vst3Module module;
+    ASSERT_NE (module.factory, nullptr);
+    const quenz::test::Vst3Instance instance { module };
+    ASSERT_TRUE (instance.ready());
+    auto& component = *instance.component;
+    auto& controller = *instance.controller;
+
+    Vst::IAudioProcessor* processor = nullptr;
+    ASSERT_EQ (component.queryInterface (Vst::IAudioProcessor_iid, (void**) &processor), kResultOk);
+    constexpr int blockLength = 64;
+    Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockLength, 48000.0 };
+    ASSERT_EQ (processor->setupProcessing (setup), kResultOk);
+    ASSERT_EQ (component.activateBus (Vst::kAudio, Vst::kOutput, 0, true), kResultOk);
+    ASSERT_EQ (component.setActive (true), kResultOk);
+    processor->setProcessing (true);
+
+    std::vector<Vst::ParamID> ids;
+    for (int i = 0; i < controller.getParameterCount(); ++i)
+    {
+        Vst::ParameterInfo info {};
+        ASSERT_EQ (controller.getParameterInfo (i, info), kResultOk);
+        ids.push_back (info.id);
+    }
+
+    std::array<float, 2 * blockLength> samples {};
+    std::array<float*, 2> channels { samples.data(), samples.data() + blockLength };
+    std::vector<Vst::AudioBusBuffers> outputs ((size_t) component.getBusCount (Vst::kAudio, Vst::kOutput));
+    outputs.front().numChannels = 2;
+    outputs.front().channelBuffers32 = channels.data();
+
+    const std::pair<const char*, std::function<void (Vst::ParamValue)>> paths[] {
+        { "the controller's setParamNormalized",
+          [&] (Vst::ParamValue sent) {
+              for (const auto id : ids)
+                  controller.setParamNormalized (id, sent);
+          } },
+        { "the parameter changes of a block",
+          [&] (Vst::ParamValue sent) {
+              Vst3ParameterChangeList changes;
+              for (const auto id : ids)
+                  changes.queues.emplace_back (id, sent);
+              Vst::ProcessData data {};
+              data.processMode = Vst::kRealtime;
+              data.symbolicSampleSize = Vst::kSample32;
+              data.numSamples = blockLength;
+              data.numOutputs = (int32) outputs.size();
+              data.outputs = outputs.data();
+              data.inputParameterChanges = &changes;
+              EXPECT_EQ (processor->process (data), kResultOk);
+          } },
+    };
+
+    constexpr auto infinity = std::numeric_limits<Vst::ParamValue>::infinity();
+    for (const auto& [pathName, send] : paths)
+    {
+        for (const auto sent : { infinity, std::numeric_limits<Vst::ParamValue>::quiet_NaN(), -infinity })
+        {
+            SCOPED_TRACE (std::string (pathName) + ", " + std::to_string (sent));
+            // Every parameter away from its default and from both ends of its range first (a
+            // switch on, a choice past its middle), so that neither end can pass for the value it had.
+            for (const auto id : ids)
+                controller.setParamNormalized (id, 0.6);
+            std::vector<Vst::ParamValue> shownBefore;
+            for (const auto id : ids)
+                shownBefore.push_back (controller.getParamNormalized (id));
+            const auto savedBefore = vst3SavedParameters (component);
+
+            send (sent);
+
+            int moved = 0;
+            for (size_t i = 0; i < ids.size(); ++i)
+                if (vst3ValueBits (controller.getParamNormalized (ids[i])) != vst3ValueBits (shownBefore[i]) && ++moved <= 5)
+                    ADD_FAILURE() << "the controller shows parameter " << ids[i] << " at " << controller.getParamNormalized (ids[i])
+                                  << ", not " << shownBefore[i];
+            EXPECT_EQ (moved, 0) << "parameters the controller shows moved";
+            const auto saved = vst3SavedParameters (component);
+            const auto at = (size_t) (std::mismatch (saved.begin(), saved.end(), savedBefore.begin(), savedBefore.end()).first - saved.begin());
+            EXPECT_TRUE (saved == savedBefore) << "the document's parameters moved: ..." << saved.substr (at > 60 ? at - 60 : 0, 120)
+                                               << "\nnot ..." << savedBefore.substr (at > 60 ? at - 60 : 0, 120);
+        }
+    }
+
+    processor->setProcessing (false);
+    component.setActive (false);
+    processor->release();
+}
