@@ -15,7 +15,11 @@
 #   - the processor's note names (qlib::plugin::MidiNoteNames) are the pitch names of its
 #     program list (IUnitInfo);
 #   - a parameter value that is no number (NaN, an infinity) changes nothing, whether the host
-#     sends it to the edit controller or with a block's parameter changes.
+#     sends it to the edit controller or with a block's parameter changes;
+#   - the edit controller's values follow the processor's after a load applied later than the
+#     host's setState (the processor then reports its parameters changed, updateHostDisplay), and
+#     the host is told to read them again; setComponentState takes the processor's values
+#     without setting them back.
 # VST2 (VST/juce_VST_Wrapper.cpp):
 #   - only MIDI messages reach the processor: no sysex (a dump without data crashes JUCE, and
 #     dumps would take heap room on the audio thread), nor does a missing event list crash;
@@ -195,6 +199,49 @@ quenz_patch_juce_text(quenz_vst3_text ${quenz_vst3_wrapper}
                         continue;
 
                     if (auto* param = comPluginInstance->getParamForVSTParamID (vstParamID))
+]==])
+
+quenz_patch_juce_text(quenz_vst3_text ${quenz_vst3_wrapper}
+[==[        void toString (Vst::ParamValue value, Vst::String128 result) const override
+        {
+            if (LegacyAudioParameter::isLegacy (&param))
+]==]
+[==[        // Quenz: the controller's value shown to the host becomes the processor's, without
+        // setting the processor. Whether it changed.
+        bool takeProcessorValue() { return Vst::Parameter::setNormalized ((Vst::ParamValue) param.getValue()); }
+
+        void toString (Vst::ParamValue value, Vst::String128 result) const override
+        {
+            if (LegacyAudioParameter::isLegacy (&param))
+]==])
+
+quenz_patch_juce_text(quenz_vst3_text ${quenz_vst3_wrapper}
+[==[                if (auto* param = dynamic_cast<Param*> (parameters.getParameterByIndex (i)))
+                    if (param->updateParameterInfo() && (flags & Vst::kParamTitlesChanged) == 0)
+                        flags |= Vst::kParamTitlesChanged;
+]==]
+[==[                if (auto* param = dynamic_cast<Param*> (parameters.getParameterByIndex (i)))
+                {
+                    if (param->updateParameterInfo() && (flags & Vst::kParamTitlesChanged) == 0)
+                        flags |= Vst::kParamTitlesChanged;
+
+                    // Quenz: the processor reports its parameters changed after a host's load
+                    // that it applied later than the host's setState, without telling the
+                    // controller of each value (that would be an edit to the host). The
+                    // controller takes every value now, and the host reads them again.
+                    if (param->takeProcessorValue())
+                        flags |= Vst::kParamValuesChanged;
+                }
+]==])
+
+quenz_patch_juce_text(quenz_vst3_text ${quenz_vst3_wrapper}
+[==[                setParamNormalized (vstParamId, paramValue);
+]==]
+[==[                // Quenz: the controller takes the processor's value; it does not set it back, as
+                // the parameter's setNormalized would (on the host's thread, while a load is
+                // being applied on the message thread, that could put back a value from before it).
+                if (auto* parameter = getParameterObject (vstParamId))
+                    parameter->Vst::Parameter::setNormalized (paramValue);
 ]==])
 
 # --- VST2 ----------------------------------------------------------------------------------------

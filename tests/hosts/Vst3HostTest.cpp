@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -409,21 +410,72 @@ TEST (Vst3Host, NamesTheNotesOfEachVoiceAsTheProgramListsPitchNames)
 
 namespace
 {
-/** The host's side of the controller: counts the edits the plug-in reports. */
+/**
+ * The host's side of the controller: counts the edits and gestures the plug-in reports and, given
+ * the parameters to show, reads their values from the controller whenever it is told they
+ * changed, as a host showing them does.
+ */
 class EditCountingHandler final : public quenz::test::HostObject<Vst::IComponentHandler, Vst::IComponentHandler_iid>
 {
 public:
-    tresult PLUGIN_API beginEdit (Vst::ParamID) override { return kResultOk; }
+    EditCountingHandler() = default;
+    EditCountingHandler (Vst::IEditController& shownController, std::vector<Vst::ParamID> shownIds)
+        : controller (&shownController), ids (std::move (shownIds))
+    {
+    }
+
+    tresult PLUGIN_API beginEdit (Vst::ParamID) override
+    {
+        ++gestures;
+        return kResultOk;
+    }
     tresult PLUGIN_API performEdit (Vst::ParamID, Vst::ParamValue) override
     {
         ++edits;
         return kResultOk;
     }
     tresult PLUGIN_API endEdit (Vst::ParamID) override { return kResultOk; }
-    tresult PLUGIN_API restartComponent (int32) override { return kResultOk; }
+    tresult PLUGIN_API restartComponent (int32 flags) override
+    {
+        if ((flags & Vst::kParamValuesChanged) != 0 && controller != nullptr)
+        {
+            const std::scoped_lock lock { shownMutex };
+            shown.clear();
+            for (const auto id : ids)
+                shown.push_back (controller->getParamNormalized (id));
+        }
+        return kResultOk;
+    }
 
-    std::atomic<int> edits { 0 };
+    /** The values read at the last restart for changed values. */
+    std::vector<Vst::ParamValue> shownValues() const
+    {
+        const std::scoped_lock lock { shownMutex };
+        return shown;
+    }
+
+    std::atomic<int> edits { 0 }, gestures { 0 };
+
+private:
+    Vst::IEditController* controller = nullptr;
+    std::vector<Vst::ParamID> ids;
+    mutable std::mutex shownMutex;
+    std::vector<Vst::ParamValue> shown;
 };
+
+/**
+ * A saved document with a blank after its opening brace: the same document to a load, but other
+ * bytes to the host. A save answers with them while their load waits to be applied, and with the
+ * plain document once it has been.
+ */
+std::vector<char> vst3SpacedDocument (std::vector<char> bytes)
+{
+    const char blank[] { ' ', '\0' };
+    EXPECT_EQ (std::string (bytes.data(), 4), std::string ("\xff\xfe{\0", 4));
+    bytes.insert (bytes.begin() + 4, std::begin (blank), std::end (blank));
+    return bytes;
+}
+
 } // namespace
 
 TEST (Vst3Host, ALoadAppliedAfterTheHostsCallReportsNoEdits)
@@ -438,15 +490,8 @@ TEST (Vst3Host, ALoadAppliedAfterTheHostsCallReportsNoEdits)
     ASSERT_EQ (controller->setComponentHandler (&handler), kResultOk);
 
     // Two projects with every parameter at a value of its own, set as a host sets them.
-    const auto count = controller->getParameterCount();
-    ASSERT_EQ (count, 1041);
-    std::vector<Vst::ParamID> ids;
-    for (int i = 0; i < count; ++i)
-    {
-        Vst::ParameterInfo info {};
-        ASSERT_EQ (controller->getParameterInfo (i, info), kResultOk);
-        ids.push_back (info.id);
-    }
+    const auto ids = instance.parameterIds();
+    ASSERT_EQ (ids.size(), 1041u);
     const auto project = [&] (double offset) {
         for (size_t i = 0; i < ids.size(); ++i)
             controller->setParamNormalized (ids[i], std::fmod (offset + 0.37 * (double) i, 1.0));
@@ -461,12 +506,7 @@ TEST (Vst3Host, ALoadAppliedAfterTheHostsCallReportsNoEdits)
 
     // Each project with a blank after its opening brace: a save answers with those very bytes
     // while the load waits to be applied, and with the plain document once it has been.
-    const auto spaced = [] (std::vector<char> bytes) {
-        const char blank[] { ' ', '\0' };
-        EXPECT_EQ (std::string (bytes.data(), 4), std::string ("\xff\xfe{\0", 4));
-        bytes.insert (bytes.begin() + 4, std::begin (blank), std::end (blank));
-        return bytes;
-    };
+    const auto spaced = vst3SpacedDocument;
     const auto load = [&] (const std::vector<char>& bytes) {
         MemoryStream stream;
         stream.bytes = bytes;
@@ -491,6 +531,92 @@ TEST (Vst3Host, ALoadAppliedAfterTheHostsCallReportsNoEdits)
         EXPECT_TRUE (saved() == second) << "pair " << pair;
     }
     EXPECT_EQ (handler.edits.load(), 0);
+
+    controller->setComponentHandler (nullptr);
+}
+
+TEST (Vst3Host, AfterALoadAppliedLaterTheControllerShowsTheDocumentsValues)
+{
+    Vst3Module module;
+    ASSERT_NE (module.factory, nullptr);
+    const quenz::test::Vst3Instance instance { module };
+    ASSERT_TRUE (instance.ready());
+    auto* component = instance.component;
+    auto* controller = instance.controller;
+    const auto ids = instance.parameterIds();
+    ASSERT_EQ (ids.size(), 1041u);
+    EditCountingHandler handler { *controller, ids };
+    ASSERT_EQ (controller->setComponentHandler (&handler), kResultOk);
+
+    const auto save = [&] {
+        MemoryStream stream;
+        EXPECT_EQ (component->getState (&stream), kResultOk);
+        stream.position = 0;
+        return stream;
+    };
+
+    const auto load = [&] (const std::vector<char>& bytes) {
+        MemoryStream stream;
+        stream.bytes = bytes;
+        EXPECT_EQ (component->setState (&stream), kResultOk);
+        stream.position = 0;
+        // (JUCE's controller answers kNotImplemented, from the SDK's base, having taken the values.)
+        controller->setComponentState (&stream);
+    };
+    // Only a guard against hanging: the wait ends once the load has been applied.
+    const auto waitUntilApplied = [&] (const std::vector<char>& bytes) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+        while (save().bytes == bytes && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::yield();
+    };
+
+    // Two documents with every parameter at a value of its own, set as a host sets them, and
+    // what the controller shows of each: the processor's values once the document is loaded,
+    // which the controller takes from the component when no load is pending.
+    struct Document
+    {
+        std::vector<char> bytes;
+        std::vector<Vst::ParamValue> shown;
+    };
+    const auto project = [&] (double offset) {
+        for (size_t i = 0; i < ids.size(); ++i)
+            controller->setParamNormalized (ids[i], std::fmod (offset + 0.37 * (double) i, 1.0));
+        return Document { vst3SpacedDocument (save().bytes), {} };
+    };
+    std::array documents { project (0.1), project (0.6) };
+    for (auto& document : documents)
+    {
+        load (document.bytes);
+        waitUntilApplied (document.bytes);
+        auto saved = save();
+        controller->setComponentState (&saved);
+        document.shown = instance.shownValues (ids);
+    }
+    ASSERT_NE (documents[0].shown, documents[1].shown);
+
+    // Each pair of loads as a host makes them (the component's state, then the controller's),
+    // on the host's thread: the wrapper's own message thread applies them later.
+    for (int pair = 0; pair < 20; ++pair)
+    {
+        SCOPED_TRACE ("pair " + std::to_string (pair));
+        const auto& last = documents[(size_t) pair % 2];
+        load (documents[(size_t) (pair + 1) % 2].bytes);
+        load (last.bytes);
+        waitUntilApplied (last.bytes);
+
+        const auto compare = [&] (const std::vector<Vst::ParamValue>& values, const char* what) {
+            ASSERT_EQ (values.size(), ids.size()) << what;
+            int wrong = 0;
+            for (size_t i = 0; i < ids.size(); ++i)
+                if (values[i] != last.shown[i] && ++wrong <= 3)
+                    ADD_FAILURE() << what << ": parameter " << ids[i] << " at " << values[i] << ", not " << last.shown[i];
+            EXPECT_EQ (wrong, 0) << what;
+        };
+        compare (instance.shownValues (ids), "the controller");
+        compare (handler.shownValues(), "the host, told of changed values");
+    }
+    EXPECT_EQ (handler.edits.load(), 0);
+    EXPECT_EQ (handler.gestures.load(), 0);
 
     controller->setComponentHandler (nullptr);
 }

@@ -6,6 +6,8 @@
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/ivstmessage.h>
 
+#include <vector>
+
 namespace quenz::test
 {
 /** An instance as a host makes one: the component and its edit controller, initialised and connected. */
@@ -72,6 +74,28 @@ public:
             return nullptr;
         }
         return made;
+    }
+
+    /** The host's identifiers of the controller's parameters, in its order. */
+    [[nodiscard]] std::vector<Steinberg::Vst::ParamID> parameterIds() const
+    {
+        std::vector<Steinberg::Vst::ParamID> ids;
+        for (int i = 0; controller != nullptr && i < controller->getParameterCount(); ++i)
+        {
+            Steinberg::Vst::ParameterInfo info {};
+            if (controller->getParameterInfo (i, info) == Steinberg::kResultOk)
+                ids.push_back (info.id);
+        }
+        return ids;
+    }
+
+    /** The values the controller shows the host for these parameters. */
+    [[nodiscard]] std::vector<Steinberg::Vst::ParamValue> shownValues (const std::vector<Steinberg::Vst::ParamID>& ids) const
+    {
+        std::vector<Steinberg::Vst::ParamValue> values;
+        for (const auto id : ids)
+            values.push_back (controller->getParamNormalized (id));
+        return values;
     }
 
     /** Whether both parts were made and connected. */

@@ -100,13 +100,8 @@ TEST (Vst3Host, NonFiniteValuesLeaveEveryParameterAsItWas)
     ASSERT_EQ (component.setActive (true), kResultOk);
     processor->setProcessing (true);
 
-    std::vector<Vst::ParamID> ids;
-    for (int i = 0; i < controller.getParameterCount(); ++i)
-    {
-        Vst::ParameterInfo info {};
-        ASSERT_EQ (controller.getParameterInfo (i, info), kResultOk);
-        ids.push_back (info.id);
-    }
+    const auto ids = instance.parameterIds();
+    ASSERT_EQ (ids.size(), 1041u);
 
     std::array<float, 2 * blockLength> samples {};
     std::array<float*, 2> channels { samples.data(), samples.data() + blockLength };
@@ -146,18 +141,16 @@ TEST (Vst3Host, NonFiniteValuesLeaveEveryParameterAsItWas)
             // switch on, a choice past its middle), so that neither end can pass for the value it had.
             for (const auto id : ids)
                 controller.setParamNormalized (id, 0.6);
-            std::vector<Vst::ParamValue> shownBefore;
-            for (const auto id : ids)
-                shownBefore.push_back (controller.getParamNormalized (id));
+            const auto shownBefore = instance.shownValues (ids);
             const auto savedBefore = vst3SavedParameters (component);
 
             send (sent);
 
+            const auto shown = instance.shownValues (ids);
             int moved = 0;
             for (size_t i = 0; i < ids.size(); ++i)
-                if (vst3ValueBits (controller.getParamNormalized (ids[i])) != vst3ValueBits (shownBefore[i]) && ++moved <= 5)
-                    ADD_FAILURE() << "the controller shows parameter " << ids[i] << " at " << controller.getParamNormalized (ids[i])
-                                  << ", not " << shownBefore[i];
+                if (vst3ValueBits (shown[i]) != vst3ValueBits (shownBefore[i]) && ++moved <= 5)
+                    ADD_FAILURE() << "the controller shows parameter " << ids[i] << " at " << shown[i] << ", not " << shownBefore[i];
             EXPECT_EQ (moved, 0) << "parameters the controller shows moved";
             const auto saved = vst3SavedParameters (component);
             const auto at = (size_t) (std::mismatch (saved.begin(), saved.end(), savedBefore.begin(), savedBefore.end()).first - saved.begin());
