@@ -476,6 +476,38 @@ std::vector<char> vst3SpacedDocument (std::vector<char> bytes)
     return bytes;
 }
 
+/** The component's state, as a host saves it. */
+std::vector<char> vst3Saved (Vst::IComponent& component)
+{
+    MemoryStream stream;
+    EXPECT_EQ (component.getState (&stream), kResultOk);
+    return stream.bytes;
+}
+
+/** A host's load: the component's state, then, given the controller, the controller's. */
+void vst3Load (Vst::IComponent& component, const std::vector<char>& bytes, Vst::IEditController* controller = nullptr)
+{
+    MemoryStream stream;
+    stream.bytes = bytes;
+    EXPECT_EQ (component.setState (&stream), kResultOk);
+    stream.position = 0;
+    // (JUCE's controller answers kNotImplemented, from the SDK's base, having taken the values.)
+    if (controller != nullptr)
+        controller->setComponentState (&stream);
+}
+
+/**
+ * Returns once a save no longer answers with these bytes of a load (spaced, as
+ * vst3SpacedDocument makes them): the load has been applied. Gives up after ten seconds, only a
+ * guard against hanging.
+ */
+void vst3WaitUntilApplied (Vst::IComponent& component, const std::vector<char>& bytes)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+    while (vst3Saved (component) == bytes && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::yield();
+}
+
 } // namespace
 
 TEST (Vst3Host, ALoadAppliedAfterTheHostsCallReportsNoEdits)
@@ -495,9 +527,7 @@ TEST (Vst3Host, ALoadAppliedAfterTheHostsCallReportsNoEdits)
     const auto project = [&] (double offset) {
         for (size_t i = 0; i < ids.size(); ++i)
             controller->setParamNormalized (ids[i], std::fmod (offset + 0.37 * (double) i, 1.0));
-        MemoryStream saved;
-        EXPECT_EQ (component->getState (&saved), kResultOk);
-        return saved.bytes;
+        return vst3Saved (*component);
     };
     const auto first = project (0.1);
     const auto second = project (0.6);
@@ -506,29 +536,16 @@ TEST (Vst3Host, ALoadAppliedAfterTheHostsCallReportsNoEdits)
 
     // Each project with a blank after its opening brace: a save answers with those very bytes
     // while the load waits to be applied, and with the plain document once it has been.
-    const auto spaced = vst3SpacedDocument;
-    const auto load = [&] (const std::vector<char>& bytes) {
-        MemoryStream stream;
-        stream.bytes = bytes;
-        EXPECT_EQ (component->setState (&stream), kResultOk);
-    };
-    const auto saved = [&] {
-        MemoryStream stream;
-        EXPECT_EQ (component->getState (&stream), kResultOk);
-        return stream.bytes;
-    };
-    const auto spacedFirst = spaced (first), spacedSecond = spaced (second);
+    const auto spacedFirst = vst3SpacedDocument (first), spacedSecond = vst3SpacedDocument (second);
 
     // On Linux the wrapper runs its own message thread: these loads come on another (the
     // host's) and are applied there later, outside the wrapper's own load call.
     for (int pair = 0; pair < 10; ++pair)
     {
-        load (spacedFirst);
-        load (spacedSecond);
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (10);
-        while (saved() == spacedSecond && std::chrono::steady_clock::now() < giveUp)
-            std::this_thread::yield();
-        EXPECT_TRUE (saved() == second) << "pair " << pair;
+        vst3Load (*component, spacedFirst);
+        vst3Load (*component, spacedSecond);
+        vst3WaitUntilApplied (*component, spacedSecond);
+        EXPECT_TRUE (vst3Saved (*component) == second) << "pair " << pair;
     }
     EXPECT_EQ (handler.edits.load(), 0);
 
@@ -548,28 +565,6 @@ TEST (Vst3Host, AfterALoadAppliedLaterTheControllerShowsTheDocumentsValues)
     EditCountingHandler handler { *controller, ids };
     ASSERT_EQ (controller->setComponentHandler (&handler), kResultOk);
 
-    const auto save = [&] {
-        MemoryStream stream;
-        EXPECT_EQ (component->getState (&stream), kResultOk);
-        stream.position = 0;
-        return stream;
-    };
-
-    const auto load = [&] (const std::vector<char>& bytes) {
-        MemoryStream stream;
-        stream.bytes = bytes;
-        EXPECT_EQ (component->setState (&stream), kResultOk);
-        stream.position = 0;
-        // (JUCE's controller answers kNotImplemented, from the SDK's base, having taken the values.)
-        controller->setComponentState (&stream);
-    };
-    // Only a guard against hanging: the wait ends once the load has been applied.
-    const auto waitUntilApplied = [&] (const std::vector<char>& bytes) {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (10);
-        while (save().bytes == bytes && std::chrono::steady_clock::now() < giveUp)
-            std::this_thread::yield();
-    };
-
     // Two documents with every parameter at a value of its own, set as a host sets them, and
     // what the controller shows of each: the processor's values once the document is loaded,
     // which the controller takes from the component when no load is pending.
@@ -581,15 +576,16 @@ TEST (Vst3Host, AfterALoadAppliedLaterTheControllerShowsTheDocumentsValues)
     const auto project = [&] (double offset) {
         for (size_t i = 0; i < ids.size(); ++i)
             controller->setParamNormalized (ids[i], std::fmod (offset + 0.37 * (double) i, 1.0));
-        return Document { vst3SpacedDocument (save().bytes), {} };
+        return Document { vst3SpacedDocument (vst3Saved (*component)), {} };
     };
     std::array documents { project (0.1), project (0.6) };
     for (auto& document : documents)
     {
-        load (document.bytes);
-        waitUntilApplied (document.bytes);
-        auto saved = save();
-        controller->setComponentState (&saved);
+        vst3Load (*component, document.bytes);
+        vst3WaitUntilApplied (*component, document.bytes);
+        MemoryStream state;
+        state.bytes = vst3Saved (*component);
+        controller->setComponentState (&state);
         document.shown = instance.shownValues (ids);
     }
     ASSERT_NE (documents[0].shown, documents[1].shown);
@@ -600,9 +596,9 @@ TEST (Vst3Host, AfterALoadAppliedLaterTheControllerShowsTheDocumentsValues)
     {
         SCOPED_TRACE ("pair " + std::to_string (pair));
         const auto& last = documents[(size_t) pair % 2];
-        load (documents[(size_t) (pair + 1) % 2].bytes);
-        load (last.bytes);
-        waitUntilApplied (last.bytes);
+        vst3Load (*component, documents[(size_t) (pair + 1) % 2].bytes, controller);
+        vst3Load (*component, last.bytes, controller);
+        vst3WaitUntilApplied (*component, last.bytes);
 
         const auto compare = [&] (const std::vector<Vst::ParamValue>& values, const char* what) {
             ASSERT_EQ (values.size(), ids.size()) << what;
