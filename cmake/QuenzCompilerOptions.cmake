@@ -23,13 +23,25 @@ target_compile_options(quenz_warnings INTERFACE
 add_library(quenz_fp INTERFACE)
 target_compile_options(quenz_fp INTERFACE $<$<CXX_COMPILER_ID:GNU,Clang>:-ffp-contract=off -fno-math-errno -fno-trapping-math>)
 
+# How hard the optimiser works on the tests' own sources (targets with QUENZ_TEST_CODE set): their
+# code drives the engine and reads its results, while the engine they test is compiled at full
+# optimisation in its own libraries. At -O1 a batch of tests compiles in three quarters of -O3's
+# time; the sanitizer build's twins (below) go to -O0, which saves a third of theirs.
+add_library(quenz_optimisation INTERFACE)
+target_compile_options(quenz_optimisation INTERFACE
+    $<$<AND:$<CONFIG:Release>,$<BOOL:$<TARGET_PROPERTY:QUENZ_TEST_CODE>>>:-O1>)
+# quenz_fp comes after JUCE's recommended flags (and their -O3) wherever JUCE is linked.
+target_link_libraries(quenz_fp INTERFACE quenz_optimisation)
+
 # AddressSanitizer and UndefinedBehaviourSanitizer for our own code only (the sanitizer twins of
 # the unit tests); JUCE stays uninstrumented and is shared with the release build. -O1 keeps
 # the instrumented compile quick and the reports readable; line tables (-g1) are all a report's
-# stack needs, and cost a fraction of full debug information to compile and link.
+# stack needs, and cost a fraction of full debug information to compile and link. The tests'
+# own sources compile at -O0, instrumented alike.
 add_library(quenz_sanitize INTERFACE)
 target_compile_options(quenz_sanitize INTERFACE
-    -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g1 -O1)
+    -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g1
+    $<IF:$<BOOL:$<TARGET_PROPERTY:QUENZ_TEST_CODE>>,-O0,-O1>)
 target_link_options(quenz_sanitize INTERFACE -fsanitize=address,undefined)
 
 # Adds every source of a stand-in library in libs/<name> as target qlib_<name>:
