@@ -109,22 +109,14 @@ TEST (HostAutomation, Vst3AutomationAllocatesNothingAndLocksOnlyWhatJuceLocksPer
     ASSERT_EQ (instance.component->setActive (true), kResultOk);
     processor->setProcessing (true);
 
-    std::vector<std::vector<float>> channels (automationBuses * 2, std::vector<float> (automationBlockSize));
-    std::vector<std::array<float*, 2>> pointers (automationBuses);
-    std::vector<Vst::AudioBusBuffers> outputs (automationBuses);
-    for (size_t b = 0; b < automationBuses; ++b)
-    {
-        pointers[b] = { channels[2 * b].data(), channels[2 * b + 1].data() };
-        outputs[b].numChannels = b == 0 ? 2 : 0;
-        outputs[b].channelBuffers32 = pointers[b].data();
-    }
+    quenz::test::Vst3MainOutput output { automationBuses, automationBlockSize };
     OneNoteList notes;
     Vst::ProcessData data {};
     data.processMode = Vst::kRealtime;
     data.symbolicSampleSize = Vst::kSample32;
     data.numSamples = automationBlockSize;
     data.numOutputs = automationBuses;
-    data.outputs = outputs.data();
+    data.outputs = output.outputs.data();
     data.inputEvents = &notes;
     data.inputParameterChanges = &automation;
 
