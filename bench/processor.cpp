@@ -126,5 +126,5 @@ void processBlock (benchmark::State& state)
     const auto audioSeconds = (double) state.iterations() * blockSize / processorBenchRate;
     state.counters["real_time_factor"] = processingSeconds > 0.0 ? audioSeconds / processingSeconds : 0.0;
 }
-BENCHMARK (processBlock)->ArgNames ({ "block", "notes" })->Args ({ 64, 1 })->Args ({ 256, 1 })->Args ({ 512, 1 })->Args ({ 64, 0 })->Args ({ 256, 0 })->Args ({ 512, 0 });
+BENCHMARK (processBlock)->ArgNames ({ "block", "notes" })->Args ({ 64, 1 })->Args ({ 256, 1 })->Args ({ 512, 1 })->Args ({ 32, 0 })->Args ({ 64, 0 })->Args ({ 256, 0 })->Args ({ 512, 0 });
 } // namespace

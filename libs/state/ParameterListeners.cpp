@@ -80,9 +80,9 @@ void ParameterListeners::compareAll()
 
 void ParameterListeners::parameterValueChanged (int parameterIndex, float)
 {
-    // Off the message thread nothing happens here (this may be the audio thread); the timer
-    // picks the change up.
-    if (! juce::MessageManager::existsAndIsCurrentThread())
+    // Off the message thread nothing happens here (this may be the audio thread, which must not
+    // take JUCE's lock on the message thread's id); the timer picks the change up.
+    if (! messageThread.isMessageThread())
         return;
 
     timer.runGuarded ([this, parameterIndex] {

@@ -2,6 +2,7 @@
 
 #include <params/ParamHolder.h>
 #include <plugin/GuardedTimer.h>
+#include <plugin/MessageThreadCheck.h>
 #include <signals/Signals.h>
 
 #include <readerwriterqueue/readerwriterqueue.h>
@@ -30,7 +31,10 @@ enum class ParameterListenerThread
  *   setting call returns.
  * - A change made on any other thread (host automation) is not handled there: a 20 ms
  *   message-thread timer compares every parameter with the value it remembers and handles
- *   each one that differs the same way.
+ *   each one that differs the same way. Telling the threads apart takes no lock off the
+ *   message thread (MessageThreadCheck, which the timer keeps up to date): a change on the
+ *   audio thread costs a comparison and nothing else. A change on the message thread before
+ *   the first tick, in an instance made on another thread, also waits for the tick.
  * - The audio thread drains the queue at the start of each block (callAudioThreadBroadcasters):
  *   lock-free and allocation-free. A parameter is queued at most once until the audio thread
  *   has called it, so a queue with room for one call per parameter never overflows, however
@@ -90,6 +94,10 @@ private:
     std::unordered_map<const juce::AudioProcessorParameter*, std::size_t> indexOfParameter;
     std::unordered_map<int, std::size_t> indexOfProcessorIndex; // the processor's index to ours
     moodycamel::ReaderWriterQueue<std::size_t> audioThreadQueue;
-    plugin::GuardedTimer timer { [this] { compareAll(); } };
+    plugin::MessageThreadCheck messageThread;
+    plugin::GuardedTimer timer { [this] {
+        messageThread.rememberCurrentThread();
+        compareAll();
+    } };
 };
 } // namespace qlib::state

@@ -105,15 +105,7 @@ void expectNoVst3Allocations (quenz::test::Vst3Module& module, int sysExPerBlock
     ASSERT_EQ (component->setActive (true), kResultOk);
     processor->setProcessing (true);
 
-    std::vector<std::vector<float>> channels (numBuses * 2, std::vector<float> (blockSize));
-    std::vector<std::array<float*, 2>> pointers (numBuses);
-    std::vector<Vst::AudioBusBuffers> outputs (numBuses);
-    for (size_t b = 0; b < numBuses; ++b)
-    {
-        pointers[b] = { channels[2 * b].data(), channels[2 * b + 1].data() };
-        outputs[b].numChannels = b == 0 ? 2 : 0;
-        outputs[b].channelBuffers32 = pointers[b].data();
-    }
+    quenz::test::Vst3MainOutput output { numBuses, blockSize };
     NoteList notes;
     notes.sysExCount = sysExPerBlock;
     Vst::ProcessData data {};
@@ -121,7 +113,7 @@ void expectNoVst3Allocations (quenz::test::Vst3Module& module, int sysExPerBlock
     data.symbolicSampleSize = Vst::kSample32;
     data.numSamples = blockSize;
     data.numOutputs = numBuses;
-    data.outputs = outputs.data();
+    data.outputs = output.outputs.data();
     data.inputEvents = &notes;
 
     // The first block may set things up; every later one must not allocate.
@@ -135,7 +127,7 @@ void expectNoVst3Allocations (quenz::test::Vst3Module& module, int sysExPerBlock
         const quenz::test::AllocationGuard counter { false };
         ASSERT_EQ (processor->process (data), kResultOk);
         allocations += counter.getNumAllocations();
-        for (const auto* channel : pointers[0])
+        for (const auto* channel : output.pointers[0])
             peak = std::max (peak, *std::max_element (channel, channel + blockSize));
     }
     EXPECT_EQ (allocations, 0u);

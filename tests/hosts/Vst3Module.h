@@ -4,8 +4,10 @@
 
 #include <pluginterfaces/base/ibstream.h>
 #include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -77,6 +79,34 @@ public:
     }
     Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
     Steinberg::uint32 PLUGIN_API release() override { return 1; }
+};
+
+/**
+ * The outputs a host hands to process: numBuses stereo buses of blockSize samples, of which only
+ * the first has channels, as with a host that uses the main output alone. Keeps its place in
+ * memory (the buffers point into it).
+ */
+struct Vst3MainOutput
+{
+    Vst3MainOutput (int numBuses, int blockSize)
+        : channels ((std::size_t) numBuses * 2, std::vector<float> ((std::size_t) blockSize)),
+          pointers ((std::size_t) numBuses),
+          outputs ((std::size_t) numBuses)
+    {
+        for (std::size_t b = 0; b < pointers.size(); ++b)
+        {
+            pointers[b] = { channels[2 * b].data(), channels[2 * b + 1].data() };
+            outputs[b].numChannels = b == 0 ? 2 : 0;
+            outputs[b].channelBuffers32 = pointers[b].data();
+        }
+    }
+
+    Vst3MainOutput (const Vst3MainOutput&) = delete;
+    Vst3MainOutput& operator= (const Vst3MainOutput&) = delete;
+
+    std::vector<std::vector<float>> channels;
+    std::vector<std::array<float*, 2>> pointers;
+    std::vector<Steinberg::Vst::AudioBusBuffers> outputs;
 };
 
 /** The byte stream a host hands to getState and setState. Lives on the stack. */

@@ -39,6 +39,7 @@ public:
     void reset() override;
     void processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) override;
     void idleRefresh (int numSamples, qlib::core::ArenaAllocatorView arena) override;
+    [[nodiscard]] bool idleRefreshIsTimeless() const noexcept override { return true; }
     [[nodiscard]] Array<TweakParams, 6> getParameterSections() const override;
 
     using Matrix = std::array<std::array<float, 4>, 4>; // [row][column]

@@ -115,6 +115,8 @@ public:
     void restartVoice() override;
     void processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) override;
     void idleRefresh (int numSamples, qlib::core::ArenaAllocatorView arena) override;
+    /** A ramp under way runs on while idle. */
+    [[nodiscard]] bool idleRefreshIsTimeless() const noexcept override { return ! attack.isRamping(); }
 
     /** The output fed back per sample: 0 at decay 0 (below 1e-4), else 0.001^(√(48000 / 44100) / (44100 P))
         at every rate. */

@@ -40,6 +40,7 @@ public:
     void softReset() override { reset(); }
     void processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) override;
     void idleRefresh (int, qlib::core::ArenaAllocatorView) override {}
+    [[nodiscard]] bool idleRefreshIsTimeless() const noexcept override { return true; }
     [[nodiscard]] Array<TweakParams, 6> getParameterSections() const override;
 
     /** The shaping capacitor for a "snappy" value: ((1 − snappy) · 2000 + 500) nF. */

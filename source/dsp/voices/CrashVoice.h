@@ -47,6 +47,7 @@ public:
     void restartVoice() override;
     void processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) override;
     void idleRefresh (int numSamples, qlib::core::ArenaAllocatorView arena) override;
+    [[nodiscard]] bool idleRefreshIsTimeless() const noexcept override { return true; }
     [[nodiscard]] Array<TweakParams, 6> getParameterSections() const override;
 
     /** The comb's delay in samples for a `pitch` value at a rate: fs over the pitch's frequency, within 1 to 127. */

@@ -1,6 +1,7 @@
 #include "DrumVoice.h"
 
 #include <dsp/PeakScan.h>
+#include <params/ParameterChanges.h>
 
 #include <algorithm>
 #include <cmath>
@@ -63,6 +64,7 @@ std::size_t DrumVoice::prepare (double sampleRate, int newMaxBlockSize)
     // Known before the warm-up block: should that block go bad, settling renders blocks of this size.
     maxBlockSize = newMaxBlockSize;
 
+    idleRefreshChanges = noIdleRefresh;
     humanizeParameters (0.0f);
     trigger->prepare (sampleRate);
     duck.reset (sampleRate);
@@ -140,10 +142,15 @@ void DrumVoice::process (StepReport& report, const juce::MidiBuffer& midi, int n
 
     if (! active)
     {
+        // Taken before the refresh reads the parameters: a change stored meanwhile shows as a
+        // newer count in the next block.
+        const auto changes = qlib::params::ParameterChanges::count();
+        if (changes != idleRefreshChanges || ! idleRefreshIsTimeless())
         {
             const auto frame = arena.createFrame();
             idleRefresh (numSamples, arena);
         }
+        idleRefreshChanges = changes;
         if (effects != nullptr)
         {
             effects->idleRefresh();
@@ -157,6 +164,7 @@ void DrumVoice::process (StepReport& report, const juce::MidiBuffer& midi, int n
         return;
     }
 
+    idleRefreshChanges = noIdleRefresh;
     {
         const auto frame = arena.createFrame();
         processVoice (buffer, arena);
@@ -226,6 +234,7 @@ void DrumVoice::process (StepReport& report, const juce::MidiBuffer& midi, int n
 
 void DrumVoice::resetTriggerVoiceAndChain()
 {
+    idleRefreshChanges = noIdleRefresh;
     trigger->reset();
     reset();
     if (effects != nullptr)
@@ -270,6 +279,7 @@ void DrumVoice::resetAndSettle (qlib::core::ArenaAllocatorView arena)
 
 void DrumVoice::restart (qlib::core::ArenaAllocatorView arena)
 {
+    idleRefreshChanges = noIdleRefresh;
     humanizeParameters (0.0f);
     trigger->reset();
     restartVoice();

@@ -144,6 +144,15 @@ public:
     /** Keeps parameter-derived state current while the voice is idle. */
     virtual void idleRefresh (int numSamples, qlib::core::ArenaAllocatorView arena) = 0;
 
+    /**
+     * Whether idleRefresh, run now, would set the voice's state from its parameters alone: the
+     * same state however long the voice has been idle and however often it runs (nothing in it
+     * moves with time). An idle voice whose model says so skips the refresh while no parameter
+     * has changed (ParameterChanges) since the last one and nothing else ran on it. By default
+     * false: every idle block refreshes.
+     */
+    [[nodiscard]] virtual bool idleRefreshIsTimeless() const noexcept { return false; }
+
     /** Called once in the block in which the voice turns idle. */
     virtual void softReset() {}
 
@@ -260,6 +269,9 @@ private:
     void resetTriggerVoiceAndChain();
 
     bool settling = false;
+    /** The count of parameter changes at the last idleRefresh, none once anything else ran. */
+    static constexpr std::uint64_t noIdleRefresh = ~std::uint64_t { 0 };
+    std::uint64_t idleRefreshChanges = noIdleRefresh;
     std::int32_t quietSamples = 0; // rendered samples on end in blocks below activeLevel
     std::int32_t quietSamplesToEnd = 480; // quietSeconds at the prepared rate
     MainParameters mainParameters {};

@@ -57,6 +57,8 @@ public:
     void softReset() override { reset(); }
     void processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) override;
     void idleRefresh (int numSamples, qlib::core::ArenaAllocatorView arena) override;
+    /** The open hat's attack ramp runs on while idle. */
+    [[nodiscard]] bool idleRefreshIsTimeless() const noexcept override { return ! isOpen; }
     [[nodiscard]] Array<TweakParams, 6> getParameterSections() const override;
 
 private:

@@ -50,6 +50,7 @@ public:
     void restartVoice() override;
     void processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) override;
     void idleRefresh (int numSamples, qlib::core::ArenaAllocatorView arena) override;
+    [[nodiscard]] bool idleRefreshIsTimeless() const noexcept override { return true; }
     [[nodiscard]] Array<TweakParams, 6> getParameterSections() const override;
 
     /** Ω(f): the angular frequency (rad/s) the circuit is tuned to for a pitch of f Hz. */

@@ -41,6 +41,7 @@ public:
     void reset() override;
     void processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) override;
     void idleRefresh (int, qlib::core::ArenaAllocatorView) override {}
+    [[nodiscard]] bool idleRefreshIsTimeless() const noexcept override { return true; }
     [[nodiscard]] Array<TweakParams, 6> getParameterSections() const override;
 
     /** The envelope capacitor for a "snappy" setting, in farads. */

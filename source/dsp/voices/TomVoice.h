@@ -180,6 +180,7 @@ public:
     void softReset() override;
     void processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) override;
     void idleRefresh (int numSamples, qlib::core::ArenaAllocatorView arena) override;
+    [[nodiscard]] bool idleRefreshIsTimeless() const noexcept override { return true; }
 
     /** The body's frequency at the current settings: between the pitch limits, snapped when pitch snap is on. */
     [[nodiscard]] double pitchFrequency() const noexcept;

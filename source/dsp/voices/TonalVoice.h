@@ -97,6 +97,7 @@ public:
     void softReset() override;
     void processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) override;
     void idleRefresh (int numSamples, qlib::core::ArenaAllocatorView arena) override;
+    [[nodiscard]] bool idleRefreshIsTimeless() const noexcept override { return true; }
 
     /** The modes' settings at the current parameters (with the voice's pitch snap). */
     [[nodiscard]] TonalModeBank::Tuning readTuning() const noexcept;

@@ -4,12 +4,18 @@
 #include "../effects/TestEffects.h"
 #include "support/AllocationGuard.h"
 
+#include <params/ParameterChanges.h>
+#include <processor/PluginFactory.h>
+#include <processor/Quenz.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <numbers>
 
 using quenz::test::Hit;
@@ -58,7 +64,58 @@ int count (const std::vector<std::string>& log, const std::string& line)
 {
     return (int) std::count (log.begin(), log.end(), line);
 }
+
+/**
+ * The whole kit at 48 kHz in blocks of 32, both output channels: every voice hit at the start,
+ * new settings for every voice's main parameters at 3 s (when most voices are long idle), every
+ * voice hit again at 5 s, 6 s in all. With refreshEveryBlock a parameter change is counted before
+ * each block, so that nothing derived from parameters is ever taken as still current.
+ */
+std::vector<float> renderKitThroughIdleStretches (bool refreshEveryBlock)
+{
+    std::unique_ptr<juce::AudioProcessor> plugin { quenz::createQuenzForHost() };
+    auto& kit = dynamic_cast<quenz::Quenz&> (*plugin);
+    constexpr int idleKitBlock = 32;
+    constexpr int idleKitBlocks = 6 * 48000 / idleKitBlock;
+    plugin->prepareToPlay (48000.0, idleKitBlock);
+    juce::AudioBuffer<float> buffer (plugin->getTotalNumOutputChannels(), idleKitBlock);
+    juce::MidiBuffer midi;
+    std::vector<float> rendered;
+    for (int block = 0; block < idleKitBlocks; ++block)
+    {
+        midi.clear();
+        if (block == 0 || block == idleKitBlocks * 5 / 6)
+            for (int v = 0; v < (int) quenz::numVoices; ++v)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 60 + v, (juce::uint8) 100), (v * 7) % idleKitBlock);
+        if (block == idleKitBlocks / 2)
+            for (auto* voice : kit.drumVoices.voices)
+                for (auto* parameter : voice->getMainParameters())
+                    if (parameter != nullptr)
+                        parameter->setValueNotifyingHost (1.0f - 0.7f * parameter->getValue());
+        if (refreshEveryBlock)
+            qlib::params::ParameterChanges::note();
+        plugin->processBlock (buffer, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            rendered.insert (rendered.end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + idleKitBlock);
+    }
+    return rendered;
+}
 } // namespace
+
+TEST (DrumVoice, IdleVoicesThatSkipUnchangedRefreshesRenderTheKitBitForBitAsRefreshingEveryBlock)
+{
+    const auto skipping = renderKitThroughIdleStretches (false);
+    const auto refreshing = renderKitThroughIdleStretches (true);
+    ASSERT_EQ (skipping.size(), refreshing.size());
+    const auto differs = std::mismatch (skipping.begin(), skipping.end(), refreshing.begin(), [] (float a, float b) {
+        return std::memcmp (&a, &b, sizeof (float)) == 0;
+    });
+    EXPECT_EQ (differs.first, skipping.end()) << "first difference at value " << (differs.first - skipping.begin()) << " of " << skipping.size();
+
+    // The second hits, with the new settings, sound.
+    const auto secondHits = skipping.begin() + (std::ptrdiff_t) (skipping.size() * 5 / 6);
+    EXPECT_GT (*std::max_element (secondHits, skipping.end()), 0.01f);
+}
 
 TEST (DrumVoice, AQuietVoiceHoldsAQuarterSecondThenIdlesWithOneSoftResetAndAChainResetNext)
 {
@@ -636,3 +693,4 @@ TEST (AllocationGuard, AlsoCountsTheCAllocationFunctionsAGrowingMidiBufferCalls)
         EXPECT_GT (guard.getNumAllocations(), 0u);
     }
 }
+

@@ -4,12 +4,14 @@
 #include <state/ParameterListeners.h>
 
 #include "support/AllocationGuard.h"
+#include "support/LockCounter.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <utility>
 
 namespace
 {
@@ -71,6 +73,37 @@ TEST_F (ParameterListenersTest, AChangeFromAnotherThreadArrivesWithTheTimer)
     EXPECT_EQ (audioCalls, 1);
     pumpMessagesFor (60);
     EXPECT_EQ (messageCalls, 1); // reported once
+}
+
+TEST_F (ParameterListenersTest, AChangeOnTheAudioThreadAddsNoLockAndNoAllocationToTheSetter)
+{
+    // Host automation: the host's audio thread sets the parameter. What JUCE's setter takes by
+    // itself is measured once the listeners are gone; theirs must add nothing to it.
+    const auto a = listeners->addParameterListener (*params.linear, ParameterListenerThread::AudioThread, [] {});
+    const auto setOnAudioThread = [&] (float value) {
+        std::size_t locks = 0, allocations = 0;
+        std::thread audio ([&] {
+            const quenz::test::LockCounter lockCounter;
+            const quenz::test::AllocationGuard allocationCounter { false };
+            params.linear->setValueNotifyingHost (value);
+            locks = lockCounter.getNumLocks();
+            allocations = allocationCounter.getNumAllocations();
+        });
+        audio.join();
+        return std::pair { locks, allocations };
+    };
+
+    // A tick has passed: the message thread is known the way it is while a host runs.
+    pumpMessagesFor (2 * ParameterListeners::timerIntervalMilliseconds + 20);
+    const auto heard = setOnAudioThread (0.25f);
+    listeners.reset();
+    const auto unheard = setOnAudioThread (0.75f);
+
+    EXPECT_EQ (heard.second, 0u);
+    if (quenz::test::LockCounter::isCounting())
+    {
+        EXPECT_EQ (heard.first, unheard.first);
+    }
 }
 
 TEST_F (ParameterListenersTest, TheAudioQueueNeverOverflowsWhileNoBlockRuns)
