@@ -4,12 +4,14 @@
 #
 # The editor's window tests take the X display one at a time: they cost the most after the
 # screenshots, so that their queue moves on one core from the start while the busy-kit cases and
-# the rest share the others. Each pattern is matched against the test's name; the first match
-# holds. Tests that match none keep CTest's default (they run in their listed order).
+# the rest share the others; the threading tests that load and tear down instances for most of
+# a minute under the sanitizers start early too. Each pattern is matched against the test's name;
+# the first match holds. Tests that match none keep CTest's default (they run in their listed order).
 set(quenz_test_costs
     "\\.Screenshots\\." 1000
     "^quenz_plugin_tests" 100
-    "/BusyKit\\." 50)
+    "/BusyKit\\." 50
+    "\\.(HostThreadLifecycle|HostLoadTraffic)\\." 50)
 
 foreach(quenz_list IN ITEMS quenz_tests_TESTS quenz_tests_sanitized_TESTS
         quenz_plugin_tests_TESTS quenz_plugin_tests_sanitized_TESTS)
