@@ -18,6 +18,7 @@
 #include "../support/LockCounter.h"
 #include "Vst3Instance.h"
 #include "Vst3Module.h"
+#include "Vst3ParameterChanges.h"
 
 using namespace Steinberg;
 
@@ -26,41 +27,6 @@ namespace
 constexpr int automationBlockSize = 64;
 constexpr int automationBlocks = 400;
 constexpr int automationBuses = 17;
-
-/** One parameter's automation in a block: a single point at the block's first sample. */
-class OnePointQueue final : public quenz::test::HostObject<Vst::IParamValueQueue, Vst::IParamValueQueue_iid>
-{
-public:
-    Vst::ParamID PLUGIN_API getParameterId() override { return id; }
-    int32 PLUGIN_API getPointCount() override { return 1; }
-    tresult PLUGIN_API getPoint (int32 index, int32& sampleOffset, Vst::ParamValue& pointValue) override
-    {
-        if (index != 0)
-            return kInvalidArgument;
-        sampleOffset = 0;
-        pointValue = value;
-        return kResultTrue;
-    }
-    tresult PLUGIN_API addPoint (int32, Vst::ParamValue, int32&) override { return kResultFalse; }
-
-    Vst::ParamID id = 0;
-    double value = 0.0;
-};
-
-/** The automation a host hands over with a block: one queue per automated parameter. */
-class AutomationList final : public quenz::test::HostObject<Vst::IParameterChanges, Vst::IParameterChanges_iid>
-{
-public:
-    int32 PLUGIN_API getParameterCount() override { return active ? (int32) queues.size() : 0; }
-    Vst::IParamValueQueue* PLUGIN_API getParameterData (int32 index) override
-    {
-        return index >= 0 && index < getParameterCount() ? &queues[(std::size_t) index] : nullptr;
-    }
-    Vst::IParamValueQueue* PLUGIN_API addParameterData (const Vst::ParamID&, int32&) override { return nullptr; }
-
-    std::vector<OnePointQueue> queues;
-    bool active = false;
-};
 
 /** A note-on at the first sample of the block, when there is one. */
 class OneNoteList final : public quenz::test::HostObject<Vst::IEventList, Vst::IEventList_iid>
@@ -91,7 +57,7 @@ TEST (HostAutomation, Vst3AutomationAllocatesNothingAndLocksOnlyWhatJuceLocksPer
     const quenz::test::Vst3Instance instance { module };
     ASSERT_TRUE (instance.ready());
 
-    AutomationList automation;
+    quenz::test::Vst3ParameterChangeList automation;
     for (int32 i = 0; i < instance.controller->getParameterCount(); ++i)
     {
         Vst::ParameterInfo info {};

@@ -10,6 +10,7 @@
 
 #include "Vst3Instance.h"
 #include "Vst3Module.h"
+#include "Vst3ParameterChanges.h"
 
 #include <algorithm>
 #include <array>
@@ -25,43 +26,6 @@ using namespace Steinberg;
 
 namespace
 {
-/** One parameter's changes in a block: a single point at its start. */
-class Vst3SinglePointQueue final : public quenz::test::HostObject<Vst::IParamValueQueue, Vst::IParamValueQueue_iid>
-{
-public:
-    Vst3SinglePointQueue (Vst::ParamID parameter, Vst::ParamValue pointValue) : id (parameter), value (pointValue) {}
-
-    Vst::ParamID PLUGIN_API getParameterId() override { return id; }
-    int32 PLUGIN_API getPointCount() override { return 1; }
-    tresult PLUGIN_API getPoint (int32 index, int32& sampleOffset, Vst::ParamValue& pointValue) override
-    {
-        if (index != 0)
-            return kResultFalse;
-        sampleOffset = 0;
-        pointValue = value;
-        return kResultTrue;
-    }
-    tresult PLUGIN_API addPoint (int32, Vst::ParamValue, int32&) override { return kResultFalse; }
-
-private:
-    Vst::ParamID id;
-    Vst::ParamValue value;
-};
-
-/** The parameter changes a host hands to process(): one queue per parameter. */
-class Vst3ParameterChangeList final : public quenz::test::HostObject<Vst::IParameterChanges, Vst::IParameterChanges_iid>
-{
-public:
-    int32 PLUGIN_API getParameterCount() override { return (int32) queues.size(); }
-    Vst::IParamValueQueue* PLUGIN_API getParameterData (int32 index) override
-    {
-        return index >= 0 && index < (int32) queues.size() ? &queues[(size_t) index] : nullptr;
-    }
-    Vst::IParamValueQueue* PLUGIN_API addParameterData (const Vst::ParamID&, int32&) override { return nullptr; }
-
-    std::vector<Vst3SinglePointQueue> queues;
-};
-
 /** The "params" member of the component's document: every parameter's stored value, as text. */
 std::string vst3SavedParameters (Vst::IComponent& component)
 {
@@ -117,7 +81,7 @@ TEST (Vst3Host, NonFiniteValuesLeaveEveryParameterAsItWas)
           } },
         { "the parameter changes of a block",
           [&] (Vst::ParamValue sent) {
-              Vst3ParameterChangeList changes;
+              quenz::test::Vst3ParameterChangeList changes;
               for (const auto id : ids)
                   changes.queues.emplace_back (id, sent);
               Vst::ProcessData data {};
