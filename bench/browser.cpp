@@ -16,7 +16,7 @@
 #include <gui/presets/PresetList.h>
 #include <presets/PresetFile.h>
 #include <presets/PresetsUIState.h>
-#include <processor/SettingsFolder.h>
+#include <state/SettingsFolder.h>
 #include <processor/Quenz.h>
 
 #include <juce_events/juce_events.h>

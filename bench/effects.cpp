@@ -30,7 +30,7 @@
 #include <dsp/effects/VoiceChains.h>
 #include <dsp/effects/VoiceSend.h>
 #include <processor/Mixer.h>
-#include <processor/ParamsState.h>
+#include <state/ParamsState.h>
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_basics/juce_audio_basics.h>

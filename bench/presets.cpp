@@ -9,7 +9,7 @@
 #include <presets/FactoryFiles.h>
 #include <presets/PresetDatabase.h>
 #include <presets/PresetSearchIndex.h>
-#include <processor/SettingsFolder.h>
+#include <state/SettingsFolder.h>
 
 #include <plugin/Paths.h>
 

@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <processor/AudioBlock.h>
-#include <processor/ParamsState.h>
+#include <state/ParamsState.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -16,7 +16,7 @@
 #include <dsp/voices/DrumVoices.h>
 #include <dsp/voices/circuits/HatResonatorWDF.h>
 #include <dsp/voices/oscillators/MetalBanks.h>
-#include <processor/ParamsState.h>
+#include <state/ParamsState.h>
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_basics/juce_audio_basics.h>

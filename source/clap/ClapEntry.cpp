@@ -3,7 +3,7 @@
 #include "ClapFactories.h"
 
 #include "gui/Web_Links.h"
-#include "processor/PluginVersion.h"
+#include <state/PluginVersion.h>
 
 #include <clap/wrapper/PluginEntry.h>
 

@@ -4,9 +4,9 @@
 
 #include <plugin/Paths.h>
 #include <presets/FolderListing.h>
-#include <processor/ExtraState.h>
-#include <processor/FileAccess.h>
-#include <processor/SettingsFolder.h>
+#include <state/ExtraState.h>
+#include <state/FileAccess.h>
+#include <state/SettingsFolder.h>
 #include <state/JsonParsing.h>
 #include <state/TextCodec.h>
 

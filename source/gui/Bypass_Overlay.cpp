@@ -4,7 +4,7 @@
 #include "Editor_Assets.h"
 #include "Editor_Rows.h"
 
-#include <processor/PluginVersion.h>
+#include <state/PluginVersion.h>
 #include <processor/Quenz.h>
 
 namespace quenz::gui

@@ -1,7 +1,7 @@
 #include "FactoryFiles.h"
 
-#include <processor/FileAccess.h>
-#include <processor/SettingsFolder.h>
+#include <state/FileAccess.h>
+#include <state/SettingsFolder.h>
 
 #include <plugin/Logger.h>
 

@@ -1,6 +1,6 @@
 #include "FolderListing.h"
 
-#include <processor/FileAccess.h>
+#include <state/FileAccess.h>
 
 #include <algorithm>
 #include <filesystem>

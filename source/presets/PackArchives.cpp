@@ -5,11 +5,11 @@
 #include "PresetsUIState.h"
 #include "ZipArchive.h"
 
-#include <processor/FileAccess.h>
+#include <state/FileAccess.h>
 
 #include <plugin/Logger.h>
 
-#include <processor/SettingsFolder.h>
+#include <state/SettingsFolder.h>
 
 #include <algorithm>
 #include <stdexcept>

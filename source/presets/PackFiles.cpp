@@ -3,8 +3,8 @@
 #include "PackFolderNames.h"
 #include "FolderListing.h"
 
-#include <processor/FileAccess.h>
-#include <processor/SettingsFolder.h>
+#include <state/FileAccess.h>
+#include <state/SettingsFolder.h>
 
 #include <plugin/Logger.h>
 

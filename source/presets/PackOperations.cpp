@@ -5,8 +5,8 @@
 #include "PackFiles.h"
 #include "PresetsUIState.h"
 
-#include <processor/FileAccess.h>
-#include <processor/SettingsFolder.h>
+#include <state/FileAccess.h>
+#include <state/SettingsFolder.h>
 
 #include <plugin/Logger.h>
 

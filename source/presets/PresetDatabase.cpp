@@ -4,8 +4,8 @@
 #include "FolderListing.h"
 #include "PresetFile.h"
 
-#include <processor/FileAccess.h>
-#include <processor/SettingsFolder.h>
+#include <state/FileAccess.h>
+#include <state/SettingsFolder.h>
 
 #include <plugin/Logger.h>
 #include <state/JsonParsing.h>

@@ -2,8 +2,8 @@
 
 #include "FolderListing.h"
 
-#include <processor/PluginVersion.h>
-#include <processor/State.h>
+#include <state/PluginVersion.h>
+#include <state/State.h>
 
 #include <plugin/Paths.h>
 #include <state/ParameterValues.h>

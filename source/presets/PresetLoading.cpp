@@ -4,9 +4,9 @@
 #include "PresetFile.h"
 #include "PresetsUIState.h"
 
-#include <processor/FileAccess.h>
-#include <processor/SettingsFolder.h>
-#include <processor/State.h>
+#include <state/FileAccess.h>
+#include <state/SettingsFolder.h>
+#include <state/State.h>
 
 #include <plugin/Logger.h>
 

@@ -1,7 +1,7 @@
 #include "PresetsUIState.h"
 
 #include <plugin/Logger.h>
-#include <processor/State.h>
+#include <state/State.h>
 
 namespace quenz::presets
 {

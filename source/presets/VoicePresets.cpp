@@ -5,9 +5,9 @@
 #include <dsp/voices/DrumVoice.h>
 #include <parameters/blocks/VoiceMixerParams.h>
 #include <parameters/blocks/VoiceTable.h>
-#include <processor/ExtraState.h>
-#include <processor/FileAccess.h>
-#include <processor/SettingsFolder.h>
+#include <state/ExtraState.h>
+#include <state/FileAccess.h>
+#include <state/SettingsFolder.h>
 
 #include <plugin/Logger.h>
 #include <state/JsonParsing.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ExtraState.h"
+#include <state/ExtraState.h>
 #include "MidiSwing.h"
 #include "Mixer.h"
 

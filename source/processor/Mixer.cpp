@@ -1,6 +1,6 @@
 #include "Mixer.h"
 
-#include "ExtraState.h"
+#include <state/ExtraState.h>
 
 #include <dsp/common/FastMath.h>
 #include <params/ParameterChanges.h>

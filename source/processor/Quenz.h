@@ -10,7 +10,7 @@
 #include "AudioBlock.h"
 #include "MidiSwing.h"
 #include "Mixer.h"
-#include "State.h"
+#include <state/State.h>
 
 #include "dsp/common/CPU_Features.h"
 #include "dsp/voices/DrumVoices.h"

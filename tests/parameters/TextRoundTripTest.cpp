@@ -2,7 +2,7 @@
 // value that text names: the float error of the host's normalised form must not cut a digit.
 #include <parameters/ParamTextConversions.h>
 #include <params/MetricText.h>
-#include <processor/ParamsState.h>
+#include <state/ParamsState.h>
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "PresetTestSupport.h"
 
 #include <presets/PresetsUIState.h>
-#include <processor/FileAccess.h>
+#include <state/FileAccess.h>
 
 #include <filesystem>
 #include <map>

@@ -8,8 +8,8 @@
 
 #include <presets/FolderListing.h>
 #include <presets/PresetFile.h>
-#include <processor/SettingsFolder.h>
-#include <processor/State.h>
+#include <state/SettingsFolder.h>
+#include <state/State.h>
 
 #include <string>
 

@@ -4,7 +4,7 @@
 #include <parameters/blocks/VoiceTable.h>
 #include <presets/PresetLoading.h>
 #include <presets/VoicePresets.h>
-#include <processor/FileAccess.h>
+#include <state/FileAccess.h>
 #include <state/JsonParsing.h>
 #include <state/ParameterValues.h>
 #include <state/TextCodec.h>

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include <plugin/Paths.h>
-#include <processor/PluginVersion.h>
+#include <state/PluginVersion.h>
 #include <processor/PluginFactory.h>
 #include <processor/Quenz.h>
 

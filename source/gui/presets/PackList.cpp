@@ -4,7 +4,7 @@
 
 #include <presets/PackArchives.h>
 #include <presets/PackOperations.h>
-#include <processor/State.h>
+#include <state/State.h>
 
 #include <algorithm>
 #include <filesystem>

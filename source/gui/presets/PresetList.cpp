@@ -1,7 +1,7 @@
 #include "PresetList.h"
 
 #include <presets/PackOperations.h>
-#include <processor/State.h>
+#include <state/State.h>
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include <dsp/voices/DrumVoice.h>
 #include <parameters/blocks/VoiceMixerParams.h>
 #include <plugin/Logger.h>
-#include <processor/State.h>
+#include <state/State.h>
 
 #include <algorithm>
 #include <cmath>

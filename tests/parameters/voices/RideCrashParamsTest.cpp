@@ -1,7 +1,7 @@
 #include "parameters/voices/RideCrashParams.h"
 
 #include "support/ParamTableChecks.h"
-#include "processor/ParamsState.h"
+#include <state/ParamsState.h>
 
 #include <gtest/gtest.h>
 

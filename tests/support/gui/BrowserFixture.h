@@ -12,7 +12,7 @@
 #include <gui/presets/PresetList.h>
 #include <presets/FolderListing.h>
 #include <presets/PresetFile.h>
-#include <processor/SettingsFolder.h>
+#include <state/SettingsFolder.h>
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "libs/state/StateTestSupport.h"
 
-#include <processor/GlobalState.h>
+#include <state/GlobalState.h>
 #include <plugin/Paths.h>
-#include <processor/SettingsFolder.h>
+#include <state/SettingsFolder.h>
 #include <state/TextCodec.h>
 
 #include <gtest/gtest.h>

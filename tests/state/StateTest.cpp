@@ -1,6 +1,6 @@
 #include "libs/state/StateTestSupport.h"
 
-#include <processor/State.h>
+#include <state/State.h>
 #include <state/TextCodec.h>
 
 #include <gtest/gtest.h>

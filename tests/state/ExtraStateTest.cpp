@@ -1,5 +1,5 @@
-#include <processor/ExtraState.h>
-#include <processor/SettingsFolder.h>
+#include <state/ExtraState.h>
+#include <state/SettingsFolder.h>
 #include <state/TextCodec.h>
 
 #include <gtest/gtest.h>

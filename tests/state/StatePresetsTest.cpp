@@ -1,8 +1,8 @@
 #include "libs/state/StateTestSupport.h"
 #include "support/TestFolders.h"
 
-#include <processor/PresetParameterBatch.h>
-#include <processor/State.h>
+#include <state/PresetParameterBatch.h>
+#include <state/State.h>
 #include <state/ParameterValues.h>
 #include <state/TextCodec.h>
 

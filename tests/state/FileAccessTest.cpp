@@ -6,8 +6,8 @@
 #include <dsp/voices/DrumVoices.h>
 #include <presets/PresetDatabase.h>
 #include <presets/VoicePresets.h>
-#include <processor/FileAccess.h>
-#include <processor/GlobalState.h>
+#include <state/FileAccess.h>
+#include <state/GlobalState.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <processor/ParamsState.h>
+#include <state/ParamsState.h>
 #include <state/ParameterValues.h>
 
 #include <gtest/gtest.h>

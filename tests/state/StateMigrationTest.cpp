@@ -1,8 +1,8 @@
 #include "libs/state/StateTestSupport.h"
 
 #include <parameters/FloatParameterKinds.h>
-#include <processor/ExtraState.h>
-#include <processor/StateMigration.h>
+#include <state/ExtraState.h>
+#include <state/StateMigration.h>
 #include <state/PluginState.h>
 
 #include <gtest/gtest.h>
