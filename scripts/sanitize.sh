@@ -20,12 +20,13 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUENZ_SANITIZE=ON
 cmake --build build --parallel "$jobs" --target quenz_sanitized_tests
 echo "=== sanitizer build: $((SECONDS - start)) s"
 source ./scripts/test-display.sh
-start_test_display
+start_test_display "$jobs"
 start=$SECONDS
 # The plug-in modules are not among them: a host process would need the sanitizer runtime preloaded.
 # The screenshot test paints every state of the editor at two sizes, one state after another on
-# the shared display; the code it paints runs in the editor tests' own twins, so it runs in the
-# release stage only.
+# its display; the code it paints runs in the editor tests' own twins, so it runs in the release
+# stage only. The window tests take a display each from the displays' resource file.
 ctest --test-dir build --output-on-failure --parallel "$jobs" --tests-regex "_sanitized" \
-    --exclude-regex "_sanitized\.Screenshots\." --timeout 900
+    --exclude-regex "_sanitized\.Screenshots\." --timeout 900 \
+    ${test_display_spec:+--resource-spec-file "$test_display_spec"}
 echo "=== sanitizer tests: $((SECONDS - start)) s"

@@ -2,15 +2,18 @@
 # start first. CTest starts the costliest runnable test whenever a core is free, so the long ones
 # must not be left for the end, where one of them would keep a small machine's other core idle.
 #
-# The editor's window tests take the X display one at a time: they cost the most after the
-# screenshots, so that their queue moves on one core from the start while the busy-kit cases and
-# the rest share the others; the threading tests that load and tear down instances for most of
-# a minute under the sanitizers start early too. Each pattern is matched against the test's name;
-# the first match holds. Tests that match none keep CTest's default (they run in their listed order).
+# The editor's window tests cost the most after the screenshots: where they share one X display (a
+# run on the DISPLAY a user has), they take it one after another, and that queue must move on one
+# core from the start while the busy-kit cases (and the kit's renders in both builds of the hot
+# loops) and the rest share the others; with a display for each job they are spread over all of them
+# early, short as each is. The threading tests that load and tear down instances for most of a
+# minute under the sanitizers start early too. Each pattern is matched against the test's name; the
+# first match holds. Tests that match none keep CTest's default (they run in their listed order).
 set(quenz_test_costs
     "\\.Screenshots\\." 1000
     "^quenz_plugin_tests" 100
     "/BusyKit\\." 50
+    "/WideLoops\\." 50
     "\\.(HostThreadLifecycle|HostLoadTraffic)\\." 50)
 
 foreach(quenz_list IN ITEMS quenz_tests_TESTS quenz_tests_sanitized_TESTS

@@ -131,10 +131,12 @@ TEST_F (Bypass, TheOverlayFollowsTheHostWithoutAnyPress)
 {
     open();
     ASSERT_FALSE (overlay().isVisible());
+    // The listeners' 20 ms timer brings the host's value; a busy machine may run it late, so the
+    // wait is long.
     automate (bypass(), 1.0f);
-    EXPECT_TRUE (pumpMessagesUntil ([&] { return overlay().isVisible(); }, 2000));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return overlay().isVisible(); }));
     automate (bypass(), 0.0f);
-    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! overlay().isVisible(); }, 2000));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! overlay().isVisible(); }));
 }
 
 TEST_F (Bypass, AnEditorOpenedWhileBypassedShowsTheOverlayAtOnce)

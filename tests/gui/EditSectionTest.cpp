@@ -190,7 +190,7 @@ TEST (EditSection, AnEditVoiceChangeRecoloursAndRebindsEveryControl)
         parameter->setValueNotifyingHost (parameter->getValue() < 0.5f ? 0.95f : 0.05f);
     kick.mixerParams->gain->setValueNotifyingHost (0.1f);
     kick.mixerParams->solo->setValueNotifyingHost (1.0f);
-    quenz::test::pumpMessagesFor (50);
+    quenz::test::pumpMessagesFor (100); // five of the listeners' ticks, had a change been left to them
     const auto after = edit.createComponentSnapshot (edit.getLocalBounds());
     int changed = 0;
     for (int y = 0; y < before.getHeight(); ++y)
@@ -409,8 +409,7 @@ TEST_F (EditClicks, ACtrlClickOnALitSoloEndsEverySolo)
     {
         solo_of (rig, Voice::Kick_A).setValueNotifyingHost (1.0f);
         solo_of (rig, Voice::Kick_B).setValueNotifyingHost (1.0f);
-        quenz::test::pumpMessagesFor (20);
-        ASSERT_TRUE (solo.getToggleState());
+        ASSERT_TRUE (quenz::test::pumpMessagesUntil ([&] { return solo.getToggleState(); }));
         click (centre_of (solo), c.ctrl ? juce::ModifierKeys::ctrlModifier : 0);
         EXPECT_EQ (solo_of (rig, Voice::Kick_A).getValue(), 0.0f) << c.ctrl;
         EXPECT_EQ (solo_of (rig, Voice::Kick_B).getValue(), c.kick_b_after ? 1.0f : 0.0f) << c.ctrl;

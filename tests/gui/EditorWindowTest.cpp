@@ -9,6 +9,7 @@
 #include "support/gui/FakeHostContext.h"
 #include "support/gui/GuiDriver.h"
 
+#include <algorithm>
 #include <optional>
 
 using quenz::test::EditorRig;
@@ -100,19 +101,28 @@ TEST_F (EditorWindow, AnArrivingControlImageRepaintsEveryEditorSharingTheCache)
         rig_->inner().addAndMakeVisible (counter);
         counters.push_back (counter);
     }
-    quenz::test::pumpMessagesFor (300);
-    for (auto* counter : counters)
-        counter->paints = 0;
-
     // The sections ask for every control image as the editor opens, so the worker's delivery
-    // is made here by hand, as it makes it.
+    // is made here by hand, as it makes it. The worker's own deliveries repaint both editors
+    // too: they are all waited for, and so is a paint of both editors after them, which takes
+    // in every paint they asked for, so that no paint counted below is theirs. Decoding every
+    // image takes the worker many seconds in a sanitizer build beside other tests.
     const auto* image = rig.context().get_image (6);
-    ASSERT_TRUE (quenz::test::pumpMessagesUntil ([&] { return image->isValid(); }));
-    for (auto* counter : counters)
-        counter->paints = 0;
-    rig.context().image_cache->deliver (6, image->createCopy());
+    const auto& slots = rig.context().image_cache->slots;
+    ASSERT_TRUE (quenz::test::pumpMessagesUntil ([&] {
+        return std::all_of (slots.begin(), slots.end(), [] (const auto& slot) { return slot.image == nullptr || slot.image->isValid(); });
+    }, 60000));
     const auto all_painted = [&] {
         return std::all_of (counters.begin(), counters.end(), [] (const PaintCounter* c) { return c->paints > 0; });
     };
-    EXPECT_TRUE (quenz::test::pumpMessagesUntil (all_painted, 2000));
+    for (auto* counter : counters)
+    {
+        counter->paints = 0;
+        counter->getParentComponent()->repaint();
+    }
+    ASSERT_TRUE (quenz::test::pumpMessagesUntil (all_painted));
+
+    for (auto* counter : counters)
+        counter->paints = 0;
+    rig.context().image_cache->deliver (6, image->createCopy());
+    EXPECT_TRUE (quenz::test::pumpMessagesUntil (all_painted));
 }

@@ -126,6 +126,11 @@ TEST_F (HelpTips, AnOpenPageHidesATooltipStillShowing)
     button->setBounds (100, 300, 24, 24);
     rig.inner().addAndMakeVisible (button);
     GuiDriver driver { *rig.window, rig.inner() };
+    // Its own start, whatever the tests before it in this process left: tooltips on (they are a
+    // setting of the machine), and the mouse away from the button (a move to the point of the
+    // last one is no move, and the button's help follows moves).
+    context.show_tooltips.set (true);
+    driver.move ({ 1300.0f, 100.0f });
 
     // Another control's help is on show when the page opens.
     quenz::gui::help_tip_mouse_move (context, 16);

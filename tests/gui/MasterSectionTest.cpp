@@ -144,7 +144,7 @@ TEST_F (MasterClicks, CutoffKnobsTakeOnlyTheirCapsAndStopAtEachOther)
     auto& filter = rig.plugin.getState().params.mixer.masterEffects.filter;
     set_plain (*filter.lpfFreqHz, 4000.0f);
     set_plain (*filter.hpfFreqHz, 250.0f);
-    pumpMessagesUntil ([&] { return pair.lpf.getMinimum() > 249.0; });
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return pair.lpf.getMinimum() > 249.0; }));
 
     const auto at = [&] (float x, float y) { return rig.inner().getLocalPoint (&pair, juce::Point<float> { x, y }); };
 
@@ -163,7 +163,7 @@ TEST_F (MasterClicks, CutoffKnobsTakeOnlyTheirCapsAndStopAtEachOther)
     EXPECT_NEAR (filter.lpfFreqHz->get(), 250.0f, 0.5f);
 
     set_plain (*filter.lpfFreqHz, 4000.0f);
-    pumpMessagesUntil ([&] { return pair.hpf.getMaximum() > 3999.0; });
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return pair.hpf.getMaximum() > 3999.0; }));
     const auto hpf_centre = at (40.0f, pair.hpf.knob_top() + 22.0f);
     driver->press (hpf_centre);
     driver->drag (hpf_centre.translated (0.0f, -60.0f));

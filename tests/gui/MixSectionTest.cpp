@@ -279,18 +279,24 @@ TEST (MixSection, TheAudioThreadPlaysOnWhileTheMetersFollowIt)
 
     // Every timer of the editor runs meanwhile: the meters', the pattern picture's, the blink.
     float loudest = 0.0f;
+    const auto read_meters = [&] {
+        for (const auto* strip : mixer.strips)
+            loudest = std::max (loudest, strip->meter);
+    };
     const auto allocations = quenz::test::play_while_the_editor_runs (
         plugin, block, 600, [&] (int b) {
             if (b % 5 == 0)
                 drum (rig, b % 18).getTrigger().pendingHit.exchange (64);
         },
-        [&] {
-            for (const auto* strip : mixer.strips)
-                loudest = std::max (loudest, strip->meter);
-        });
+        read_meters);
 
     EXPECT_EQ (allocations, 0u);
-    EXPECT_GT (loudest, 0.0f);
+    // The meters move on their own 24 ms timer, which a busy machine may run late, even after
+    // the last block: the last blocks' peaks stay for it to read, so they are waited for.
+    EXPECT_TRUE (quenz::test::pumpMessagesUntil ([&] {
+        read_meters();
+        return loudest > 0.0f;
+    })) << loudest;
     for (const auto* strip : mixer.strips)
         EXPECT_TRUE (std::isfinite (strip->meter));
 }

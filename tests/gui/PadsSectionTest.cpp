@@ -297,14 +297,23 @@ TEST_F (PadClicks, APadHitReachesTheAudioThreadAndThePadFlashes)
     EXPECT_EQ (render(), 0.0f);
 
     const auto voice = Voice::Conga_High;
+    // The next tick of the trigger counters counts the hit; the edit voice's pad blinks dark once.
+    // The pad is looked at in that very tick: a busy machine may run many ticks in one turn of
+    // the message loop, and by the time the wait below sees the count the flash may be over.
+    auto& pad = section().pad (voice);
+    auto& triggers = rig.plugin.triggerCounters;
+    std::optional<bool> flashed_at_count;
+    const qlib::signals::scoped_connection watching = triggers.changed.connect ([&] {
+        if (! flashed_at_count.has_value() && triggers.counters[quenz::toIndex (voice)] == 1)
+            flashed_at_count = pad.retrig || pad.flash > 0.0;
+    });
     driver->click (at (voice, pad_centre));
     EXPECT_GT (render(), 0.01f);
     EXPECT_EQ (rig.plugin.drumVoices[voice].getTrigger().pendingHit.load(), -1);
 
-    // The next tick of the trigger counters counts the hit; the edit voice's pad blinks dark once.
-    auto& pad = section().pad (voice);
-    ASSERT_TRUE (quenz::test::pumpMessagesUntil ([&] { return rig.plugin.triggerCounters.counters[quenz::toIndex (voice)] == 1; }));
-    EXPECT_TRUE (pad.retrig || pad.flash > 0.0);
+    ASSERT_TRUE (quenz::test::pumpMessagesUntil ([&] { return triggers.counters[quenz::toIndex (voice)] == 1; }));
+    ASSERT_TRUE (flashed_at_count.has_value());
+    EXPECT_TRUE (*flashed_at_count);
     rig.plugin.releaseResources();
 }
 
@@ -390,18 +399,24 @@ TEST_F (PadClicks, TheAudioThreadPlaysPadHitsWithoutAllocatingWhileThePadsTick)
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
         }
     } };
+    const auto counted = [&] {
+        std::uint64_t sum = 0;
+        for (const auto count : rig.plugin.triggerCounters.counters)
+            sum += count;
+        return sum;
+    };
     for (int i = 0; i < 12; ++i)
     {
         driver->click (at ((Voice) (i % num_voices), pad_centre));
         quenz::test::pumpMessagesFor (40);
     }
+    // A hit sounds in a later block and is counted on the trigger counters' 33 ms timer, both of
+    // which a busy machine may run late: they are waited for while the blocks go on.
+    EXPECT_TRUE (quenz::test::pumpMessagesUntil ([&] { return loudest.load() > 0.0f && counted() > 0; }));
     done = true;
     audio.join();
     EXPECT_EQ (allocations.load(), 0u);
     EXPECT_GT (loudest.load(), 0.0f);
-    std::uint64_t counted = 0;
-    for (const auto count : rig.plugin.triggerCounters.counters)
-        counted += count;
-    EXPECT_GT (counted, 0u);
+    EXPECT_GT (counted(), 0u);
     rig.plugin.releaseResources();
 }

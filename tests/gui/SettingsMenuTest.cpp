@@ -450,9 +450,10 @@ TEST_F (SettingsMenu, AHostChangeOfABusRepaintsTheRoutingMenuWithinAPoll)
     };
     ASSERT_FALSE (differs());
 
+    // The host's value comes with the listeners' 20 ms timer, which a busy machine may run late.
     std::thread host { [&] { bus (12).setValueNotifyingHost (5.0f / 16.0f); } };
     host.join();
-    EXPECT_TRUE (pumpMessagesUntil ([&] { return menu().routing_button.getToggleState(); }, 2000));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return menu().routing_button.getToggleState(); }));
     EXPECT_EQ (bus_index (12), 5);
     EXPECT_TRUE (differs());
 }

@@ -254,10 +254,10 @@ TEST_F (TopBarClicks, ExitSoloFollowsEverySoloAndTurnsThemAllOff)
     auto& button = bar().exit_solo_button;
     EXPECT_FALSE (button.isVisible());
 
-    // From the host's thread: within a poll of the listeners.
+    // From the host's thread: with a poll of the listeners, which a busy machine may run late.
     std::thread host { [&] { solo (rig, 4).setValueNotifyingHost (1.0f); } };
     host.join();
-    EXPECT_TRUE (pumpMessagesUntil ([&] { return button.isVisible(); }, 2000));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return button.isVisible(); }));
     solo (rig, 4).setValueNotifyingHost (0.0f);
     EXPECT_FALSE (button.isVisible());
 

@@ -385,12 +385,16 @@ TEST (Visualizer, TheAudioThreadPlaysOnWhileThePictureFollowsIt)
             plugin.drumVoices.voices[(std::size_t) (b % 18)]->getTrigger().pendingHit.exchange (64);
     });
     plugin.setPlayHead (nullptr);
-    quenz::test::pumpMessagesFor (60);
 
     EXPECT_EQ (allocations, 0u);
-    std::uint64_t hits = 0;
-    for (const auto count : plugin.triggerCounters.counters)
-        hits += count;
-    EXPECT_GT (hits, 0u);
+    // The trigger counters count on their own 33 ms timer, which a busy machine may run late
+    // (or not at all while the blocks ran): the hits are waited for, not a fixed time.
+    const auto hits = [&] {
+        std::uint64_t sum = 0;
+        for (const auto count : plugin.triggerCounters.counters)
+            sum += count;
+        return sum;
+    };
+    EXPECT_TRUE (quenz::test::pumpMessagesUntil ([&] { return hits() > 0; })) << hits();
     EXPECT_TRUE (std::isfinite (rig.visualizer().level));
 }

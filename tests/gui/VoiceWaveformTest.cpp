@@ -193,7 +193,7 @@ TEST (VoiceWaveform, OnlyTheVoicesOwnSynthesisParametersRenderItAgain)
         {
             EXPECT_TRUE (pumpMessagesUntil ([&] { return editor.renders()[(std::size_t) change.voice] > before[(std::size_t) change.voice]; }));
         }
-        pumpMessagesFor (150);
+        pumpMessagesFor (150); // room for a render too many: the worker starts one as soon as it is woken
         const auto after = editor.renders();
         for (int v = 0; v < num_voices; ++v)
             EXPECT_EQ (after[(std::size_t) v] - before[(std::size_t) v], v == change.voice ? 1 : 0) << change.what << ", voice " << v;
@@ -221,7 +221,7 @@ TEST (VoiceWaveform, AChangeDuringARenderBringsExactlyOneMoreRender)
         parameter->setValueNotifyingHost (0.6f);
     }
     EXPECT_TRUE (pumpMessagesUntil ([&] { return waveform.renders.load() >= before + 2; }));
-    pumpMessagesFor (150);
+    pumpMessagesFor (150); // room for a third render, which must not come
     EXPECT_EQ (waveform.renders.load(), before + 2);
 }
 

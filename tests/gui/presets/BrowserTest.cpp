@@ -122,16 +122,8 @@ TEST_F (PresetBrowser, HelpBubblesFollowTheMouseOverKnownControls)
 {
     auto& tooltip = *browser->overlay.tooltip;
     auto& overlay = browser->overlay;
-    // The bubble follows 200 ms after the mouse; a busy machine may run that timer late, so a
-    // bubble that should show is waited for a while longer.
-    const auto bubbleFor = [&] (juce::Component& c, bool shows = true) {
-        driver->move (centre (c));
-        quenz::test::pumpMessagesFor (300);
-        for (int tries = 0; shows && ! tooltip.isVisible() && tries < 10; ++tries)
-        {
-            driver->move (centre (c)); // as a real mouse keeps moving
-            quenz::test::pumpMessagesFor (300);
-        }
+    const auto bubbleFor = [&] (juce::Component& c, const char* expected) {
+        quenz::test::wait_for_help_bubble (*driver, tooltip, [&] { return centre (c); }, expected);
         return tooltip.isVisible() ? tooltip.getBounds() : juce::Rectangle<int> {};
     };
     const auto in_overlay = [&] (juce::Component& c) { return overlay.getLocalArea (c.getParentComponent(), c.getBounds()); };
@@ -156,27 +148,29 @@ TEST_F (PresetBrowser, HelpBubblesFollowTheMouseOverKnownControls)
     {
         auto& control = browser->barChild (id);
         const auto r = in_overlay (control);
-        EXPECT_EQ (bubbleFor (control), juce::Rectangle<int> (r.getX() + (r.getWidth() - width) / 2, r.getBottom() + 18, width, 40)) << id;
+        EXPECT_EQ (bubbleFor (control, text), juce::Rectangle<int> (r.getX() + (r.getWidth() - width) / 2, r.getBottom() + 18, width, 40)) << id;
         EXPECT_EQ (tooltip.text, text) << id;
     }
 
     // The tag button of a row: to the right of it and a little above.
     auto& tag = browser->row ("Alpha One")->colourTagButton;
     const auto r = in_overlay (tag);
-    EXPECT_EQ (bubbleFor (tag), juce::Rectangle<int> (r.getX() + 80, r.getY() - 15, 100, 40));
+    EXPECT_EQ (bubbleFor (tag, "Tag preset"), juce::Rectangle<int> (r.getX() + 80, r.getY() - 15, 100, 40));
     EXPECT_EQ (tooltip.text, "Tag preset");
 
     // A component without help hides the bubble.
-    EXPECT_TRUE (bubbleFor (*browser->row ("Alpha One"), false).isEmpty());
+    EXPECT_TRUE (bubbleFor (*browser->row ("Alpha One"), nullptr).isEmpty());
     EXPECT_EQ (tooltip.text, "");
 
     // Switching tooltips off hides a shown bubble at once, and none comes back.
-    EXPECT_FALSE (bubbleFor (browser->barChild ("presetSaveB")).isEmpty());
+    EXPECT_FALSE (bubbleFor (browser->barChild ("presetSaveB"), "Save preset").isEmpty());
     rig.context().show_tooltips.set (false);
     EXPECT_FALSE (tooltip.isVisible());
-    EXPECT_TRUE (bubbleFor (browser->barChild ("presetDeleteB"), false).isEmpty());
+    driver->move (centre (browser->barChild ("presetDeleteB")));
+    quenz::test::pumpMessagesFor (600); // three of the bubble's ticks, had it not stopped
+    EXPECT_FALSE (tooltip.isVisible());
     rig.context().show_tooltips.set (true);
-    EXPECT_FALSE (bubbleFor (browser->barChild ("presetDeleteB")).isEmpty());
+    EXPECT_FALSE (bubbleFor (browser->barChild ("presetDeleteB"), "Delete preset").isEmpty());
 }
 
 // Every help text of the browser shows whole in its bubble at every editor size: measured

@@ -441,14 +441,7 @@ TEST_F (Packs, HelpBubblesOfThePacksColumn)
              { "Go to pack", [&]() -> juce::Component& { return c; }, [&] { return at (c, { 96, 100 }); }, [] (juce::Rectangle<int> r) { return juce::Point<int> (r.getX() - 100, r.getY() + 75); }, 100 },
              { "Show/Hide", [&]() -> juce::Component& { return c.eye; }, [&] { return centre (c.eye); }, [] (juce::Rectangle<int> r) { return juce::Point<int> (r.getX() - 122, r.getY() - 15); }, 100 } })
     {
-        // The bubble follows 200 ms after the mouse. On a busy machine the editor's opening
-        // callbacks may still replace components under the mouse, as a real mouse keeps moving,
-        // so the move is repeated until the bubble shows.
-        for (int tries = 0; tries < 10 && ! (tooltip.isVisible() && tooltip.text == text); ++tries)
-        {
-            driver->move (mouse());
-            quenz::test::pumpMessagesFor (300);
-        }
+        quenz::test::wait_for_help_bubble (*driver, tooltip, mouse, text);
         auto& component = target();
         const auto r = overlay.getLocalArea (component.getParentComponent(), component.getBounds());
         EXPECT_TRUE (tooltip.isVisible()) << text;

@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -372,13 +371,15 @@ TEST (ClapPresetDiscovery, MetadataOfEachKindOfLocation)
     }
 }
 
-/** Whether the file system records the file's birth. */
-bool birthTimeKnown (const std::string& path)
+/** The file's birth in seconds since 1970 as its file system records it, if it records it. */
+std::optional<std::uint64_t> birthTime (const std::string& path)
 {
     struct statx facts
     {
     };
-    return statx (AT_FDCWD, path.c_str(), 0, STATX_BTIME, &facts) == 0 && (facts.stx_mask & STATX_BTIME) != 0;
+    if (statx (AT_FDCWD, path.c_str(), 0, STATX_BTIME, &facts) != 0 || (facts.stx_mask & STATX_BTIME) == 0)
+        return std::nullopt;
+    return (std::uint64_t) facts.stx_btime.tv_sec;
 }
 
 TEST (ClapPresetDiscovery, TimeStampsAreTheFilesOwn)
@@ -387,9 +388,7 @@ TEST (ClapPresetDiscovery, TimeStampsAreTheFilesOwn)
     const auto& factory = discoveryFactory (module);
     DataFolders folders;
 
-    const auto before = (std::uint64_t) std::time (nullptr);
     const auto file = write (folders.data().getChildFile ("Stamped.vesk"), presetText ("Stamped"));
-    const auto after = (std::uint64_t) std::time (nullptr);
     // 2001-09-09 01:46:40 UTC, a second boundary.
     ASSERT_TRUE (file.setLastModificationTime (juce::Time (std::int64_t { 1000000000 } * 1000)));
     const auto path = file.getFullPathName().toStdString();
@@ -403,15 +402,13 @@ TEST (ClapPresetDiscovery, TimeStampsAreTheFilesOwn)
     const auto& stamps = receiver.calls.back().arguments;
     EXPECT_EQ (stamps[1], "1000000000");
     const auto creation = std::stoull (stamps[0]);
-    if (birthTimeKnown (path))
-    {
-        EXPECT_GE (creation, before);
-        EXPECT_LE (creation, after);
-    }
+    // The birth is the file system's own clock, which on a mounted or virtual file system need
+    // not agree with this process's clock to the second; so it is compared with what the file
+    // system says, and the modification time above shows it is not the other stamp.
+    if (const auto birth = birthTime (path))
+        EXPECT_EQ (creation, *birth);
     else
-    {
         EXPECT_EQ (creation, 0u) << "no birth time: unknown";
-    }
 }
 
 TEST (ClapPresetDiscovery, ACrawlFindsEveryPresetOnceAndEachLoads)

@@ -71,7 +71,7 @@ TEST_F (ParameterListenersTest, AChangeFromAnotherThreadArrivesWithTheTimer)
     ASSERT_TRUE (pumpMessagesUntil ([&] { return messageCalls == 1; }));
     listeners->callAudioThreadBroadcasters();
     EXPECT_EQ (audioCalls, 1);
-    pumpMessagesFor (60);
+    pumpMessagesFor (3 * ParameterListeners::timerIntervalMilliseconds); // three more ticks
     EXPECT_EQ (messageCalls, 1); // reported once
 }
 
@@ -187,7 +187,7 @@ TEST (DeferredAction, QueuedActionsAreDroppedWhenItGoes)
         std::thread other ([&] { action.call ([ran] { ++*ran; }); });
         other.join();
     }
-    pumpMessagesFor (40);
+    pumpMessagesFor (40); // four of the actions' 10 ms ticks
     EXPECT_EQ (ran->load(), 0);
 }
 

@@ -291,7 +291,7 @@ TEST_F (PluginStateTest, ASaveRightAfterALoadFromAnotherThreadGivesTheLoadedStat
     std::thread older ([&] { state.deserialize (juce::MemoryBlock { document }); });
     older.join();
     state.deserialize (juce::MemoryBlock { before });
-    pumpMessagesFor (30);
+    pumpMessagesFor (30); // three ticks of the queued load's 10 ms timer, had it stayed queued
     juce::MemoryBlock latest;
     state.save (latest);
     EXPECT_EQ (latest, before);
@@ -313,7 +313,7 @@ TEST (PluginStateLifetime, AQueuedLoadIsDroppedWithTheState)
     host.join();
     auto* linear = state->params.linear.get();
     state.reset();
-    pumpMessagesFor (40);
+    pumpMessagesFor (40); // four ticks of the queued load's 10 ms timer, had it outlived the state
     EXPECT_EQ (linear->get(), 0.41f); // the processor still owns the parameter
 }
 } // namespace

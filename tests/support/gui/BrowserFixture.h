@@ -3,6 +3,7 @@
 // A preset folder tree for the browser's tests and pictures, and ways into the open browser.
 
 #include "EditorSupport.h"
+#include "GuiDriver.h"
 #include "support/TestFolders.h"
 
 #include <gui/Context.h>
@@ -14,6 +15,7 @@
 #include <presets/PresetFile.h>
 #include <state/SettingsFolder.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -168,4 +170,28 @@ struct Browser
     gui::presets::ScrollablePresetsList& list;
     gui::presets::ConfirmCancelPanel& panel;
 };
+
+/**
+ * Moves the mouse to `mouse()` and waits until the browser's help bubble says `expected`, or is
+ * hidden for nullptr. The bubble follows the mouse on a 200 ms timer, which a busy machine (a
+ * sanitizer build beside other tests) may run late, and a bubble still showing the previous
+ * control's help is not yet the answer: so the wait is for that text, for up to five seconds.
+ * The mouse moves again now and then, as a real mouse keeps moving: a component that the
+ * editor's opening callbacks replace under it leaves JUCE's mouse source without one until the
+ * next move. The caller checks the bubble afterwards.
+ */
+inline void wait_for_help_bubble (GuiDriver& driver,
+                                  const gui::presets::CustomPresetTooltip& bubble,
+                                  const std::function<juce::Point<float>()>& mouse,
+                                  const char* expected)
+{
+    driver.move (mouse());
+    for (int tries = 0; tries < 25; ++tries)
+    {
+        pumpMessagesFor (200);
+        if (expected != nullptr ? bubble.isVisible() && bubble.text == expected : ! bubble.isVisible())
+            return;
+        driver.move (mouse());
+    }
+}
 } // namespace quenz::test

@@ -17,14 +17,16 @@ namespace
         const auto* display = std::getenv ("DISPLAY");
         if (display == nullptr || *display == 0)
             return false;
-        if (std::system ("xprop -root -len 0 >/dev/null 2>&1") != 0)
-            return false;
-        const auto made = std::system (
-            "for atom in WM_PROTOCOLS WM_TAKE_FOCUS WM_DELETE_WINDOW _NET_WM_PING WM_CHANGE_STATE WM_STATE "
+        // One xprop asks for all of them: the test scripts' displays have them already, and
+        // a dozen processes before every test would cost more than many a test itself.
+        const auto status = std::system (
+            "atoms='WM_PROTOCOLS WM_TAKE_FOCUS WM_DELETE_WINDOW _NET_WM_PING WM_CHANGE_STATE WM_STATE "
             "_NET_WM_WINDOW_TYPE _NET_WM_STATE _NET_WM_STATE_HIDDEN _NET_WM_WINDOW_TYPE_NORMAL "
-            "_NET_FRAME_EXTENTS _NET_WORKAREA; do "
-            "xprop -root -f \"$atom\" 32c -set \"$atom\" 0 || exit 1; done >/dev/null 2>&1");
-        return made == 0;
+            "_NET_FRAME_EXTENTS _NET_WORKAREA'; "
+            "found=$(xprop -root $atoms 2>/dev/null) || exit 1; "
+            "case \"$found\" in *'no such atom'* | *'not found'*) ;; *) exit 0;; esac; "
+            "for atom in $atoms; do xprop -root -f \"$atom\" 32c -set \"$atom\" 0 || exit 1; done >/dev/null 2>&1");
+        return status == 0;
     }
 
     const bool display_ready = prepare_display();
