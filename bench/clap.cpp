@@ -1,7 +1,8 @@
 // Quenz.clap against the processor run directly and against the VST3 module.
 // - busyKitBlock: 256-frame blocks at 48 kHz with every voice on every 16th note, 120 bpm,
 //   through the CLAP module (events, transport, 17 stereo ports) and through the processor in
-//   this process; the counter real_time_factor is audio time per second of processing.
+//   this process; the counter real_time_factor is audio time per second of processing. The
+//   saturated runs set every voice's saturation to 50 % and run its loops on 1, 2, 4 or 8 lanes.
 // - load: a host's first instance, from loading the module to an instance ready to use: CLAP
 //   dlopen, entry init, create_plugin and init; VST3 dlopen, ModuleEntry, createInstance and
 //   initialize. Tearing down and unloading are not timed.
@@ -13,8 +14,10 @@
 //   every declared location listed and asked for its metadata. The counter ms_per_file is the
 //   time of one crawl over the number of files.
 #include <processor/PluginFactory.h>
+#include <processor/Quenz.h>
 #include <QuenzAssets.h>
 #include <benchmark/benchmark.h>
+#include <dsp/common/HotLoops.h>
 
 #include <clap/AbiExtensions.h>
 #include <clap/AbiPresetDiscovery.h>
@@ -239,10 +242,13 @@ public:
     juce::int64 sample = 0;
 };
 
-void directBusyKitBlock (benchmark::State& state)
+/** The busy kit through the processor in this process, set up by setUp before it is prepared. */
+template <typename SetUp>
+void runDirectBusyKit (benchmark::State& state, SetUp&& setUp)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     std::unique_ptr<juce::AudioProcessor> processor { quenz::createQuenzForHost() };
+    setUp (dynamic_cast<quenz::Quenz&> (*processor));
     PlayingHost playHead;
     processor->enableAllBuses();
     processor->setPlayHead (&playHead);
@@ -268,7 +274,44 @@ void directBusyKitBlock (benchmark::State& state)
     state.counters["real_time_factor"] = processingSeconds > 0.0 ? (double) state.iterations() * blockSize / sampleRate / processingSeconds : 0.0;
     processor->releaseResources();
 }
+
+void directBusyKitBlock (benchmark::State& state)
+{
+    runDirectBusyKit (state, [] (quenz::Quenz&) {});
+}
 BENCHMARK (directBusyKitBlock)->Name ("busyKitBlock/direct");
+
+/** Every voice's saturation at 50 %, its loops on as many lanes as the argument says (1: one voice at a time). */
+void directBusyKitSaturatedBlock (benchmark::State& state)
+{
+    runDirectBusyKit (state, [&] (quenz::Quenz& quenz) {
+        quenz.drumVoices.lanes.setLaneCount ((int) state.range (0));
+        for (auto* parameter : quenz.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter); ranged != nullptr && ranged->getParameterID().endsWith ("sat_saturation"))
+                ranged->setValueNotifyingHost (ranged->convertTo0to1 (0.5f));
+    });
+}
+BENCHMARK (directBusyKitSaturatedBlock)->Name ("busyKitBlock/direct/saturated")->ArgName ("lanes")->Arg (1)->Arg (2)->Arg (4)->Arg (8);
+
+/**
+ * The busy kit as a CPU without AVX-512 runs it, on one with it: argument 2 as one with AVX2 (the
+ * saturation on four lanes of doubles, the drives and shapers on eight of floats, the x86-64-v3
+ * loops), argument 1 as a baseline x86-64 one (two lanes of doubles, four of floats, the baseline
+ * loops).
+ */
+void directBusyKitAsOlderCpu (benchmark::State& state)
+{
+    const bool avx2 = state.range (0) == 2;
+    quenz::hotloops::useWide (avx2);
+    runDirectBusyKit (state, [&] (quenz::Quenz& quenz) {
+        auto& lanes = quenz.drumVoices.lanes;
+        lanes.saturation.setLaneCount (avx2 ? 4 : 2);
+        lanes.drive.setLaneCount (avx2 ? 8 : 4);
+        lanes.shaper.setLaneCount (avx2 ? 8 : 4);
+    });
+    quenz::hotloops::useWide (true);
+}
+BENCHMARK (directBusyKitAsOlderCpu)->Name ("busyKitBlock/direct/as")->ArgName ("x86_64_level")->Arg (1)->Arg (2);
 
 //==============================================================================================
 void clapLoad (benchmark::State& state)

@@ -1,8 +1,11 @@
 // The per-block audio path of the processor: swing re-timing, the eighteen voice slots, channel
-// strips, routing, reverb send, bus chains, master gain and meter, at 48 kHz. The counter
-// real_time_factor is the audio time processed per second of processing time.
+// strips, routing, reverb send, bus chains, master gain and meter, at 48 kHz, with the DSP's hot
+// loops in their baseline build (wide:0) or their x86-64-v3 build (wide:1, where the processor
+// has it; else the case is skipped). The counter real_time_factor is the audio time processed
+// per second of processing time.
 #include <benchmark/benchmark.h>
 
+#include <dsp/common/HotLoops.h>
 #include <processor/AudioBlock.h>
 #include <state/ParamsState.h>
 
@@ -92,6 +95,13 @@ void processBlock (benchmark::State& state)
 {
     const auto blockSize = (int) state.range (0);
     const auto withNotes = state.range (1) != 0;
+    const auto wide = state.range (2) != 0;
+    if (wide && ! quenz::hotloops::available())
+    {
+        state.SkipWithError ("the processor has no x86-64-v3");
+        return;
+    }
+    quenz::hotloops::useWide (wide);
 
     AudioPath path { blockSize };
     PlayingHost host;
@@ -125,6 +135,7 @@ void processBlock (benchmark::State& state)
 
     const auto audioSeconds = (double) state.iterations() * blockSize / processorBenchRate;
     state.counters["real_time_factor"] = processingSeconds > 0.0 ? audioSeconds / processingSeconds : 0.0;
+    quenz::hotloops::useWide (quenz::hotloops::available());
 }
-BENCHMARK (processBlock)->ArgNames ({ "block", "notes" })->Args ({ 64, 1 })->Args ({ 256, 1 })->Args ({ 512, 1 })->Args ({ 32, 0 })->Args ({ 64, 0 })->Args ({ 256, 0 })->Args ({ 512, 0 });
+BENCHMARK (processBlock)->ArgNames ({ "block", "notes", "wide" })->ArgsProduct ({ { 64, 256, 512 }, { 1 }, { 0, 1 } })->ArgsProduct ({ { 32, 64, 256, 512 }, { 0 }, { 0, 1 } });
 } // namespace

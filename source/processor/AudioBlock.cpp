@@ -16,6 +16,8 @@ VoiceBank VoiceBank::of (dsp::DrumVoices& drumVoices)
         drumVoices.stepMasks,
         drumVoices.sampleRate,
         [&drumVoices] (double sampleRate, int maxBlockSize) { drumVoices.prepare (sampleRate, maxBlockSize); },
+        &drumVoices.lanes,
+        &drumVoices.lanesArena,
     };
 }
 
@@ -86,6 +88,53 @@ namespace
     }
 } // namespace
 
+template <typename ForVoice, typename MixVoice>
+void AudioBlock::renderVoices (int numSamples, int stepIndex, ForVoice&& forVoice, MixVoice&& mixVoice)
+{
+    auto* lanes = voiceBank.lanes;
+    auto* arena = voiceBank.lanesArena;
+    const auto& voices = voiceBank.voices;
+    if (lanes == nullptr || arena == nullptr || lanes->getLaneCount() == 1)
+    {
+        for (std::size_t i = 0; i < voices.size(); ++i)
+        {
+            dsp::StepReport report;
+            voices[i]->process (report, forVoice (i), numSamples, stepIndex, voiceBank.voiceArena, true);
+            mixVoice (i, report);
+        }
+        return;
+    }
+
+    // The mixer reads each voice's block, and the level it reports, in the order of the voices,
+    // as above: a voice's level only leaves it once the rest of its block is done.
+    arena->clear();
+    std::array<dsp::StepReport, numVoices> reports {};
+    std::array<bool, numVoices> waiting {};
+    for (std::size_t i = 0; i < voices.size(); ++i)
+        waiting[i] = voices[i]->processUntilLanes (reports[i], forVoice (i), numSamples, stepIndex, *arena, *lanes);
+
+    lanes->run (*arena);
+    const bool anyWaiting = std::find (waiting.begin(), waiting.end(), true) != waiting.end();
+    for (int stage = 1; anyWaiting && stage < dsp::VoiceLanes::numStages; ++stage)
+    {
+        for (std::size_t i = 0; i < voices.size(); ++i)
+            if (waiting[i])
+                voices[i]->processLaneStage (*arena, *lanes, stage);
+        lanes->run (*arena);
+    }
+
+    // The rest of each voice runs above every block still waiting, in what is left of the arena.
+    const auto spare = arena->getBytesRemaining();
+    auto* rest = spare > 64 ? arena->allocateBytes (spare - 64, 64) : nullptr;
+    qlib::core::ArenaAllocator restArena { rest, rest != nullptr ? spare - 64 : 0 };
+    for (std::size_t i = 0; i < voices.size(); ++i)
+    {
+        if (waiting[i])
+            voices[i]->processAfterLanes (reports[i], restArena, *lanes);
+        mixVoice (i, reports[i]);
+    }
+}
+
 void AudioBlock::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, juce::AudioPlayHead* playHead)
 {
     const auto numSamples = buffer.getNumSamples();
@@ -149,8 +198,7 @@ void AudioBlock::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
 
         // The masks tell what sounds at the end of the block: those of its last piece.
         masks = {};
-        for (std::size_t i = 0; i < voiceBank.voices.size(); ++i)
-        {
+        const auto forVoice = [&] (std::size_t i) -> const juce::MidiBuffer& {
             // Stored only when they change: the trigger reads the velocity settings back as wider
             // words than these stores, which stalls while the stores are still in flight.
             auto& voice = *voiceBank.voices[i];
@@ -162,15 +210,14 @@ void AudioBlock::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
             storeChanged (voice.minLevel, minLevel);
             storeChanged (voice.maxLevel, 1.0f);
             voice.pitchSnap = ((pitchStates >> i) & 1u) != 0;
-
-            dsp::StepReport report;
-            voice.process (report, start == 0 ? *blockMidi : noMidi, pieceLength, stepIndex, voiceBank.voiceArena, true);
-
+            return start == 0 ? *blockMidi : noMidi;
+        };
+        const auto mixVoice = [&] (std::size_t i, const dsp::StepReport& report) {
             mixer.processVoice ((int) i, report.sounding);
-
             if (report.step >= 0 && report.step < numSteps)
                 masks[(std::size_t) report.step] |= (std::int32_t) (1u << i);
-        }
+        };
+        renderVoices (pieceLength, stepIndex, forVoice, mixVoice);
 
         mixer.endBlock (hostTempo.load (std::memory_order_relaxed));
         loudestPieceDb = std::max (loudestPieceDb, mixer.outputLevelDb.load (std::memory_order_relaxed));

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <state/ExtraState.h>
 #include "MidiSwing.h"
 #include "Mixer.h"
 
@@ -8,6 +7,7 @@
 #include <dsp/voices/HumanizeContext.h>
 #include <params/ChoiceParameter.h>
 #include <parameters/FloatParameterBase.h>
+#include <state/ExtraState.h>
 #include <state/StateValue.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -32,6 +32,13 @@ struct VoiceBank
     std::array<std::int32_t, 16>& stepMasks;
     double& sampleRate;
     std::function<void (double sampleRate, int maxBlockSize)> prepare;
+    /**
+     * The lanes shared by the voices' chains, and an arena that prepare sizes to hold a block of every voice at
+     * once with the room any one voice needs above them (DrumVoices::prepare). Without them, or
+     * at one lane, the voices render one by one.
+     */
+    dsp::VoiceLanes* lanes = nullptr;
+    qlib::core::ArenaAllocator* lanesArena = nullptr;
 
     [[nodiscard]] static VoiceBank of (dsp::DrumVoices& drumVoices);
 };
@@ -108,5 +115,14 @@ private:
     /** The voices (and the humanizer's draws, step masks) back to where a fresh instance's
         preparation leaves them. Allocates nothing. */
     void restartVoices() noexcept;
+
+    /**
+     * Every voice's piece, each into the mixer as it is done, in voice index order: one by one,
+     * or, with lanes, every voice up to its chain's first lanes work, then that work of all
+     * voices on the lanes, and so on for each stage of the lanes, then the rest of every voice. forVoice (i) readies voice i and returns its MIDI;
+     * mixVoice (i, report) takes its block.
+     */
+    template <typename ForVoice, typename MixVoice>
+    void renderVoices (int numSamples, int stepIndex, ForVoice&& forVoice, MixVoice&& mixVoice);
 };
 } // namespace quenz

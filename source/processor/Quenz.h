@@ -10,7 +10,6 @@
 #include "AudioBlock.h"
 #include "MidiSwing.h"
 #include "Mixer.h"
-#include <state/State.h>
 
 #include "dsp/common/CPU_Features.h"
 #include "dsp/voices/DrumVoices.h"
@@ -19,6 +18,8 @@
 
 #include "presets/PresetDatabase.h"
 #include "presets/VoicePresets.h"
+
+#include <state/State.h>
 
 namespace quenz
 {

@@ -4,6 +4,7 @@
 #include "AudioPathRig.h"
 
 #include "support/AllocationGuard.h"
+#include "support/BusyKit.h"
 
 #include <processor/PluginFactory.h>
 #include <processor/Quenz.h>
@@ -29,7 +30,6 @@ constexpr double patternSeconds = 3.0;
 constexpr double patternSeconds = 60.0;
 #endif
 
-constexpr double bpm = 120.0;
 constexpr double tailLimitSeconds = 30.0; // for every voice to fall idle once the notes stop
 
 /** How the host drives the plug-in in a case. */
@@ -57,38 +57,6 @@ std::vector<BusyCase> allCases()
         for (int setting = 0; setting <= 20; ++setting)
             cases.push_back ({ host, setting });
     return cases;
-}
-
-/**
- * Draws every parameter uniformly over its plain range (a switch or a choice over its options),
- * except the ones that would keep voices from the output the checks read: mutes and solos stay
- * off and the master bypass stays off. Effects have no bypass switches of their own: an amount
- * of zero is drawn like any other.
- */
-void randomise (quenz::Quenz& plugin, std::mt19937& random)
-{
-    constexpr int maxOptions = 64; // more steps than this: a continuous parameter
-    auto& params = plugin.getState().params;
-    std::vector<const juce::RangedAudioParameter*> held { params.mixer.bypass.get() };
-    for (const auto* voice : plugin.drumVoices.voices)
-    {
-        held.push_back (voice->mixerParams->mute.get());
-        held.push_back (voice->mixerParams->solo.get());
-    }
-
-    params.doForAllParameters ([&] (juce::RangedAudioParameter& parameter, std::size_t) {
-        if (std::find (held.begin(), held.end(), &parameter) != held.end())
-            return;
-        if (const auto options = parameter.getNumSteps(); options <= maxOptions)
-        {
-            const auto option = std::uniform_int_distribution<int> { 0, options - 1 }(random);
-            parameter.setValue ((float) option / (float) (options - 1));
-            return;
-        }
-        const auto& range = parameter.getNormalisableRange();
-        const auto plain = std::uniform_real_distribution<float> { range.start, range.end }(random);
-        parameter.setValue (parameter.convertTo0to1 (plain));
-    });
 }
 
 /**
@@ -147,7 +115,7 @@ TEST_P (BusyKit, StaysFiniteBoundedAndRealTimeSafeThenFallsIdle)
     plugin->enableAllBuses();
     std::mt19937 random { 1000u + (unsigned) setting };
     if (setting > 0)
-        randomise (quenz, random);
+        quenz::test::randomiseKit (quenz, random);
     plugin->prepareToPlay (host.sampleRate, host.maxBlockSize);
 
     quenz::test::TestPlayHead playHead;
@@ -157,33 +125,23 @@ TEST_P (BusyKit, StaysFiniteBoundedAndRealTimeSafeThenFallsIdle)
     midi.ensureSize (4096);
 
     const auto& voices = quenz.drumVoices.voices;
-    const auto samplesPerStep = host.sampleRate * 60.0 / bpm / 4.0;
     const auto patternSamples = (juce::int64) (patternSeconds * host.sampleRate);
     const auto tailLimitSamples = (juce::int64) (tailLimitSeconds * host.sampleRate);
+    quenz::test::BusyKitScore score { host.sampleRate, patternSamples };
     std::uniform_int_distribution<int> blockSizes { 1, host.maxBlockSize };
-    std::uniform_int_distribution<int> velocities { 1, 127 };
 
     Faults faults;
     std::array<bool, quenz::numVoices> wasActive {};
     juce::int64 sample = 0;
-    juce::int64 nextStep = 0;
     for (auto allIdle = false; ! allIdle && sample < patternSamples + tailLimitSamples;)
     {
         const auto n = host.fixedBlockSize > 0 ? host.fixedBlockSize : blockSizes (random);
+        constexpr auto bpm = quenz::test::BusyKitScore::bpm;
         const auto ppq = (double) sample / host.sampleRate * bpm / 60.0;
         playHead.set (bpm, ppq, true, 4.0 * std::floor (ppq / 4.0));
 
         midi.clear();
-        for (; (juce::int64) std::ceil ((double) nextStep * samplesPerStep) < std::min (sample + n, patternSamples); ++nextStep)
-        {
-            const auto position = (int) ((juce::int64) std::ceil ((double) nextStep * samplesPerStep) - sample);
-            for (int v = 0; v < (int) quenz::numVoices; ++v)
-            {
-                const auto& facts = quenz::voiceTable[(std::size_t) v];
-                const auto note = nextStep % 2 == 0 ? facts.upperNote : facts.lowerNote;
-                midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) velocities (random)), position);
-            }
-        }
+        score.addNotes (midi, sample, n, random);
 
         for (std::size_t v = 0; v < voices.size(); ++v)
         {

@@ -6,13 +6,13 @@
 #include <processor/Quenz.h>
 
 #include "support/AllocationGuard.h"
+#include "support/ProcessorRenders.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,20 +47,7 @@ std::unique_ptr<quenz::Quenz> makePreparedQuenz()
 /** Renders blocks, every channel of every bus one after the other; notes go into the first block. */
 std::vector<float> renderQuenzBlocks (quenz::Quenz& plugin, const std::vector<int>& notes, int blocks)
 {
-    juce::AudioBuffer<float> buffer { plugin.getTotalNumOutputChannels(), resetTestBlock };
-    juce::MidiBuffer midi;
-    std::vector<float> rendered;
-    for (int block = 0; block < blocks; ++block)
-    {
-        midi.clear();
-        if (block == 0)
-            for (const auto note : notes)
-                midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
-        plugin.processBlock (buffer, midi);
-        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-            rendered.insert (rendered.end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + resetTestBlock);
-    }
-    return rendered;
+    return quenz::test::renderProcessorBlocks (plugin, notes, blocks, resetTestBlock);
 }
 
 float peakOf (const std::vector<float>& samples)
@@ -69,29 +56,6 @@ float peakOf (const std::vector<float>& samples)
     for (const auto s : samples)
         peak = std::max (peak, std::abs (s));
     return peak;
-}
-
-bool sameBits (const std::vector<float>& a, const std::vector<float>& b)
-{
-    return a.size() == b.size() && std::memcmp (a.data(), b.data(), a.size() * sizeof (float)) == 0;
-}
-
-/** Where two renders first part, for the failure message: -1 when they agree bit for bit. */
-std::ptrdiff_t firstDifferenceOf (const std::vector<float>& a, const std::vector<float>& b)
-{
-    const auto n = std::min (a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i)
-        if (std::memcmp (&a[i], &b[i], sizeof (float)) != 0)
-            return (std::ptrdiff_t) i;
-    return a.size() == b.size() ? -1 : (std::ptrdiff_t) n;
-}
-
-std::vector<int> everyVoiceNote()
-{
-    std::vector<int> notes;
-    for (int i = 0; i < (int) quenz::numVoices; ++i)
-        notes.push_back (60 + i);
-    return notes;
 }
 
 enum class Restart
@@ -130,14 +94,13 @@ TEST (ProcessorReset, EndsTheSoundAndTheNextNoteIsAFreshInstancesForEveryVoice)
         {
             SCOPED_TRACE (std::string (how == Restart::reset ? "reset" : "prepared again") + ", voice " + std::to_string (voice));
             // The whole kit, and a tenth of a second of it: everything sounds.
-            ASSERT_GT (peakOf (renderQuenzBlocks (*used, everyVoiceNote(), 10)), 0.1f);
+            ASSERT_GT (peakOf (renderQuenzBlocks (*used, quenz::test::everyVoiceUpperNote(), 10)), 0.1f);
 
             restart (*used, how);
             EXPECT_EQ (peakOf (renderQuenzBlocks (*used, {}, 1)), 0.0f);
             const auto played = renderQuenzBlocks (*used, { 60 + voice }, noteBlocks);
             EXPECT_GT (peakOf (played), 0.001f);
-            EXPECT_TRUE (sameBits (played, expected)) << "first different sample " << firstDifferenceOf (played, expected)
-                                                      << ", peak " << peakOf (played) << ", fresh " << peakOf (expected);
+            EXPECT_EQ (quenz::test::firstDifferentSample (played, expected), -1) << "peak " << peakOf (played) << ", fresh " << peakOf (expected);
         }
     }
 }
@@ -147,7 +110,7 @@ TEST (ProcessorReset, KeepsTheParameters)
     auto plugin = makePreparedQuenz();
     auto& gain = *plugin->drumVoices.voices[0]->mixerParams->gain;
     gain.setValueNotifyingHost (0.25f);
-    renderQuenzBlocks (*plugin, everyVoiceNote(), 2);
+    renderQuenzBlocks (*plugin, quenz::test::everyVoiceUpperNote(), 2);
     plugin->reset();
     EXPECT_EQ (gain.getValue(), 0.25f);
 }

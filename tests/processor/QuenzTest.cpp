@@ -11,14 +11,55 @@
 #include <state/PluginVersion.h>
 #include <processor/PluginFactory.h>
 #include <processor/Quenz.h>
+#include <parameters/FloatParameterBase.h>
 
+#include "support/AudioAnalysis.h"
 #include "support/LogReading.h"
+#include "support/PluginInstance.h"
+#include "support/ProcessorRenders.h"
 
 namespace
 {
 juce::File logFileOf (const std::unique_ptr<juce::AudioProcessor>& plugin)
 {
     return dynamic_cast<quenz::Quenz&> (*plugin).getLogger().getLogFile();
+}
+
+constexpr int idleMoveBlock = 480;
+constexpr int idleMoveSteps = 4;
+constexpr std::uint32_t idleMoveReverbSeed = 9001;
+
+/**
+ * One step of the calls two instances must answer alike: 0 prepares them and renders idle
+ * blocks, 1 moves every continuous voice parameter (each voice's reverb send among them, which
+ * opens the reverb) while the kit is idle, 2 and 3 play the whole kit, the second time over the
+ * first one's tails. What steps 2 and 3 render is added to rendered.
+ */
+void runIdleMoveStep (quenz::Quenz& plugin, int step, std::vector<float>& rendered)
+{
+    if (step == 0)
+    {
+        // The reverb draws its line lengths from the system's random device at every prepare, by
+        // design; everything else must follow from the calls alone.
+        plugin.mixer.getSendRack().getReverb().fixLengthSeeds (idleMoveReverbSeed);
+        plugin.enableAllBuses();
+        plugin.setRateAndBufferSizeDetails (48000.0, idleMoveBlock);
+        plugin.prepareToPlay (48000.0, idleMoveBlock);
+    }
+    else if (step == 1)
+    {
+        plugin.getState().params.drumVoices.doForAllParameters ([] (auto& parameter, std::size_t) {
+            if (auto* continuous = dynamic_cast<quenz::FloatParameterBase*> (&parameter))
+                continuous->setValueNotifyingHost (0.9f * continuous->getValue() + 0.05f);
+        });
+    }
+    if (step < 2)
+    {
+        (void) quenz::test::renderProcessorBlocks (plugin, {}, 2, idleMoveBlock);
+        return;
+    }
+    const auto played = quenz::test::renderProcessorBlocks (plugin, quenz::test::everyVoiceUpperNote(), 30, idleMoveBlock);
+    rendered.insert (rendered.end(), played.begin(), played.end());
 }
 } // namespace
 
@@ -45,6 +86,30 @@ TEST (Quenz, FactoryMakesAnAlignedInstrumentWithTheFixedBusLayout)
         EXPECT_EQ (bus->isEnabled(), i == 0);
     }
     EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
+}
+
+TEST (Quenz, FreshInstancesRenderAlikeAfterTheVoiceParametersMoveWhileIdle)
+{
+    // Two instances alive at once, given the calls in turn, and a third made after the first
+    // has gone: the same samples, bit for bit, once the reverb's random line lengths are seeded.
+    std::vector<float> first, second, recreated;
+    {
+        const auto one = quenz::test::createQuenz();
+        const auto two = quenz::test::createQuenz();
+        for (int step = 0; step < idleMoveSteps; ++step)
+        {
+            runIdleMoveStep (*one, step, first);
+            runIdleMoveStep (*two, step, second);
+        }
+    }
+    const auto three = quenz::test::createQuenz();
+    for (int step = 0; step < idleMoveSteps; ++step)
+        runIdleMoveStep (*three, step, recreated);
+
+    EXPECT_TRUE (three->mixer.getSendRack().getReverb().isProcessing());
+    EXPECT_GT (quenz::test::peak (recreated), 0.1f);
+    EXPECT_EQ (quenz::test::firstDifferentSample (second, first), -1);
+    EXPECT_EQ (quenz::test::firstDifferentSample (recreated, first), -1);
 }
 
 TEST (Quenz, RendersSilenceAndEmptiesTheMidi)

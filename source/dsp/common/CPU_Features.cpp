@@ -13,11 +13,12 @@ CPU_Features::Flags CPU_Features::Flags::detect()
 {
     using S = juce::SystemStats;
     return { S::hasSSE(), S::hasSSE2(), S::hasSSE3(), S::hasSSE41(), S::hasSSE42(),
-             S::hasAVX(), S::hasAVX2(), S::hasFMA3(), S::hasFMA4() };
+             S::hasAVX(), S::hasAVX2(), S::hasFMA3(), S::hasFMA4(), S::hasAVX512F() };
 }
 
 CPU_Features::CPU_Features (const Flags& flags)
-    : useAVX (flags.avx && flags.fma3)
+    : useAVX (flags.avx && flags.fma3),
+      doubleLanes (flags.avx512f && flags.avx2 ? 8 : flags.avx2 ? 4 : 2)
 {
 }
 

@@ -16,6 +16,7 @@ struct CPU_Features
     {
         bool sse = false, sse2 = false, sse3 = false, sse41 = false, sse42 = false;
         bool avx = false, avx2 = false, fma3 = false, fma4 = false;
+        bool avx512f = false; // decided from, not logged
 
         static Flags detect();
     };
@@ -24,6 +25,9 @@ struct CPU_Features
 
     /** The AVX kernels also use fused multiply-adds, so they need both. */
     const bool useAVX;
+
+    /** Doubles in the widest vector the lane kernels may use: 8 with AVX-512, 4 with AVX2, else 2. */
+    const int doubleLanes;
 
     /** The live record, made (and its features logged) when no instance holds one. */
     static std::shared_ptr<CPU_Features> get_shared_instance();

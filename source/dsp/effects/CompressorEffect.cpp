@@ -3,6 +3,7 @@
 #include <dsp/BlockPieces.h>
 #include <dsp/PeakFollower.h>
 #include <dsp/common/FastMath.h>
+#include <dsp/common/HotLoops.h>
 #include <dsp/common/VectorMath.h>
 
 #include <algorithm>
@@ -84,10 +85,11 @@ namespace
         gainLaw<vectormath::EightFloats> (gain, thresholds, ratios, numSamples, ratioGlides, steadySlope);
     }
 
+    // Taken with the hot loops' x86-64-v3 build (which has AVX2), so that a test or benchmark
+    // that asks for the baseline build gets the four-lane kernels too.
     bool eightLanesUsable() noexcept
     {
-        static const bool usable = __builtin_cpu_supports ("avx2");
-        return usable;
+        return hotloops::wide();
     }
 #else
     constexpr auto detectorLevelsEightLanes = detectorLevelsFourLanes;
@@ -140,7 +142,7 @@ void CompressorEffect::idleRefresh()
 
 void CompressorEffect::process (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena)
 {
-    qlib::dsp::processInPieces (block, maxBlockSize, arena, [&] (const auto& piece) { processPiece (piece, arena); });
+    hotloops::run ([&] { qlib::dsp::processInPieces (block, maxBlockSize, arena, [&] (const auto& piece) { processPiece (piece, arena); }); });
 }
 
 void CompressorEffect::processPiece (const qlib::dsp::BufferView<float>& piece, qlib::core::ArenaAllocatorView arena) noexcept

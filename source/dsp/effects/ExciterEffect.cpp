@@ -2,6 +2,7 @@
 
 #include <dsp/BlockPieces.h>
 #include <dsp/ReciprocalSqrt.h>
+#include <dsp/common/HotLoops.h>
 #include <dsp/common/VectorMath.h>
 
 #include <algorithm>
@@ -69,7 +70,7 @@ void ExciterEffect::idleRefresh()
 
 void ExciterEffect::process (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena)
 {
-    qlib::dsp::processInPieces (block, maxBlockSize, arena, [&] (const auto& piece) { processPiece (piece, arena); });
+    hotloops::run ([&] { qlib::dsp::processInPieces (block, maxBlockSize, arena, [&] (const auto& piece) { processPiece (piece, arena); }); });
 }
 
 void ExciterEffect::processPiece (const qlib::dsp::BufferView<float>& piece, qlib::core::ArenaAllocatorView arena) noexcept

@@ -2,6 +2,7 @@
 
 #include <dsp/BlockPieces.h>
 #include <dsp/FilterDesign.h>
+#include <dsp/common/HotLoops.h>
 
 #include <algorithm>
 #include <bit>
@@ -125,7 +126,7 @@ void FilterEffect::reset()
 
 void FilterEffect::process (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena)
 {
-    qlib::dsp::processInPieces (block, preparedBlockSize, arena, [&] (const auto& piece) { processPiece (piece, arena); });
+    hotloops::run ([&] { qlib::dsp::processInPieces (block, preparedBlockSize, arena, [&] (const auto& piece) { processPiece (piece, arena); }); });
 }
 
 void FilterEffect::processPiece (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) noexcept

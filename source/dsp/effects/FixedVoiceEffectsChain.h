@@ -1,10 +1,12 @@
 #pragma once
 
 #include "VoiceEffect.h"
+#include "VoiceLanes.h"
 
 #include <params/ParameterChanges.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <new>
 #include <tuple>
@@ -25,6 +27,19 @@ inline constexpr bool sectionComesLast = std::is_same_v<Effect, TransientShaperE
                                          || requires { requires Effect::sectionComesLast; };
 
 /**
+ * The stage of the lanes shared with other voices' chains (VoiceLanes::Stage) at which an effect
+ * runs part of its block there (`static constexpr int laneStage`, see
+ * VoiceEffect::processUntilLanes); -1 for an effect that runs whole.
+ */
+template <typename Effect>
+inline constexpr int laneStageOf = [] {
+    if constexpr (requires { Effect::laneStage; })
+        return (int) Effect::laneStage;
+    else
+        return -1;
+}();
+
+/**
  * A fixed, ordered list of effects that is itself an effect. Every operation runs the effects in
  * template order.
  *
@@ -35,6 +50,13 @@ inline constexpr bool sectionComesLast = std::is_same_v<Effect, TransientShaperE
  * Scratch memory: each effect's process() runs in its own frame of the scratch arena, so every
  * effect starts from the same fill level and what one effect took is free for the next. prepare()
  * therefore reports the largest need of any one effect, not the sum.
+ *
+ * Lanes: each effect that hands work to lanes (laneStageOf) splits the chain at its stage
+ * (processLaneStage). The call of stage s runs, in chain order: the processAfterLanes of the
+ * effect of stage s − 1, each effect that runs whole and comes before the next lanes effect of
+ * stage s (or after the last one, in the final call), and the processUntilLanes of the effect of
+ * stage s, outside any frame: what it takes stays taken. A chain without such effects runs whole
+ * in the call of stage 0. The lanes effects' stages rise along the chain.
  *
  * Repeats: reset() and idleRefresh() derive the effects' state from their parameters alone (see
  * VoiceEffect), so calling one of them again while no parameter changed (ParameterChanges) and
@@ -111,6 +133,41 @@ public:
         });
     }
 
+    void processLaneStage (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena, VoiceLanes& lanes, int stage) override
+    {
+        lastCall = LastCall::other;
+        forEachIndexed ([&]<std::size_t I> (auto& effect) {
+            constexpr int own = laneStages[I];
+            if constexpr (own >= 0)
+            {
+                if (stage == own + 1)
+                {
+                    const auto frame = arena.createFrame();
+                    effect.processAfterLanes (block, arena);
+                }
+                else if (stage == own)
+                {
+                    effect.processUntilLanes (block, arena, lanes);
+                }
+            }
+            else if (stage == callOf[I])
+            {
+                const auto frame = arena.createFrame();
+                effect.process (block, arena);
+            }
+        });
+    }
+
+    [[nodiscard]] std::uint64_t getLanesHeldBytes() const override
+    {
+        std::uint64_t bytes = 0;
+        forEach ([&]<typename Effect> (const Effect& effect) {
+            if constexpr (laneStageOf<Effect> >= 0)
+                bytes += effect.getLanesHeldBytes();
+        });
+        return bytes;
+    }
+
     void idleRefresh() override
     {
         if (isRepeat (LastCall::idleRefresh))
@@ -176,6 +233,46 @@ private:
         if (effect == nullptr)
             throw std::bad_alloc();
         std::get<I> (effects) = effect;
+    }
+
+    static constexpr std::array<int, numEffects> laneStages { laneStageOf<Effects>... };
+
+    /**
+     * The call (stage) in which each effect that runs whole runs: that of the next lanes effect
+     * in the chain, or the final call after the last one.
+     */
+    static constexpr std::array<int, numEffects> callOf = [] {
+        std::array<int, numEffects> calls {};
+        int next = VoiceLanes::numStages;
+        for (std::size_t i = numEffects; i-- > 0;)
+        {
+            calls[i] = laneStages[i] >= 0 ? laneStages[i] : next;
+            if (laneStages[i] >= 0)
+                next = laneStages[i];
+        }
+        return calls;
+    }();
+
+    static_assert ([] {
+        int last = -1;
+        for (const auto s : laneStages)
+        {
+            if (s < 0)
+                continue;
+            if (s <= last || s >= VoiceLanes::numStages)
+                return false;
+            last = s;
+        }
+        return true;
+    }(), "the lanes effects of a chain come in the order of their stages, at most one at each");
+
+    /** fn.template operator()<I> (effect) for each effect, in order. */
+    template <typename Fn>
+    void forEachIndexed (Fn&& fn)
+    {
+        [&]<std::size_t... I> (std::index_sequence<I...>) {
+            (fn.template operator()<I> (*std::get<I> (effects)), ...);
+        }(std::index_sequence_for<Effects...> {});
     }
 
     template <typename Fn>

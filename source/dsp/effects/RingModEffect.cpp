@@ -1,6 +1,7 @@
 #include "RingModEffect.h"
 
 #include <dsp/BlockPieces.h>
+#include <dsp/common/HotLoops.h>
 
 #include <algorithm>
 #include <cmath>
@@ -86,7 +87,7 @@ void RingModEffect::updateSettings() noexcept
 
 void RingModEffect::process (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena)
 {
-    qlib::dsp::processInPieces (block, maxBlockSize, arena, [&] (const auto& piece) { processPiece (piece, arena); });
+    hotloops::run ([&] { qlib::dsp::processInPieces (block, maxBlockSize, arena, [&] (const auto& piece) { processPiece (piece, arena); }); });
 }
 
 void RingModEffect::processPiece (const qlib::dsp::BufferView<float>& piece, qlib::core::ArenaAllocatorView arena) noexcept

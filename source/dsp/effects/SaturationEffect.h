@@ -1,6 +1,8 @@
 #pragma once
 
+#include "SaturationLoop.h"
 #include "VoiceEffect.h"
+#include "VoiceLanes.h"
 
 #include <dsp/SmoothedBufferValue.h>
 #include <parameters/blocks/SaturationParams.h>
@@ -31,10 +33,17 @@ namespace quenz::dsp
  *
  * Works on channel 0 (voice chains are mono). Scratch: the amount at the oversampled rate, a dry
  * copy and one smoothed-gain buffer at a time.
+ *
+ * On lanes (processUntilLanes), a block no longer than prepared stops before its loop, which
+ * joins those of other voices in SaturationLanes; processAfterLanes finishes it. The amount and
+ * the dry copy stay taken from the arena in between (getLanesHeldBytes).
  */
 class SaturationEffect final : public VoiceEffect
 {
 public:
+    /** The stage of a voice's block at which its loop runs on lanes (VoiceLanes). */
+    static constexpr int laneStage = VoiceLanes::saturationStage;
+
     explicit SaturationEffect (const SaturationParams& saturationParams);
     ~SaturationEffect() override;
 
@@ -42,74 +51,14 @@ public:
     std::uint64_t prepare (double sampleRate, int maxBlockSize) override;
     void reset() override;
     void process (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) override;
+    void processUntilLanes (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena, VoiceLanes& lanes) override;
+    void processAfterLanes (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) override;
+    [[nodiscard]] std::uint64_t getLanesHeldBytes() const override;
     void idleRefresh() override;
     [[nodiscard]] AmountParameters getAmountParameters() const override;
     [[nodiscard]] Array<TweakParams, 6> getParameterSection() const override;
 
 private:
-    /** The loop's settings at one amount, with the products the solver uses per sample. */
-    struct ModelParameters
-    {
-        double ms = 0.0; // saturation magnetisation
-        double invA = 1.0; // 1 / a, a the width of the anhysteretic curve
-        double alphaInvA = 0.0; // α / a: how far the magnetisation moves the Langevin argument
-        double alphaMs = 0.0;
-        double crMsOverA = 0.0;
-        double alphaCrMsOverA = 0.0;
-        double alphaMsOverA = 0.0;
-        double alphaCrMsOverA2 = 0.0;
-        double alpha2CrMsOverA2 = 0.0;
-
-        [[nodiscard]] static ModelParameters forAmount (float amount) noexcept;
-    };
-
-    /**
-     * The hysteresis loop at the oversampled rate: the magnetisation M that follows the field H,
-     * integrated with one (sometimes two) Newton–Raphson steps per sample.
-     */
-    struct Hysteresis
-    {
-        double tAlpha = 1.0 / (2.0 * 44100.0 * 1.9); // integration step
-        double derivativeScale = 1.75 * 2.0 * 44100.0; // 1.75 / T of the field's derivative
-        double m1 = 0.0; // previous magnetisation
-        double h1 = 0.0; // previous field
-        double d1 = 0.0; // previous derivative of the field
-
-        void prepare (double oversampledRate) noexcept;
-        void clear() noexcept { m1 = h1 = d1 = 0.0; }
-
-        /** One sample: the magnetisation for field h. Inlined into the block loop, where the state stays in registers. */
-        [[gnu::always_inline]] inline double processSample (double h, const ModelParameters& p) noexcept;
-
-        /** After a block: lets values that have died away reach exactly 0. */
-        void settle() noexcept;
-    };
-
-    /**
-     * The 2x up- and down-sampling around the loop: the half-band polyphase IIR filters of JUCE's
-     * maximum-quality 2x oversampler (juce::dsp::Oversampling, filterHalfBandPolyphaseIIR), with
-     * its coefficients and its arithmetic in its order, but run sample by sample inside the loop's
-     * pass. There the filters' work hides behind the loop's long chain of dependent steps, and no
-     * oversampled buffer is needed.
-     */
-    struct HalfBandFilters
-    {
-        // Allpass sections of each path, as JUCE's design gives them for these specifications.
-        static constexpr int upDirect = 4, upDelayed = 3, downDirect = 3, downDelayed = 3;
-
-        std::array<float, upDirect + upDelayed> upCoefficients {};
-        std::array<float, downDirect + downDelayed> downCoefficients {};
-        std::array<float, upDirect + upDelayed> upStates {};
-        std::array<float, downDirect + downDelayed> downStates {};
-        float downDelay = 0.0f; // the delayed path's previous output
-
-        HalfBandFilters();
-        void clear() noexcept;
-
-        /** What JUCE does to the states after every block: values within ±1e-8 become 0. */
-        void snapToZero() noexcept;
-    };
-
     /** The second-order state-variable low shelf behind the loop, in single precision. */
     struct BassShelf
     {
@@ -128,11 +77,28 @@ private:
         [[nodiscard]] float processSample (float x) noexcept;
     };
 
+    /** A piece between the steps before the loop and those after it. */
+    struct OpenPiece
+    {
+        float* samples = nullptr; // null while no piece waits for its loop
+        const float* dry = nullptr;
+        int numSamples = 0;
+        bool off = false; // crossfading to the dry voice
+    };
+
     void processPiece (const qlib::dsp::BufferView<float>& piece, qlib::core::ArenaAllocatorView arena) noexcept;
+    /**
+     * The steps before the loop: the amount, the self-bypass, the dry copy, bias and drive.
+     * Returns whether the piece now waits for its loop (in openPiece), taking the amount's and the
+     * dry copy's scratch for it; otherwise the piece is done.
+     */
+    bool open (const qlib::dsp::BufferView<float>& piece, qlib::core::ArenaAllocatorView arena) noexcept;
+    /** The open piece as the loop takes it: upsampling, the loop at the doubled rate and downsampling. */
+    [[nodiscard]] saturationloop::LoopPiece loopPiece() noexcept;
+    /** The steps after the loop: make-up, shelf and DC blocker, wet gain, fade-in and the dry mix. */
+    void close (qlib::core::ArenaAllocatorView arena) noexcept;
     /** full: also snaps the amount and sets the dry and wet gains for it (every reset but the effect's own). */
     void resetState (bool full) noexcept;
-    /** Upsampling, the loop at the doubled rate and downsampling, in one pass over the block. */
-    void runOversampledLoop (float* samples, int numSamples, const float* amounts) noexcept;
     /** The bass shelf and then the DC blocker, in one pass; returns the largest magnitude of the result. */
     float runShelfAndDcBlocker (float* samples, int numSamples, qlib::core::ArenaAllocatorView arena) noexcept;
     [[nodiscard]] std::size_t scratchBytesFor (int numSamples) const noexcept;
@@ -141,8 +107,9 @@ private:
     int maxBlockSize = 0; // longer blocks run in pieces of this size; 0 until prepared
 
     qlib::dsp::SmoothedBufferValue<float> saturation; // the amount, at the oversampled rate
-    HalfBandFilters halfBand;
-    Hysteresis hysteresis;
+    saturationloop::HalfBandFilters halfBand;
+    saturationloop::Hysteresis hysteresis;
+    OpenPiece openPiece;
     qlib::dsp::SmoothedBufferValue<float> driveGain; // dbGain (4 v^1.5)
     qlib::dsp::SmoothedBufferValue<float> makeUpGain; // undoes most of the drive and of the loop's gain
     qlib::dsp::SmoothedBufferValue<float> dryGain; // 0 or 1: the self-bypass crossfade

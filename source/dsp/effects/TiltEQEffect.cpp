@@ -3,6 +3,7 @@
 #include <dsp/BlockPieces.h>
 #include <dsp/FilterDesign.h>
 #include <dsp/common/FastMath.h>
+#include <dsp/common/HotLoops.h>
 
 #include <algorithm>
 #include <cmath>
@@ -68,7 +69,7 @@ void TiltEQEffect::idleRefresh()
 
 void TiltEQEffect::process (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena)
 {
-    qlib::dsp::processInPieces (block, maxBlockSize, arena, [&] (const auto& piece) { processPiece (piece, arena); });
+    hotloops::run ([&] { qlib::dsp::processInPieces (block, maxBlockSize, arena, [&] (const auto& piece) { processPiece (piece, arena); }); });
 }
 
 void TiltEQEffect::processPiece (const qlib::dsp::BufferView<float>& piece, qlib::core::ArenaAllocatorView arena) noexcept

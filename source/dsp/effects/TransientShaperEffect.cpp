@@ -2,6 +2,7 @@
 
 #include <dsp/BlockPieces.h>
 #include <dsp/PeakFollower.h>
+#include <dsp/common/HotLoops.h>
 #include <dsp/common/VectorMath.h>
 
 #include <algorithm>
@@ -37,10 +38,46 @@ void TransientShaperEffect::idleRefresh()
 
 void TransientShaperEffect::process (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena)
 {
-    qlib::dsp::processInPieces (block, maxBlockSize, arena, [&] (const auto& piece) { processPiece (piece, arena); });
+    hotloops::run ([&] { qlib::dsp::processInPieces (block, maxBlockSize, arena, [&] (const auto& piece) { processPiece (piece, arena); }); });
+}
+
+void TransientShaperEffect::processUntilLanes (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena, VoiceLanes& lanes)
+{
+    // A longer block runs in pieces, each of which needs its envelopes before the next one starts.
+    if (block.isEmpty() || block.getNumSamples() > maxBlockSize)
+    {
+        process (block, arena);
+        return;
+    }
+
+    hotloops::run ([&] {
+        if (open (block, arena) && ! lanes.shaper.queue (lanePiece()))
+            ShaperLanes::runAlone (lanePiece());
+    });
+}
+
+void TransientShaperEffect::processAfterLanes (const qlib::dsp::BufferView<float>&, qlib::core::ArenaAllocatorView)
+{
+    if (openPiece.samples != nullptr)
+        hotloops::run ([&] { close(); });
+}
+
+std::uint64_t TransientShaperEffect::getLanesHeldBytes() const
+{
+    // The two controls and the two envelopes.
+    return 4 * qlib::core::scratchBytes<float> ((std::size_t) maxBlockSize);
 }
 
 void TransientShaperEffect::processPiece (const qlib::dsp::BufferView<float>& piece, qlib::core::ArenaAllocatorView arena) noexcept
+{
+    if (! open (piece, arena))
+        return;
+    // The envelopes, a chain of dependent steps, sample by sample; then the gain four at a time.
+    ShaperLanes::runAlone (lanePiece());
+    close();
+}
+
+bool TransientShaperEffect::open (const qlib::dsp::BufferView<float>& piece, qlib::core::ArenaAllocatorView arena) noexcept
 {
     const auto n = piece.getNumSamples();
     transSmoother.process (params.trans->getHumanizedValue(), n, arena);
@@ -48,20 +85,20 @@ void TransientShaperEffect::processPiece (const qlib::dsp::BufferView<float>& pi
     const auto* trans = transSmoother.getSmoothedBuffer();
     const auto* pump = pumpSmoother.getSmoothedBuffer();
     if (trans == nullptr || pump == nullptr)
-        return;
+        return false;
 
     auto* x = piece.getWritePointer (0);
     if (! transSmoother.isSmoothing() && transSmoother.getCurrentValue() == 0.0f)
     {
         // No shaping: the gain is exactly 1, and the envelopes rest.
         envelopesResting = true;
-        return;
+        return false;
     }
 
     auto* fastEnvelope = arena.allocate<float> ((std::size_t) vectormath::lanesFor (n), qlib::core::scratchAlignment);
     auto* slowEnvelope = arena.allocate<float> ((std::size_t) vectormath::lanesFor (n), qlib::core::scratchAlignment);
     if (fastEnvelope == nullptr || slowEnvelope == nullptr)
-        return;
+        return false;
     if (envelopesResting)
     {
         restartEnvelopes (x, n);
@@ -70,29 +107,36 @@ void TransientShaperEffect::processPiece (const qlib::dsp::BufferView<float>& pi
 
     const auto msPerUnit = std::pow (15.0f, 1.0f - params.speed->getHumanizedValue()); // T in ms
     const auto samplesPerUnit = sampleRate * msPerUnit * 0.001f;
-    const qlib::dsp::PeakFollower fastFollower { samplesPerUnit, 50.0f * samplesPerUnit };
-    const qlib::dsp::PeakFollower slowFollower { 10.0f * samplesPerUnit, 50.0f * samplesPerUnit };
+    openPiece = { x,
+                  n,
+                  trans,
+                  pump,
+                  fastEnvelope,
+                  slowEnvelope,
+                  qlib::dsp::PeakFollower { samplesPerUnit, 50.0f * samplesPerUnit },
+                  qlib::dsp::PeakFollower { 10.0f * samplesPerUnit, 50.0f * samplesPerUnit } };
+    return true;
+}
 
-    // The envelopes, a chain of dependent steps, sample by sample; then the gain four at a time.
-    auto f = fast;
-    auto s = slow;
-    for (int i = 0; i < n; ++i)
-    {
-        const auto a = std::abs (x[i]);
-        f = fastFollower.step (f, a);
-        s = slowFollower.step (s, a);
-        fastEnvelope[i] = f;
-        slowEnvelope[i] = s;
-    }
-    fast = f;
-    slow = s;
+ShaperLanes::Piece TransientShaperEffect::lanePiece() noexcept
+{
+    return { openPiece.samples, openPiece.numSamples, openPiece.fastFollower, openPiece.slowFollower, &fast, &slow, openPiece.fastEnvelope, openPiece.slowEnvelope };
+}
 
+void TransientShaperEffect::close() noexcept
+{
     using namespace vectormath;
-    forEachLanes (n, [&] (int i, int count) {
+    auto* x = openPiece.samples;
+    const auto* trans = openPiece.trans;
+    const auto* pump = openPiece.pump;
+    const auto* fastEnvelope = openPiece.fastEnvelope;
+    const auto* slowEnvelope = openPiece.slowEnvelope;
+    forEachLanes (openPiece.numSamples, [&] (int i, int count) {
         const auto d = (load (fastEnvelope + i) - (loadLanes (pump + i, count, 0.0f) + 1.0f) * load (slowEnvelope + i)) * 2.5f;
         const auto gain = 1.0f + loadLanes (trans + i, count, 0.0f) * d / vectormath::sqrt (1.0f + d * d);
         storeLanes (x + i, loadLanes (x + i, count, 0.0f) * gain, count);
     });
+    openPiece = {};
 }
 
 void TransientShaperEffect::restartEnvelopes (const float* x, int numSamples) noexcept

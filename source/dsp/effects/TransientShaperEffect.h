@@ -1,6 +1,8 @@
 #pragma once
 
+#include "ShaperLanes.h"
 #include "VoiceEffect.h"
+#include "VoiceLanes.h"
 
 #include <dsp/SmoothedBufferValue.h>
 #include <parameters/blocks/TransientShaperParams.h>
@@ -27,6 +29,10 @@ namespace quenz::dsp
  *
  * Works on channel 0 (voice chains are mono). Scratch: the two smoothed-control buffers and the
  * two envelopes.
+ *
+ * On lanes (processUntilLanes), a block no longer than prepared stops before its envelopes,
+ * which are followed beside those of other voices in ShaperLanes; processAfterLanes applies the
+ * gain. The controls and the envelopes stay taken from the arena in between (getLanesHeldBytes).
  */
 class TransientShaperEffect final : public VoiceEffect
 {
@@ -40,11 +46,37 @@ public:
     std::uint64_t prepare (double sampleRate, int maxBlockSize) override;
     void reset() override;
     void process (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) override;
+    void processUntilLanes (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena, VoiceLanes& lanes) override;
+    void processAfterLanes (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) override;
+    [[nodiscard]] std::uint64_t getLanesHeldBytes() const override;
     void idleRefresh() override;
     [[nodiscard]] Array<TweakParams, 6> getParameterSection() const override;
 
+    /** The stage of a voice's block at which its envelopes run on lanes (VoiceLanes). */
+    static constexpr int laneStage = VoiceLanes::shaperStage;
+
 private:
+    /** A piece between the controls and the gain, its envelopes followed in between. */
+    struct OpenPiece
+    {
+        float* samples = nullptr; // null while no piece waits for its envelopes
+        int numSamples = 0;
+        const float* trans = nullptr;
+        const float* pump = nullptr;
+        float* fastEnvelope = nullptr;
+        float* slowEnvelope = nullptr;
+        qlib::dsp::PeakFollower fastFollower, slowFollower;
+    };
+
     void processPiece (const qlib::dsp::BufferView<float>& piece, qlib::core::ArenaAllocatorView arena) noexcept;
+    /**
+     * The controls and the envelopes' scratch and followers. Returns whether the piece now waits
+     * for its envelopes (in openPiece), its scratch taken; otherwise it is done (no shaping).
+     */
+    bool open (const qlib::dsp::BufferView<float>& piece, qlib::core::ArenaAllocatorView arena) noexcept;
+    [[nodiscard]] ShaperLanes::Piece lanePiece() noexcept;
+    /** The gain from the envelopes, applied. */
+    void close() noexcept;
     void restartEnvelopes (const float* x, int numSamples) noexcept;
 
     const TransientShaperParams& params;
@@ -58,5 +90,6 @@ private:
     float fast = 0.0f; // the fast envelope f
     float slow = 0.0f; // the slow envelope s
     bool envelopesResting = false; // trans sat at 0 and the envelopes were not followed
+    OpenPiece openPiece;
 };
 } // namespace quenz::dsp

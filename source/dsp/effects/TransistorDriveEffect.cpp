@@ -1,11 +1,9 @@
 #include "TransistorDriveEffect.h"
 
 #include <dsp/BlockPieces.h>
-#include <dsp/common/FastMath.h>
+#include <dsp/common/HotLoops.h>
 
 #include <algorithm>
-#include <bit>
-#include <cstdint>
 #include <cmath>
 #include <numbers>
 #include <utility>
@@ -20,79 +18,7 @@ namespace
     /** Silence runs through the effect for at least this many samples, and this long at 48 kHz. */
     constexpr int driveWarmUpSamples = 5000;
     constexpr double warmUpRate = 48000.0;
-
-    // The stage's circuit values.
-    constexpr float junctionVoltage = 0.7f;
-    constexpr float inverseThermalVoltage = 38.68472f; // 1 / 25.85 mV
-    constexpr float log2e = 1.442695f;
-    constexpr float biasConductance = 2.1276596e-6f; // 1 / 470 kΩ
-    constexpr float saturationCurrent = 5.04e-9f;
-    constexpr float junctionSlope = 1.9497098e-7f; // saturationCurrent / thermal voltage
-    constexpr float feedback = 66.666664f;
-    constexpr float loadResistance = 100000.0f;
-
-    constexpr float exponentScale = inverseThermalVoltage * log2e; // d × this: the exponent of two of E
-    constexpr float newtonGain = feedback * loadResistance; // h' (v) = 1 + this × I'
-    constexpr float sinhWeight = newtonGain * saturationCurrent * 0.5f; // Is sinh = Is (E − 1/E) / 2
-    constexpr float coshWeight = newtonGain * junctionSlope * 0.5f;
-
-    /** 2^k for a whole k within the normal range (|k| ≤ 126 here), from the exponent field. */
-    inline float wholePower (std::int32_t k) noexcept
-    {
-        return std::bit_cast<float> ((std::uint32_t) (k + 127) << 23);
-    }
-
 } // namespace
-
-void TransistorDriveEffect::Stage::prepare (double sampleRate) noexcept
-{
-    const double k = 2.0 * sampleRate;
-    const double m = 1.0 / (1.0 + 0.011 * k);
-    a1 = (float) ((1.0 - 0.011 * k) * m);
-    b0 = (float) (0.01 * k * m);
-    b1 = (float) (-0.01 * k * m);
-    conductance = 9.4e-10f * (float) sampleRate;
-    linearConductance = conductance + biasConductance;
-    linearSlope = 1.0f + newtonGain * linearConductance;
-}
-
-inline float TransistorDriveEffect::Stage::processSample (float x) noexcept
-{
-    const float u = b0 * x + z;
-    z = b1 * x - a1 * u;
-
-    const float d = v - junctionVoltage;
-
-    // The junction's exponential E as a power of two, by the cubic of fastExp2Cubic. The exponent
-    // stays within ±125: at −126 the power would reach the bottom of the float range, E would be
-    // 0 and 1/E infinite; above 127 it leaves the float range altogether. With both limits a
-    // stage stays finite for any input. They matter only far outside the circuit's range, so
-    // they are a branch beside the main path rather than a step on it.
-    float y = d * exponentScale;
-    if (! (y > -125.0f && y < 125.0f)) [[unlikely]]
-        y = std::clamp (y, -125.0f, 125.0f);
-    // y = k + t as fastExp2Cubic splits it (k one less for negative y), without a branch: the
-    // sign of y changes all the time while a voice drives the stage.
-    const auto k = (std::int32_t) y - (std::int32_t) (y < 0.0f);
-    const float t = y - (float) k;
-    const float mantissa = 1.0f + fastmath::exp2Cubic1 * t + (fastmath::exp2Cubic3 * t + fastmath::exp2Cubic2) * (t * t); // E = m 2^k
-
-    // One Newton step towards h (v) = v + 66.67 (100 kΩ × I + u) = 0, where the current into the
-    // node is I = d G − ic + d / 470 kΩ + Is sinh and its slope by v (with the capacitor's state
-    // held) I' = G + 1 / 470 kΩ + Is / Vt cosh, with sinh and cosh of E = m 2^k as (E ∓ 1/E) / 2:
-    //     h / h' = (A + a (E − 1/E)) / (B + b (E + 1/E)),
-    // A and B the linear parts, a and b the weights of the hyperbolic ones. Both multiplied by
-    // E / 2^k, the step takes one division, and everything but m is ready before the exponential.
-    const float up = wholePower (k), down = wholePower (-k);
-    const float linear = (v + feedback * u) + newtonGain * (d * linearConductance - ic);
-    const float squared = mantissa * mantissa;
-    const float numerator = (linear * mantissa - sinhWeight * down) + (sinhWeight * up) * squared;
-    const float denominator = (linearSlope * mantissa + coshWeight * down) + (coshWeight * up) * squared;
-    v -= numerator / denominator;
-
-    ic = 2.0f * conductance * (v - junctionVoltage) - ic;
-    return v;
-}
 
 qlib::dsp::FirstOrderCoefficients<float> TransistorDriveEffect::outputHighPass (double sampleRate) noexcept
 {
@@ -120,8 +46,7 @@ bool TransistorDriveEffect::isOn() const noexcept
 std::uint64_t TransistorDriveEffect::prepare (double sampleRate, int newMaxBlockSize)
 {
     maxBlockSize = std::max (newMaxBlockSize, 1);
-    for (auto& stage : stages)
-        stage.prepare (sampleRate);
+    stageCoefficients = transistorstage::Coefficients<float>::at (sampleRate);
     highPass = outputHighPass (sampleRate);
     highPassState = 0.0f;
     dryGain.prepare (sampleRate, maxBlockSize, false);
@@ -137,7 +62,7 @@ std::uint64_t TransistorDriveEffect::prepare (double sampleRate, int newMaxBlock
     // start; started from whatever the effect last played, a restart of the audio would leave
     // them (and every hit after it) a little off a fresh instance's.
     for (auto& stage : stages)
-        stage.v = stage.z = stage.ic = 0.0f;
+        stage = {};
     highPassState = 0.0f;
     restingVoltage = 0.0f;
     const bool wasWarmingUp = std::exchange (warmingUp, true);
@@ -151,7 +76,7 @@ std::uint64_t TransistorDriveEffect::prepare (double sampleRate, int newMaxBlock
         processPiece ({ silence.data(), maxBlockSize }, warmUpScratch);
     }
     for (std::size_t i = 0; i < 2; ++i)
-        settled[i] = { stages[i].v, stages[i].z, stages[i].ic };
+        settled[i] = stages[i];
     // From here on the high-pass sees only the second stage's movement away from where it rests:
     // at rest its input, and so its state, is exactly 0.
     restingVoltage = stages[1].v;
@@ -166,11 +91,7 @@ void TransistorDriveEffect::reset()
     dryGain.reset();
     wetGain.reset();
     for (std::size_t i = 0; i < 2; ++i)
-    {
-        stages[i].v = settled[i].v;
-        stages[i].z = settled[i].z;
-        stages[i].ic = settled[i].ic;
-    }
+        stages[i] = settled[i];
     highPassState = 0.0f;
     bypass.setState (isOn());
 }
@@ -187,19 +108,57 @@ void TransistorDriveEffect::process (const qlib::dsp::BufferView<float>& block, 
         return;
 
     // Pieces of at most the prepared size: the scratch report is sized for it.
-    qlib::dsp::processInPieces (block, maxBlockSize, arena, [&] (const qlib::dsp::BufferView<float>& piece) { processPiece (piece, arena); });
+    hotloops::run ([&] { qlib::dsp::processInPieces (block, maxBlockSize, arena, [&] (const qlib::dsp::BufferView<float>& piece) { processPiece (piece, arena); }); });
+}
+
+void TransistorDriveEffect::processUntilLanes (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena, VoiceLanes& lanes)
+{
+    if (block.isEmpty() || maxBlockSize == 0)
+        return;
+
+    // A longer block runs in pieces, each of which needs its stages before the next one starts.
+    if (block.getNumSamples() > maxBlockSize)
+    {
+        process (block, arena);
+        return;
+    }
+
+    hotloops::run ([&] {
+        if (open (block, arena) && ! lanes.drive.queue (lanePiece()))
+            DriveLanes::runAlone (lanePiece());
+    });
+}
+
+void TransistorDriveEffect::processAfterLanes (const qlib::dsp::BufferView<float>&, qlib::core::ArenaAllocatorView arena)
+{
+    if (openPiece.dry != nullptr)
+        hotloops::run ([&] { close (arena); });
+}
+
+std::uint64_t TransistorDriveEffect::getLanesHeldBytes() const
+{
+    // The dry signal and, in a block where the effect switches, the bypass's copy.
+    return 2 * qlib::core::scratchBytes<float> ((std::size_t) maxBlockSize);
 }
 
 void TransistorDriveEffect::processPiece (const qlib::dsp::BufferView<float>& piece, qlib::core::ArenaAllocatorView arena) noexcept
 {
+    if (! open (piece, arena))
+        return;
+    DriveLanes::runAlone (lanePiece());
+    close (arena);
+}
+
+bool TransistorDriveEffect::open (const qlib::dsp::BufferView<float>& piece, qlib::core::ArenaAllocatorView arena) noexcept
+{
     const int n = piece.getNumSamples();
     const bool on = isOn();
     if (! qlib::dsp::scratchPiecesFit (arena, on != bypass.getState() ? 3 : 2, n))
-        return;
+        return false;
 
     // Off and already off: nothing to do (but the warm-up settles the stages at amount 0 too).
     if (! bypass.processBlockIn (piece, on, arena) && ! warmingUp)
-        return;
+        return false;
 
     float* x = piece.getWritePointer (0);
     float* dry = arena.allocate<float> ((std::size_t) n, qlib::core::scratchAlignment);
@@ -214,26 +173,21 @@ void TransistorDriveEffect::processPiece (const qlib::dsp::BufferView<float>& pi
     const float inputGain = params.inputGain;
     for (int i = 0; i < n; ++i)
         x[i] *= inputGain;
-    // Both stages and the output high-pass in one pass: each stage's chain of dependent steps can
-    // then overlap the other's.
-    {
-        auto first = stages[0];
-        auto second = stages[1];
-        const auto c = highPass;
-        const float resting = restingVoltage;
-        float state = highPassState;
-        for (int i = 0; i < n; ++i)
-        {
-            const float driven = second.processSample (first.processSample (x[i])) - resting;
-            const float y = c.b0 * driven + state;
-            state = c.b1 * driven - c.a1 * y;
-            x[i] = y;
-        }
-        stages[0] = first;
-        stages[1] = second;
-        highPassState = state;
-    }
+    openPiece = { piece, dry, on };
+    return true;
+}
 
+DriveLanes::Piece TransistorDriveEffect::lanePiece() noexcept
+{
+    return { &stageCoefficients, stages, &highPass, &highPassState, restingVoltage, openPiece.piece.getWritePointer (0), openPiece.piece.getNumSamples() };
+}
+
+void TransistorDriveEffect::close (qlib::core::ArenaAllocatorView arena) noexcept
+{
+    const auto& piece = openPiece.piece;
+    const int n = piece.getNumSamples();
+    float* x = piece.getWritePointer (0);
+    const float* dry = openPiece.dry;
     {
         const auto frame = arena.createFrame();
         wetGain.process (n, arena);
@@ -242,7 +196,8 @@ void TransistorDriveEffect::processPiece (const qlib::dsp::BufferView<float>& pi
             x[i] = x[i] * gain[i] + dry[i];
     }
 
-    bypass.processBlockOut (piece, on);
+    bypass.processBlockOut (piece, openPiece.on);
+    openPiece = {};
 }
 
 AmountParameters TransistorDriveEffect::getAmountParameters() const

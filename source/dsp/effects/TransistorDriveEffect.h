@@ -1,6 +1,9 @@
 #pragma once
 
+#include "DriveLanes.h"
+#include "TransistorStage.h"
 #include "VoiceEffect.h"
+#include "VoiceLanes.h"
 
 #include <dsp/BypassProcessor.h>
 #include <dsp/FirstOrderFilter.h>
@@ -28,6 +31,10 @@ namespace quenz::dsp
  * At amount 0 the effect switches off through a one-block crossfade and then leaves blocks alone
  * (bit-exact), its state held where it was. prepare ends with a reset.
  *
+ * On lanes (processUntilLanes), a block no longer than prepared stops before its stages, which
+ * run beside those of other voices in DriveLanes; processAfterLanes finishes it. The dry signal
+ * and the bypass's copy stay taken from the arena in between (getLanesHeldBytes).
+ *
  * Works on channel 0 (voice chains are mono). Scratch: the dry signal, one gain buffer at a time
  * and, in a block where the effect switches, the bypass's copy of the unprocessed block.
  */
@@ -40,43 +47,45 @@ public:
     std::uint64_t prepare (double sampleRate, int maxBlockSize) override;
     void reset() override;
     void process (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) override;
+    void processUntilLanes (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena, VoiceLanes& lanes) override;
+    void processAfterLanes (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) override;
+    [[nodiscard]] std::uint64_t getLanesHeldBytes() const override;
     void idleRefresh() override;
     [[nodiscard]] AmountParameters getAmountParameters() const override;
+
+    /** The stage of a voice's block at which its stages run on lanes (VoiceLanes). */
+    static constexpr int laneStage = VoiceLanes::driveStage;
 
     /** The output high-pass at a sample rate: first order at 16 Hz, pre-warped so the corner holds at every rate. */
     [[nodiscard]] static qlib::dsp::FirstOrderCoefficients<float> outputHighPass (double sampleRate) noexcept;
 
 private:
-    /** One gain stage. */
-    struct Stage
+    /** A piece between the steps before the stages and those after them. */
+    struct OpenPiece
     {
-        // Input coupling filter: the bilinear transform of 0.01 s / (1 + 0.011 s).
-        float a1 = 0.0f, b0 = 0.0f, b1 = 0.0f;
-        float conductance = 0.0f; // of the capacitor's companion model, 2 C fs
-        float linearConductance = 0.0f; // conductance + 1 / 470 kΩ: the node's linear paths
-        float linearSlope = 1.0f; // 1 + 66.67 × 100 kΩ × linearConductance: the Newton step's linear part
-
-        // State: node voltage, coupling filter, capacitor.
-        float v = 0.0f, z = 0.0f, ic = 0.0f;
-
-        void prepare (double sampleRate) noexcept;
-        /** One sample in, the node voltage out. */
-        [[nodiscard, gnu::always_inline]] inline float processSample (float x) noexcept;
-    };
-
-    struct SettledState
-    {
-        float v = 0.0f, z = 0.0f, ic = 0.0f;
+        qlib::dsp::BufferView<float> piece;
+        const float* dry = nullptr; // null while no piece waits for its stages
+        bool on = false;
     };
 
     void processPiece (const qlib::dsp::BufferView<float>& piece, qlib::core::ArenaAllocatorView arena) noexcept;
+    /**
+     * The steps before the stages: the bypass, the dry signal and the input gain. Returns whether
+     * the piece now waits for its stages (in openPiece), its scratch taken; otherwise it is done.
+     */
+    bool open (const qlib::dsp::BufferView<float>& piece, qlib::core::ArenaAllocatorView arena) noexcept;
+    /** The open piece as the stages take it. */
+    [[nodiscard]] DriveLanes::Piece lanePiece() noexcept;
+    /** The steps after the stages: the wet gain, the dry mix and the bypass's crossfade. */
+    void close (qlib::core::ArenaAllocatorView arena) noexcept;
     [[nodiscard]] bool isOn() const noexcept;
 
     const TransistorDriveParams& params;
     int maxBlockSize = 0; // longer blocks run in pieces of this size; 0 until prepared
 
     qlib::dsp::BypassProcessor<float> bypass;
-    Stage stages[2];
+    transistorstage::Coefficients<float> stageCoefficients; // the same for both stages
+    transistorstage::State<float> stages[2];
     qlib::dsp::FirstOrderCoefficients<float> highPass; // applied in transposed direct form II
     float highPassState = 0.0f;
     // The second stage's node voltage on silence, taken off before the high-pass. Fed the whole
@@ -86,7 +95,8 @@ private:
     qlib::dsp::SmoothedBufferValue<float> dryGain; // sin ((1 − a²) π/2)
     qlib::dsp::SmoothedBufferValue<float> wetGain; // sin (a² π/2)
 
-    SettledState settled[2]; // where the warm-up left each stage
+    transistorstage::State<float> settled[2]; // where the warm-up left each stage
+    OpenPiece openPiece;
     bool warmingUp = false;
 };
 } // namespace quenz::dsp

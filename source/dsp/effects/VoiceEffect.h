@@ -10,6 +10,8 @@
 
 namespace quenz::dsp
 {
+class VoiceLanes;
+
 /**
  * What every voice effect, master effect and fixed chain offers its owner. Owners (voices, the
  * mixer, the editor's render) drive effects only through these operations.
@@ -43,6 +45,39 @@ public:
 
     /** Processes the block in place: one channel for voice chains, two for bus chains. */
     virtual void process (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) = 0;
+
+    /**
+     * process() in two calls, for owners that run some of the work of several voices side by
+     * side (VoiceLanes): processUntilLanes runs the block up to the work it hands to lanes, the
+     * owner runs the lanes, and processAfterLanes finishes the block; the result is that of
+     * process(). What processUntilLanes takes from the arena, at most getLanesHeldBytes() for a
+     * block of the prepared size, stays taken until processAfterLanes returns: the owner rewinds
+     * the arena only after that, and gives processAfterLanes room above it. By default the whole
+     * block runs in processUntilLanes. An effect that hands work to lanes says at which of the
+     * lanes' stages with `static constexpr int laneStage` (VoiceLanes::Stage).
+     */
+    virtual void processUntilLanes (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena, VoiceLanes&)
+    {
+        process (block, arena);
+    }
+
+    virtual void processAfterLanes (const qlib::dsp::BufferView<float>&, qlib::core::ArenaAllocatorView) {}
+
+    /**
+     * For chains (FixedVoiceEffectsChain): the block in VoiceLanes::numStages + 1 calls, stage 0
+     * to numStages, the owner running the lanes after each call but the last. Call `stage` runs
+     * what the chain has between the lanes work of stage − 1 and that of `stage`: it finishes
+     * the effect that waited for the lanes of stage − 1, runs the effects after it and opens the
+     * effect that hands work to the lanes of `stage`. Arena as above: what an opened effect takes
+     * stays taken until its finishing call returns. By default stage 0 runs the whole block.
+     */
+    virtual void processLaneStage (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena, VoiceLanes&, int stage)
+    {
+        if (stage == 0)
+            process (block, arena);
+    }
+
+    [[nodiscard]] virtual std::uint64_t getLanesHeldBytes() const { return 0; }
 
     /** Runs instead of process() for every block in which the owner is idle. */
     virtual void idleRefresh() {}

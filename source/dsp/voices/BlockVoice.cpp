@@ -1,6 +1,7 @@
 #include "BlockVoice.h"
 
 #include <dsp/ReciprocalSqrt.h>
+#include <dsp/common/HotLoops.h>
 
 #include <algorithm>
 #include <cmath>
@@ -179,6 +180,11 @@ void BlockVoice::ring (float* samples, int n, const Discrete& d, const float* to
 }
 
 void BlockVoice::processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena)
+{
+    hotloops::run ([&] { renderVoice (block, arena); });
+}
+
+void BlockVoice::renderVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena)
 {
     auto* samples = block.getWritePointer (0);
     const auto n = (int) block.getNumSamples();

@@ -57,6 +57,9 @@ public:
     };
 
 private:
+    /** processVoice's work: run in the build of the hot loops chosen for this processor. */
+    void renderVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena);
+
     /** The pulse circuit's load and bleed; unchanged values propagate nothing. */
     void setPulseValues() noexcept;
 

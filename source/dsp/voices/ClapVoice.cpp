@@ -1,6 +1,7 @@
 #include "ClapVoice.h"
 
 #include <dsp/ReciprocalSqrt.h>
+#include <dsp/common/HotLoops.h>
 
 #include <algorithm>
 #include <cmath>
@@ -61,6 +62,11 @@ void ClapVoice::restartVoice()
 }
 
 void ClapVoice::processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena)
+{
+    hotloops::run ([&] { renderVoice (block, arena); });
+}
+
+void ClapVoice::renderVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena)
 {
     auto* samples = block.getWritePointer (0);
     const auto n = (int) block.getNumSamples();

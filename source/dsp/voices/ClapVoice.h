@@ -47,6 +47,9 @@ public:
     static constexpr int maxHands = 8;
 
 private:
+    /** processVoice's work: run in the build of the hot loops chosen for this processor. */
+    void renderVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena);
+
     /** Every control of one block, read once. */
     struct Controls
     {

@@ -1,6 +1,7 @@
 #include "CongaVoice.h"
 
 #include <dsp/BlockPieces.h>
+#include <dsp/common/HotLoops.h>
 
 #include <algorithm>
 #include <cmath>
@@ -184,6 +185,12 @@ void CongaVoice<Index>::ring (float* x, int n) noexcept
 
 template <int Index>
 void CongaVoice<Index>::processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena)
+{
+    hotloops::run ([&] { renderVoice (block, arena); });
+}
+
+template <int Index>
+void CongaVoice<Index>::renderVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena)
 {
     const int n = block.getNumSamples();
     if (n <= 0 || ! qlib::dsp::scratchPiecesFit (arena, 2, n))

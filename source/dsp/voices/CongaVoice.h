@@ -123,6 +123,9 @@ public:
     [[nodiscard]] float feedbackCoefficient() const noexcept;
 
 private:
+    /** processVoice's work: run in the build of the hot loops chosen for this processor. */
+    void renderVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena);
+
     void shapePulse (float* x, int n) noexcept;
     void ramp (float* x, int n, qlib::core::ArenaAllocatorView arena) noexcept;
     void slap (float* x, int n, qlib::core::ArenaAllocatorView arena) noexcept;

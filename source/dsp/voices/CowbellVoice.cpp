@@ -3,6 +3,7 @@
 #include <core/ArenaAllocator.h>
 #include <dsp/common/BlockMath.h>
 #include <dsp/common/FastMath.h>
+#include <dsp/common/HotLoops.h>
 
 #include <algorithm>
 #include <cmath>
@@ -55,7 +56,12 @@ void CowbellVoice::reset()
     bandPass.reset();
 }
 
-void CowbellVoice::processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView)
+void CowbellVoice::processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena)
+{
+    hotloops::run ([&] { renderVoice (block, arena); });
+}
+
+void CowbellVoice::renderVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView)
 {
     const auto c = readControls();
     const auto part = wake.renderedPart (block);

@@ -47,6 +47,9 @@ public:
     [[nodiscard]] static float shapingCapacitance (float snappy) noexcept;
 
 private:
+    /** processVoice's work: run in the build of the hot loops chosen for this processor. */
+    void renderVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena);
+
     struct Controls
     {
         float snappy; // 0..1

@@ -4,6 +4,7 @@
 
 #include <core/ArenaAllocator.h>
 #include <dsp/ReciprocalSqrt.h>
+#include <dsp/common/HotLoops.h>
 
 #include <algorithm>
 #include <cmath>
@@ -106,6 +107,11 @@ void CrashVoice::runComb (float* io, const float* fb, int n, float delay) noexce
 }
 
 void CrashVoice::processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena)
+{
+    hotloops::run ([&] { renderVoice (block, arena); });
+}
+
+void CrashVoice::renderVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena)
 {
     const auto& p = params;
     const auto n = block.getNumSamples();

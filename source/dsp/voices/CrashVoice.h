@@ -60,6 +60,9 @@ public:
     [[nodiscard]] const std::array<float, 256>& getCombMemory() const noexcept { return comb; }
 
 private:
+    /** processVoice's work: run in the build of the hot loops chosen for this processor. */
+    void renderVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena);
+
     using HighPass = qlib::dsp::StateVariableFilter<float, qlib::dsp::StateVariableFilterType::highpass>;
     using LowPass = qlib::dsp::StateVariableFilter<float, qlib::dsp::StateVariableFilterType::lowpass>;
 

@@ -1,13 +1,13 @@
 #include "DrumVoice.h"
 
 #include <dsp/PeakScan.h>
+#include <dsp/common/FlushDenormals.h>
 #include <params/ParameterChanges.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <optional>
 #include <vector>
 
 namespace quenz::dsp
@@ -102,20 +102,60 @@ std::size_t DrumVoice::prepare (double sampleRate, int newMaxBlockSize)
 
 void DrumVoice::process (StepReport& report, const juce::MidiBuffer& midi, int numSamples, int barStep, qlib::core::ArenaAllocatorView arena, bool runEffects)
 {
-    // The audio thread runs with subnormals flushed to zero; so does every other caller (copies in
-    // the editor, offline renders, tests, benchmarks), so a voice sounds and costs the same there.
-    // The processor's callback has turned that on already: reading the control register is cheap,
-    // writing it is not, so it is written only when needed.
-    std::optional<juce::ScopedNoDenormals> noDenormals;
-    if (! juce::FloatVectorOperations::areDenormalsDisabled())
-        noDenormals.emplace();
+    const FlushDenormals flushDenormals;
+    arena.clear();
+    if (! startBlock (report, midi, numSamples, barStep, arena))
+        return;
+    if (runEffects && effects != nullptr)
+    {
+        const auto frame = arena.createFrame();
+        effects->process (buffer, arena);
+    }
+    finishBlock (report, arena);
+}
 
+bool DrumVoice::processUntilLanes (StepReport& report, const juce::MidiBuffer& midi, int numSamples, int barStep, qlib::core::ArenaAllocatorView arena, VoiceLanes& lanes)
+{
+    const FlushDenormals flushDenormals;
+    if (! startBlock (report, midi, numSamples, barStep, arena))
+        return false;
+    if (effects != nullptr)
+        effects->processLaneStage (buffer, arena, lanes, 0);
+    return true;
+}
+
+void DrumVoice::processLaneStage (qlib::core::ArenaAllocatorView arena, VoiceLanes& lanes, int stage)
+{
+    const FlushDenormals flushDenormals;
+    if (effects != nullptr)
+        effects->processLaneStage (buffer, arena, lanes, stage);
+}
+
+void DrumVoice::processAfterLanes (StepReport& report, qlib::core::ArenaAllocatorView arena, VoiceLanes& lanes)
+{
+    const FlushDenormals flushDenormals;
+    if (effects != nullptr)
+    {
+        const auto frame = arena.createFrame();
+        effects->processLaneStage (buffer, arena, lanes, VoiceLanes::numStages);
+    }
+    finishBlock (report, arena);
+}
+
+std::size_t DrumVoice::getLanesHeldBytes() const noexcept
+{
+    // The block itself, and what the chain keeps of it until its lanes have run.
+    return qlib::core::scratchBytes<float> ((std::size_t) maxBlockSize) + (effects != nullptr ? (std::size_t) effects->getLanesHeldBytes() : std::size_t { 0 });
+}
+
+bool DrumVoice::startBlock (StepReport& report, const juce::MidiBuffer& midi, int numSamples, int barStep, qlib::core::ArenaAllocatorView arena)
+{
     // No samples, no time: the voice, its trigger (and a pad hit waiting there) stay as they are.
     if (numSamples <= 0)
     {
         buffer = {};
         report = active ? StepReport { lastHitStep, true } : StepReport { -1, false };
-        return;
+        return false;
     }
 
     // The scratch memory holds a block of the prepared size, so a longer block is cut to it; the
@@ -124,7 +164,6 @@ void DrumVoice::process (StepReport& report, const juce::MidiBuffer& midi, int n
     if (maxBlockSize > 0)
         numSamples = std::min (numSamples, (int) maxBlockSize);
 
-    arena.clear();
     auto* samples = arena.allocate<float> ((std::size_t) numSamples, qlib::core::scratchAlignment);
     if (samples == nullptr)
     {
@@ -132,12 +171,12 @@ void DrumVoice::process (StepReport& report, const juce::MidiBuffer& midi, int n
         buffer = {};
         peak.store (0.0f, std::memory_order_relaxed);
         report = StepReport { -1, false };
-        return;
+        return false;
     }
     buffer = qlib::dsp::BufferView<float> { samples, numSamples };
     buffer.clear();
 
-    const auto wasActive = active;
+    wasActiveBeforeBlock = active;
     processTrigger (buffer, barStep, midi);
 
     if (! active)
@@ -161,7 +200,7 @@ void DrumVoice::process (StepReport& report, const juce::MidiBuffer& midi, int n
         quietSamples = 0;
         peak.store (0.0f, std::memory_order_relaxed);
         report = StepReport { -1, false };
-        return;
+        return false;
     }
 
     idleRefreshChanges = noIdleRefresh;
@@ -169,17 +208,20 @@ void DrumVoice::process (StepReport& report, const juce::MidiBuffer& midi, int n
         const auto frame = arena.createFrame();
         processVoice (buffer, arena);
     }
-    if (runEffects && effects != nullptr)
-    {
-        const auto frame = arena.createFrame();
-        effects->process (buffer, arena);
-    }
+    return true;
+}
+
+void DrumVoice::finishBlock (StepReport& report, qlib::core::ArenaAllocatorView arena)
+{
+    auto* samples = buffer.getWritePointer (0);
+    const auto numSamples = buffer.getNumSamples();
+
     // A voice woken by a hit in this block sounds from the hit's sample: before it the voice was
     // idle, and an idle voice is silent. The model and its chain run over the whole block, as
     // every block (a chain's block-long steps then do not depend on where the hit fell), but
     // circuits and effects start from rest near, not at, zero, and that rest must not leak into
     // the samples before the note.
-    if (const auto hitOffset = getTrigger().earliestPulseOffset; ! wasActive && hitOffset > 0)
+    if (const auto hitOffset = getTrigger().earliestPulseOffset; ! wasActiveBeforeBlock && hitOffset > 0)
         std::fill_n (samples, std::min (hitOffset, numSamples), 0.0f);
 
     // Only the comparisons with holdSamples matter, so a voice retriggered for hours saturates

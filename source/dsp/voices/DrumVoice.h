@@ -183,6 +183,25 @@ public:
     void process (StepReport& report, const juce::MidiBuffer& midi, int numSamples, int barStep, qlib::core::ArenaAllocatorView arena, bool runEffects);
 
     /**
+     * process in calls around the lanes shared with other voices (VoiceLanes), with the effects
+     * run: processUntilLanes renders the block in `buffer`, carved from arena at its fill level
+     * (which it does not empty), up to the chain's work on the lanes of the first stage. It
+     * returns whether the block waits for the other calls; otherwise the voice's block is done
+     * and report written (an idle or empty block). After each run of the lanes,
+     * processLaneStage runs the chain up to its work of the next stage (stages 1 to
+     * VoiceLanes::numStages − 1), in the same arena. Once the lanes of the last stage have run,
+     * processAfterLanes finishes the block as process would, from an arena above everything the
+     * calls before left taken (at most getLanesHeldBytes()), which it may empty: a bad block
+     * settles the voice there.
+     */
+    bool processUntilLanes (StepReport& report, const juce::MidiBuffer& midi, int numSamples, int barStep, qlib::core::ArenaAllocatorView arena, VoiceLanes& lanes);
+    void processLaneStage (qlib::core::ArenaAllocatorView arena, VoiceLanes& lanes, int stage);
+    void processAfterLanes (StepReport& report, qlib::core::ArenaAllocatorView arena, VoiceLanes& lanes);
+
+    /** What the calls before processAfterLanes leave taken from their arena for a block of the prepared size. */
+    [[nodiscard]] std::size_t getLanesHeldBytes() const noexcept;
+
+    /**
      * The voice's five headline parameters (null where it has fewer), fixed when the voice was
      * built: the humanizer jitters them, the randomiser and the voice presets use them.
      */
@@ -267,8 +286,13 @@ protected:
 private:
     void destroyTrigger() noexcept;
     void resetTriggerVoiceAndChain();
+    /** The block up to its effects: trigger, idle refresh or model. Returns whether the block goes on. */
+    bool startBlock (StepReport& report, const juce::MidiBuffer& midi, int numSamples, int barStep, qlib::core::ArenaAllocatorView arena);
+    /** The block after its effects: the silence before a waking hit, the level, the output check. */
+    void finishBlock (StepReport& report, qlib::core::ArenaAllocatorView arena);
 
     bool settling = false;
+    bool wasActiveBeforeBlock = false; // active before this block's trigger ran
     /** The count of parameter changes at the last idleRefresh, none once anything else ran. */
     static constexpr std::uint64_t noIdleRefresh = ~std::uint64_t { 0 };
     std::uint64_t idleRefreshChanges = noIdleRefresh;

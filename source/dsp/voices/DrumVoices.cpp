@@ -25,14 +25,19 @@ std::size_t DrumVoices::prepare (double newSampleRate, int maxBlockSize)
     sampleRate = newSampleRate;
 
     std::size_t largest = 0;
+    std::size_t held = 0;
     for (auto* voice : voices)
     {
         const auto bytes = voice->prepare (newSampleRate, maxBlockSize);
         largest = std::max (largest, bytes);
+        held += voice->getLanesHeldBytes();
         qlib::plugin::log ("Voice {} needs arena bytes: {}", voice->getName(), bytes);
     }
 
     voiceArena.reset (largest + voiceArenaSlackBytes);
+    // Every voice's block and what its chain holds of it while the lanes wait, the lanes' own
+    // scratch, and above all that (from a 64-byte boundary) the room any one voice needs.
+    lanesArena.reset (held + VoiceLanes::scratchBytes (maxBlockSize) + 64 + largest + voiceArenaSlackBytes);
     qlib::plugin::log ("Drum voices arena allocated: {}", voiceArena.getTotalNumBytes());
     return voiceArena.getTotalNumBytes();
 }

@@ -19,6 +19,7 @@
 
 #include <core/ArenaAllocator.h>
 #include <dsp/effects/PlacedObjectBytes.h>
+#include <dsp/effects/VoiceLanes.h>
 #include <parameters/DrumVoicesParams.h>
 
 #include <algorithm>
@@ -68,7 +69,8 @@ public:
 
     /**
      * Prepares every voice in index order, logging each one's scratch need, and sizes the voice
-     * arena to the largest need plus 64 bytes. Message thread. Returns the arena size.
+     * arena to the largest need plus 64 bytes. Sizes the lanes arena for a block of every voice at
+     * once and the largest need above them. Message thread. Returns the voice arena's size.
      */
     std::size_t prepare (double newSampleRate, int maxBlockSize);
 
@@ -80,6 +82,10 @@ public:
     DrumVoicesParams& params;
     qlib::core::ArenaAllocator objectArena { getObjectArenaBytes() };
     qlib::core::ArenaAllocator voiceArena;
+
+    /** The voices' saturation loops side by side, and the arena that holds every voice's block at once for them. */
+    VoiceLanes lanes;
+    qlib::core::ArenaAllocator lanesArena;
 
     // In construction order.
     KickVoiceA kickA { params.kickA, objectArena };

@@ -1,5 +1,6 @@
 #include "HatVoiceA.h"
 
+#include <dsp/common/HotLoops.h>
 #include <core/ArenaAllocator.h>
 
 #include <cmath>
@@ -84,6 +85,11 @@ void HatVoiceA<0>::rectify (const Controls& c, float* samples, int n, [[maybe_un
 }
 
 void HatVoiceA<0>::processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena)
+{
+    hotloops::run ([&] { renderVoice (block, arena); });
+}
+
+void HatVoiceA<0>::renderVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena)
 {
     const auto c = readControls();
     getTrigger().pulseMs = c.pulseWidth;

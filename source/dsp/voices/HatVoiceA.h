@@ -72,6 +72,9 @@ public:
     void renderRectified (float* samples, int n, qlib::core::ArenaAllocatorView arena) noexcept;
 
 private:
+    /** processVoice's work: run in the build of the hot loops chosen for this processor. */
+    void renderVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena);
+
     struct Controls
     {
         float brightness; // Hz

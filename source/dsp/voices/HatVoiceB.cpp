@@ -2,6 +2,7 @@
 
 #include <core/ArenaAllocator.h>
 #include <dsp/ReciprocalSqrt.h>
+#include <dsp/common/HotLoops.h>
 
 #include <algorithm>
 #include <cmath>
@@ -153,6 +154,12 @@ void HatVoiceB<Variant>::renderSource (const Controls& c, float* samples, int n,
 
 template <int Variant>
 void HatVoiceB<Variant>::processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena)
+{
+    hotloops::run ([&] { renderVoice (block, arena); });
+}
+
+template <int Variant>
+void HatVoiceB<Variant>::renderVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena)
 {
     const auto c = readControls();
     auto& trigger = this->getTrigger();

@@ -62,6 +62,9 @@ public:
     [[nodiscard]] Array<TweakParams, 6> getParameterSections() const override;
 
 private:
+    /** processVoice's work: run in the build of the hot loops chosen for this processor. */
+    void renderVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena);
+
     struct Controls
     {
         float brightness; // Hz

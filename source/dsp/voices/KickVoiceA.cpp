@@ -1,6 +1,7 @@
 #include "KickVoiceA.h"
 
 #include <dsp/ReciprocalSqrt.h>
+#include <dsp/common/HotLoops.h>
 
 #include <cmath>
 #include <numbers>
@@ -126,7 +127,12 @@ void KickVoiceA::reset()
     click.reset();
 }
 
-void KickVoiceA::processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView)
+void KickVoiceA::processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena)
+{
+    hotloops::run ([&] { renderVoice (block, arena); });
+}
+
+void KickVoiceA::renderVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView)
 {
     auto* x = block.getWritePointer (0);
     const auto n = block.getNumSamples();

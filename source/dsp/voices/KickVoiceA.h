@@ -122,6 +122,9 @@ public:
     [[nodiscard]] Array<TweakParams, 6> getParameterSections() const override;
 
 private:
+    /** processVoice's work: run in the build of the hot loops chosen for this processor. */
+    void renderVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena);
+
     /** Shaper settled, resonator and click filter at the current settings with cleared states:
         where prepareVoice leaves the voice. */
     void startAtRest() noexcept;

@@ -2,6 +2,7 @@
 
 #include <dsp/ReciprocalSqrt.h>
 #include <dsp/common/FastMath.h>
+#include <dsp/common/HotLoops.h>
 
 #include <algorithm>
 #include <cmath>
@@ -84,6 +85,11 @@ void KickVoiceB::reset()
 }
 
 void KickVoiceB::processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena)
+{
+    hotloops::run ([&] { renderVoice (block, arena); });
+}
+
+void KickVoiceB::renderVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena)
 {
     const auto c = readControls();
     getTrigger().pulseMs = c.pulseWidth; // for pulses queued from the next block on

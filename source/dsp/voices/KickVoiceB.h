@@ -57,6 +57,9 @@ public:
     [[nodiscard]] static float calibratedResonance (float frequency) noexcept;
 
 private:
+    /** processVoice's work: run in the build of the hot loops chosen for this processor. */
+    void renderVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena);
+
     /** Click filter, DC blocks, settled shaper, resonator, envelope and feedback as prepareVoice
         leaves them at the current settings. */
     void startAtRest() noexcept;

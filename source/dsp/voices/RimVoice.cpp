@@ -2,6 +2,7 @@
 
 #include <dsp/ReciprocalSqrt.h>
 #include <dsp/common/FastMath.h>
+#include <dsp/common/HotLoops.h>
 
 #include <algorithm>
 #include <cmath>
@@ -66,7 +67,12 @@ void RimVoice::reset()
     settle();
 }
 
-void RimVoice::processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView)
+void RimVoice::processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena)
+{
+    hotloops::run ([&] { renderVoice (block, arena); });
+}
+
+void RimVoice::renderVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView)
 {
     const auto c = readControls();
     applyControls (c);

@@ -48,6 +48,9 @@ public:
     [[nodiscard]] static float envelopeCapacitance (float snappy) noexcept;
 
 private:
+    /** processVoice's work: run in the build of the hot loops chosen for this processor. */
+    void renderVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena);
+
     /** One resonator with its feedback path. */
     struct Ring
     {

@@ -2,6 +2,7 @@
 
 #include <dsp/common/BlockMath.h>
 #include <dsp/common/FastMath.h>
+#include <dsp/common/HotLoops.h>
 
 #include <algorithm>
 
@@ -238,6 +239,11 @@ void SnareVoiceA::idleRefresh (int numSamples, qlib::core::ArenaAllocatorView ar
 }
 
 void SnareVoiceA::processVoiceRepitched (const qlib::dsp::BufferView<float>& block)
+{
+    hotloops::run ([&] { renderRepitched (block); });
+}
+
+void SnareVoiceA::renderRepitched (const qlib::dsp::BufferView<float>& block)
 {
     const auto arena = getRepitchArena();
     const auto n = block.getNumSamples();

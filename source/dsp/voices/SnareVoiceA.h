@@ -133,6 +133,9 @@ public:
     SnareExtraModes extraModes;
 
 private:
+    /** processVoiceRepitched's work: run in the build of the hot loops chosen for this processor. */
+    void renderRepitched (const qlib::dsp::BufferView<float>& block);
+
     void readNoiseSettings() noexcept;
     void readModeSettings() noexcept;
 

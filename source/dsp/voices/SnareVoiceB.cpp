@@ -1,5 +1,6 @@
 #include "SnareVoiceB.h"
 
+#include <dsp/common/HotLoops.h>
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -147,6 +148,11 @@ void SnareVoiceB::idleRefresh (int numSamples, qlib::core::ArenaAllocatorView ar
 }
 
 void SnareVoiceB::processVoiceRepitched (const qlib::dsp::BufferView<float>& block)
+{
+    hotloops::run ([&] { renderRepitched (block); });
+}
+
+void SnareVoiceB::renderRepitched (const qlib::dsp::BufferView<float>& block)
 {
     const auto arena = getRepitchArena();
     const auto n = block.getNumSamples();

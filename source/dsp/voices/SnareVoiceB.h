@@ -70,6 +70,9 @@ public:
     SnareNoise noise;
 
 private:
+    /** processVoiceRepitched's work: run in the build of the hot loops chosen for this processor. */
+    void renderRepitched (const qlib::dsp::BufferView<float>& block);
+
     void readNoiseSettings() noexcept;
 
     /** Rfb at 1 MOhm, Rg and both capacitors; unchanged values cost no recalculation. */

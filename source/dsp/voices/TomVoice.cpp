@@ -2,6 +2,7 @@
 
 #include <dsp/BlockPieces.h>
 #include <dsp/common/FastMath.h>
+#include <dsp/common/HotLoops.h>
 
 #include <algorithm>
 #include <cmath>
@@ -312,6 +313,12 @@ void TomVoice<Index>::idleRefresh (int, qlib::core::ArenaAllocatorView)
 
 template <int Index>
 void TomVoice<Index>::processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena)
+{
+    hotloops::run ([&] { renderVoice (block, arena); });
+}
+
+template <int Index>
+void TomVoice<Index>::renderVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena)
 {
     const auto part = wake.renderedPart (block);
     const int n = part.getNumSamples();

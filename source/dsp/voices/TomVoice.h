@@ -186,6 +186,9 @@ public:
     [[nodiscard]] double pitchFrequency() const noexcept;
 
 private:
+    /** processVoice's work: run in the build of the hot loops chosen for this processor. */
+    void renderVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena);
+
     [[nodiscard]] tom::Rumble::Controls readRumbleControls() const noexcept;
     [[nodiscard]] float readRumbleLevel() const noexcept;
     void resetVoice (bool resetMakeupSmoothers) noexcept;

@@ -1,6 +1,7 @@
 #include "TonalVoice.h"
 
 #include <dsp/ReciprocalSqrt.h>
+#include <dsp/common/HotLoops.h>
 
 #include <algorithm>
 #include <cmath>
@@ -214,7 +215,12 @@ void TonalVoice::idleRefresh (int, qlib::core::ArenaAllocatorView)
     wake.sleep();
 }
 
-void TonalVoice::processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView)
+void TonalVoice::processVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena)
+{
+    hotloops::run ([&] { renderVoice (block, arena); });
+}
+
+void TonalVoice::renderVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView)
 {
     const auto part = wake.renderedPart (block);
     const int n = part.getNumSamples();

@@ -103,6 +103,9 @@ public:
     [[nodiscard]] TonalModeBank::Tuning readTuning() const noexcept;
 
 private:
+    /** processVoice's work: run in the build of the hot loops chosen for this processor. */
+    void renderVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena);
+
     WakeAtPulse wake;
     TonalModeBank modes;
     TonalPulseShaper pulseShaper;

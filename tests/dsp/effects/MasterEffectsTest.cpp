@@ -31,7 +31,7 @@ using Channels = std::vector<std::vector<float>>;
  * One effect: how to build it on the master parameters, settings under which it works hard, and
  * a glide from those settings to others (no part switching on or off).
  */
-struct EffectCase
+struct MasterEffectCase
 {
     const char* name;
     std::function<std::unique_ptr<VoiceEffect> (MasterEffectsParams&)> make;
@@ -39,12 +39,12 @@ struct EffectCase
     std::function<void (MasterEffectsParams&)> glide;
 };
 
-void PrintTo (const EffectCase& effectCase, std::ostream* os)
+void PrintTo (const MasterEffectCase& effectCase, std::ostream* os)
 {
     *os << effectCase.name;
 }
 
-const EffectCase effectCases[] = {
+const MasterEffectCase masterEffectCases[] = {
     { "filter",
       [] (MasterEffectsParams& p) { return std::make_unique<quenz::dsp::FilterEffect> (p.filter); },
       [] (MasterEffectsParams& p) {
@@ -100,7 +100,7 @@ qlib::dsp::BufferView<float> viewOf (Channels& signal, int start, int numSamples
 /** One copy of the effect on the shared parameters, prepared as a stereo bus for blocks of maxBlockSize. */
 struct BusEffect
 {
-    BusEffect (const EffectCase& effectCase, MasterEffectsParams& params, int maxBlockSize)
+    BusEffect (const MasterEffectCase& effectCase, MasterEffectsParams& params, int maxBlockSize)
         : effect (effectCase.make (params)),
           rig (*effect, { .maxBlockSize = maxBlockSize, .numChannels = 2 })
     {
@@ -110,12 +110,12 @@ struct BusEffect
     EffectRig rig;
 };
 
-struct MasterEffects : ::testing::TestWithParam<EffectCase>
+struct MasterEffects : ::testing::TestWithParam<MasterEffectCase>
 {
     MasterEffectsParams params;
 };
 
-std::string caseName (const ::testing::TestParamInfo<EffectCase>& info)
+std::string masterEffectCaseName (const ::testing::TestParamInfo<MasterEffectCase>& info)
 {
     return info.param.name;
 }
@@ -216,4 +216,4 @@ TEST_P (MasterEffects, SilenceBetweenSoundsPlaysAsWithinOneBlock)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (BusEffects, MasterEffects, ::testing::ValuesIn (effectCases), caseName);
+INSTANTIATE_TEST_SUITE_P (BusEffects, MasterEffects, ::testing::ValuesIn (masterEffectCases), masterEffectCaseName);
