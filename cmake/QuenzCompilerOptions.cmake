@@ -37,11 +37,14 @@ target_link_libraries(quenz_fp INTERFACE quenz_optimisation)
 # the unit tests); JUCE stays uninstrumented and is shared with the release build. -O1 keeps
 # the instrumented compile quick and the reports readable; line tables (-g1) are all a report's
 # stack needs, and cost a fraction of full debug information to compile and link. The tests'
-# own sources compile at -O0, instrumented alike.
+# own sources compile at -O0, instrumented alike, but for their globals: at -O0 every check site
+# of UBSan and every string literal is a global of its own, which AddressSanitizer would pad with
+# a redzone and register at every start, a third of a twin's start-up over some two thousand
+# starts. Overflows of the engine's globals stay checked, in the engine's own build.
 add_library(quenz_sanitize INTERFACE)
 target_compile_options(quenz_sanitize INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g1
-    $<IF:$<BOOL:$<TARGET_PROPERTY:QUENZ_TEST_CODE>>,-O0,-O1>)
+    "$<IF:$<BOOL:$<TARGET_PROPERTY:QUENZ_TEST_CODE>>,-O0;--param=asan-globals=0,-O1>")
 target_link_options(quenz_sanitize INTERFACE -fsanitize=address,undefined)
 
 # Adds every source of a stand-in library in libs/<name> as target qlib_<name>:
