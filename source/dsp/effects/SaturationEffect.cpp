@@ -19,7 +19,6 @@ namespace quenz::dsp
 namespace
 {
     constexpr float shelfCutoffHz = 200.0f;
-    constexpr float shelfK = 1.4142135f; // 1 / Q, Q = 1 / √2
     constexpr float dcBlockerHz = 45.0f;
     constexpr float silenceThreshold = 1.0e-9f;
     constexpr int maxFadeInSamples = 32;
@@ -57,35 +56,6 @@ namespace
 } // namespace
 
 //==============================================================================
-void SaturationEffect::BassShelf::prepare (double sampleRate) noexcept
-{
-    g0 = qlib::dsp::prewarpedTan (shelfCutoffHz, (float) sampleRate);
-}
-
-void SaturationEffect::BassShelf::setGain (float gain) noexcept
-{
-    const float sqrtGain = std::sqrt (gain);
-    const float g = g0 / std::sqrt (sqrtGain);
-    a1 = 1.0f / (1.0f + g * (g + shelfK));
-    a2 = g * a1;
-    a3 = g * a2;
-    kgA1 = (shelfK + g) * a1;
-    m1 = shelfK * sqrtGain;
-    m2 = gain;
-}
-
-float SaturationEffect::BassShelf::processSample (float x) noexcept
-{
-    const float w = x - ic2;
-    const float band = a1 * ic1 + a2 * w;
-    const float low = ic2 + a2 * ic1 + a3 * w;
-    const float high = a1 * w - kgA1 * ic1;
-    ic1 = 2.0f * band - ic1;
-    ic2 = 2.0f * low - ic2;
-    return high + m1 * band + m2 * low;
-}
-
-//==============================================================================
 SaturationEffect::SaturationEffect (const SaturationParams& saturationParams)
     : params (saturationParams)
 {
@@ -115,8 +85,8 @@ SaturationEffect::~SaturationEffect() = default;
 
 std::size_t SaturationEffect::scratchBytesFor (int numSamples) const noexcept
 {
-    // The amount at twice the rate, the dry copy, and one gain buffer at a time.
-    return qlib::core::scratchBytes<float> (2 * (std::size_t) numSamples) + 2 * qlib::core::scratchBytes<float> ((std::size_t) numSamples);
+    // The amount at twice the rate, the dry copy, the make-up and bass gains, and one more gain buffer at a time.
+    return qlib::core::scratchBytes<float> (2 * (std::size_t) numSamples) + 4 * qlib::core::scratchBytes<float> ((std::size_t) numSamples);
 }
 
 std::uint64_t SaturationEffect::prepare (double newSampleRate, int newMaxBlockSize)
@@ -134,7 +104,7 @@ std::uint64_t SaturationEffect::prepare (double newSampleRate, int newMaxBlockSi
         smoother->prepare (sampleRate, maxBlockSize, false);
     bassGain.prepare (sampleRate, maxBlockSize, false);
 
-    shelf.prepare (sampleRate);
+    shelf.g0 = qlib::dsp::prewarpedTan (shelfCutoffHz, (float) sampleRate);
     shelf.clear();
     shelf.setGain (bassGain.getCurrentValue());
 
@@ -232,8 +202,8 @@ void SaturationEffect::processAfterLanes (const qlib::dsp::BufferView<float>&, q
 
 std::uint64_t SaturationEffect::getLanesHeldBytes() const
 {
-    // The amount at twice the rate and the dry copy.
-    return qlib::core::scratchBytes<float> (2 * (std::size_t) maxBlockSize) + qlib::core::scratchBytes<float> ((std::size_t) maxBlockSize);
+    // The amount at twice the rate, the dry copy and the make-up and bass gains.
+    return qlib::core::scratchBytes<float> (2 * (std::size_t) maxBlockSize) + 3 * qlib::core::scratchBytes<float> ((std::size_t) maxBlockSize);
 }
 
 void SaturationEffect::processPiece (const qlib::dsp::BufferView<float>& piece, qlib::core::ArenaAllocatorView arena) noexcept
@@ -248,7 +218,7 @@ bool SaturationEffect::open (const qlib::dsp::BufferView<float>& piece, qlib::co
 {
     const int n = piece.getNumSamples();
     const int m = 2 * n;
-    if (! qlib::dsp::scratchPiecesFit (arena, { m, n, n }))
+    if (! qlib::dsp::scratchPiecesFit (arena, { m, n, n, n, n }))
         return false;
 
     saturation.process (m, arena);
@@ -269,6 +239,19 @@ bool SaturationEffect::open (const qlib::dsp::BufferView<float>& piece, qlib::co
     filtersCleared = false;
     float* x = piece.getWritePointer (0);
     float* dry = arena.allocate<float> ((std::size_t) n, qlib::core::scratchAlignment);
+    // The gains of the loop's tail, taken now and held with the dry copy until it has run.
+    makeUpGain.process (n, arena);
+    bassGain.process (n, arena);
+    const bool bassGainMoves = bassGain.isSmoothing();
+    if (! bassGainMoves)
+        shelf.setGain (bassGain.getCurrentValue());
+    loopTail = {
+        .makeUp = makeUpGain.getSmoothedBuffer(),
+        .bassGains = bassGainMoves ? bassGain.getSmoothedBuffer() : nullptr,
+        .shelf = &shelf,
+        .dcState = &dcState,
+        .dcCoefficient = dcCoefficient,
+    };
     {
         const auto frame = arena.createFrame();
         dryGain.process (off ? 1.0f : 0.0f, n, arena);
@@ -303,6 +286,7 @@ saturationloop::LoopPiece SaturationEffect::loopPiece() noexcept
         .numSamples = openPiece.numSamples,
         .amounts = saturation.isSmoothing() ? saturation.getSmoothedBuffer() : nullptr,
         .amount = saturation.getCurrentValue(),
+        .tail = &loopTail,
     };
 }
 
@@ -314,13 +298,8 @@ void SaturationEffect::close (qlib::core::ArenaAllocatorView arena) noexcept
     const bool off = openPiece.off;
     openPiece = {};
 
-    {
-        const auto frame = arena.createFrame();
-        makeUpGain.process (n, arena);
-        multiply (x, makeUpGain.getSmoothedBuffer(), n);
-    }
     // Gate the tail: what stays below this is rounding noise of the blocker, not sound.
-    if (runShelfAndDcBlocker (x, n, arena) < silenceThreshold)
+    if (loopTail.largest < silenceThreshold)
         std::fill_n (x, n, 0.0f);
 
     {
@@ -339,37 +318,6 @@ void SaturationEffect::close (qlib::core::ArenaAllocatorView arena) noexcept
 
     for (int i = 0; i < n; ++i)
         x[i] += dry[i];
-}
-
-float SaturationEffect::runShelfAndDcBlocker (float* samples, int numSamples, qlib::core::ArenaAllocatorView arena) noexcept
-{
-    // Both are recursions bound by their latency; in one loop they overlap.
-    const auto frame = arena.createFrame();
-    bassGain.process (numSamples, arena);
-    const bool gainMoves = bassGain.isSmoothing();
-    const float* gains = bassGain.getSmoothedBuffer();
-    if (! gainMoves)
-        shelf.setGain (bassGain.getCurrentValue());
-
-    auto s = shelf; // local copies keep the coefficients and states in registers
-    const double c = dcCoefficient;
-    double dc = dcState;
-    float largest = 0.0f;
-    for (int i = 0; i < numSamples; ++i)
-    {
-        if (gainMoves)
-            s.setGain (gains[i]);
-        const float x = s.processSample (samples[i]);
-
-        // A one-pole topology-preserving high-pass: y is the input less its low-passed part.
-        const double y = (x - dc) * c;
-        dc = 2.0 * (x - y) - dc;
-        samples[i] = (float) y;
-        largest = std::max (largest, std::abs (samples[i]));
-    }
-    shelf = s;
-    dcState = dc;
-    return largest;
 }
 
 AmountParameters SaturationEffect::getAmountParameters() const

@@ -32,11 +32,12 @@ namespace quenz::dsp
  * that state, with its dry and wet gains set for the present amount.
  *
  * Works on channel 0 (voice chains are mono). Scratch: the amount at the oversampled rate, a dry
- * copy and one smoothed-gain buffer at a time.
+ * copy, the make-up and bass gains, and one more smoothed-gain buffer at a time.
  *
  * On lanes (processUntilLanes), a block no longer than prepared stops before its loop, which
- * joins those of other voices in SaturationLanes; processAfterLanes finishes it. The amount and
- * the dry copy stay taken from the arena in between (getLanesHeldBytes).
+ * joins those of other voices in SaturationLanes with its make-up, shelf and DC blocker;
+ * processAfterLanes finishes it. The amount, the dry copy and the two gains stay taken from the
+ * arena in between (getLanesHeldBytes).
  */
 class SaturationEffect final : public VoiceEffect
 {
@@ -59,24 +60,6 @@ public:
     [[nodiscard]] Array<TweakParams, 6> getParameterSection() const override;
 
 private:
-    /** The second-order state-variable low shelf behind the loop, in single precision. */
-    struct BassShelf
-    {
-        float g0 = 0.0f; // tan (π cutoff / fs)
-        float ic1 = 0.0f, ic2 = 0.0f; // integrator states
-
-        // Coefficients for one gain:
-        float a1 = 1.0f, a2 = 0.0f, a3 = 0.0f, kgA1 = 0.0f, m1 = 0.0f, m2 = 1.0f;
-
-        void prepare (double sampleRate) noexcept;
-        void clear() noexcept { ic1 = ic2 = 0.0f; }
-
-        /** Coefficients for a shelf of linear gain gain at DC (1 at high frequencies). */
-        void setGain (float gain) noexcept;
-
-        [[nodiscard]] float processSample (float x) noexcept;
-    };
-
     /** A piece between the steps before the loop and those after it. */
     struct OpenPiece
     {
@@ -88,19 +71,18 @@ private:
 
     void processPiece (const qlib::dsp::BufferView<float>& piece, qlib::core::ArenaAllocatorView arena) noexcept;
     /**
-     * The steps before the loop: the amount, the self-bypass, the dry copy, bias and drive.
-     * Returns whether the piece now waits for its loop (in openPiece), taking the amount's and the
-     * dry copy's scratch for it; otherwise the piece is done.
+     * The steps before the loop: the amount, the self-bypass, the dry copy, bias and drive, and
+     * the make-up and bass gains the loop's tail takes (loopTail). Returns whether the piece now
+     * waits for its loop (in openPiece), taking the scratch of the amount, the dry copy and the two
+     * gains for it; otherwise the piece is done.
      */
     bool open (const qlib::dsp::BufferView<float>& piece, qlib::core::ArenaAllocatorView arena) noexcept;
     /** The open piece as the loop takes it: upsampling, the loop at the doubled rate and downsampling. */
     [[nodiscard]] saturationloop::LoopPiece loopPiece() noexcept;
-    /** The steps after the loop: make-up, shelf and DC blocker, wet gain, fade-in and the dry mix. */
+    /** The steps after the loop and its tail (make-up, shelf and DC blocker): the gate, wet gain, fade-in and the dry mix. */
     void close (qlib::core::ArenaAllocatorView arena) noexcept;
     /** full: also snaps the amount and sets the dry and wet gains for it (every reset but the effect's own). */
     void resetState (bool full) noexcept;
-    /** The bass shelf and then the DC blocker, in one pass; returns the largest magnitude of the result. */
-    float runShelfAndDcBlocker (float* samples, int numSamples, qlib::core::ArenaAllocatorView arena) noexcept;
     [[nodiscard]] std::size_t scratchBytesFor (int numSamples) const noexcept;
 
     const SaturationParams& params;
@@ -117,7 +99,8 @@ private:
     qlib::dsp::SmoothedBufferValue<float> bias; // 0.03 v²
     qlib::dsp::SmoothedBufferValue<float, qlib::dsp::ValueSmoothingTypes::Multiplicative> bassGain; // the shelf's DC gain
 
-    BassShelf shelf;
+    saturationloop::BassShelf shelf;
+    saturationloop::LoopTail loopTail; // the open piece's make-up, shelf and DC blocker
     double sampleRate = 44100.0;
 
     // The 45 Hz DC blocker runs in double precision: it takes off an offset of up to about 1 (the

@@ -124,15 +124,20 @@ void SaturationLanes::runPadded (const LoopPiece* pieces, int count, int width, 
     std::fill_n (silence, numSamples, 0.0f);
 
     // The spare lanes run one idle loop over silence, its output written back over the silence
-    // sample by sample once every lane has read that sample, and its state thrown away.
+    // sample by sample once every lane has read that sample, and its state thrown away. From
+    // silence, the loop and its tail give silence (the make-up gain read from it too).
     auto idleLoop = *pieces[0].hysteresis;
     idleLoop.clear();
     auto idleFilters = *pieces[0].filters;
     idleFilters.clear();
+    auto idleShelf = *pieces[0].tail->shelf;
+    idleShelf.clear();
+    double idleDcState = 0.0;
+    saturationloop::LoopTail idleTail { .makeUp = silence, .shelf = &idleShelf, .dcState = &idleDcState, .dcCoefficient = pieces[0].tail->dcCoefficient };
     std::array<LoopPiece, maxLanes> group {};
     std::copy_n (pieces, count, group.begin());
     for (int k = count; k < width; ++k)
-        group[(std::size_t) k] = { &idleLoop, &idleFilters, silence, numSamples, nullptr, pieces[0].amount };
+        group[(std::size_t) k] = { &idleLoop, &idleFilters, silence, numSamples, nullptr, pieces[0].amount, &idleTail };
     kernelFor (width) (group.data());
 }
 } // namespace quenz::dsp

@@ -11,8 +11,8 @@
 namespace quenz::dsp
 {
 /**
- * The saturation loops of several voices, run side by side: one voice per lane of a vector of
- * doubles. The loop is a long chain of dependent steps per voice; in lanes, the steps of two,
+ * The saturation loops of several voices, run side by side with what follows them (their
+ * make-up, bass shelf and DC blocker): one voice per lane of a vector of doubles. The loop is a long chain of dependent steps per voice; in lanes, the steps of two,
  * four or eight voices go through the same instructions. Each lane keeps its own voice's state
  * and settings and gives, bit for bit, the voice's output alone (SaturationLoop.h).
  *

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -7,7 +8,8 @@
 
 /**
  * The saturation's hysteresis loop at twice the sample rate, with the half-band filters around
- * it, written once for one voice and for several voices side by side (SaturationLanes).
+ * it and the make-up gain, bass shelf and DC blocker after it, written once for one voice and for
+ * several voices side by side (SaturationLanes).
  *
  * Every function here is a template over its number types: double and float for one voice, or
  * vectors of the compiler's vector extension holding one voice per lane. A lane does the same
@@ -486,9 +488,86 @@ template <typename D, typename F, typename ParametersAt>
     return y;
 }
 
+//==============================================================================
+inline constexpr float shelfK = 1.4142135f; // 1 / Q of the bass shelf, Q = 1 / √2
+
+/** sqrt lane for lane (for one voice, std::sqrt): correctly rounded either way. */
+template <typename F>
+[[nodiscard, gnu::always_inline]] inline F squareRoot (F x) noexcept
+{
+    if constexpr (std::is_arithmetic_v<F>)
+    {
+        return std::sqrt (x);
+    }
+    else
+    {
+        for (int k = 0; k < (int) (sizeof (F) / sizeof (x[0])); ++k)
+            x[k] = std::sqrt (x[k]);
+        return x;
+    }
+}
+
+/** The second-order state-variable low shelf behind the loop, in single precision. */
+template <typename F>
+struct BassShelfOf
+{
+    F g0 {}; // tan (π cutoff / fs)
+    F ic1 {}, ic2 {}; // integrator states
+
+    // Coefficients for one gain:
+    F a1 = splat<F> (1.0f), a2 {}, a3 {}, kgA1 {}, m1 {}, m2 = splat<F> (1.0f);
+
+    /** Every field, for moving voices' shelves into lanes and back. */
+    static constexpr std::array<F BassShelfOf::*, 9> fields { &BassShelfOf::g0, &BassShelfOf::ic1, &BassShelfOf::ic2, &BassShelfOf::a1, &BassShelfOf::a2,
+                                                              &BassShelfOf::a3, &BassShelfOf::kgA1, &BassShelfOf::m1, &BassShelfOf::m2 };
+
+    void clear() noexcept { ic1 = ic2 = F {}; }
+
+    /** Coefficients for a shelf of linear gain gain at DC (1 at high frequencies). */
+    [[gnu::always_inline]] void setGain (F gain) noexcept
+    {
+        const F sqrtGain = squareRoot (gain);
+        const F g = g0 / squareRoot (sqrtGain);
+        a1 = 1.0f / (1.0f + g * (g + shelfK));
+        a2 = g * a1;
+        a3 = g * a2;
+        kgA1 = (shelfK + g) * a1;
+        m1 = shelfK * sqrtGain;
+        m2 = gain;
+    }
+
+    [[nodiscard, gnu::always_inline]] F processSample (F x) noexcept
+    {
+        const F w = x - ic2;
+        const F band = a1 * ic1 + a2 * w;
+        const F low = ic2 + a2 * ic1 + a3 * w;
+        const F high = a1 * w - kgA1 * ic1;
+        ic1 = 2.0f * band - ic1;
+        ic2 = 2.0f * low - ic2;
+        return high + m1 * band + m2 * low;
+    }
+};
+
+using BassShelf = BassShelfOf<float>;
+
+/**
+ * What follows the loop in a voice's saturation, run in the same lanes: the make-up gain, the
+ * bass shelf and the DC blocker (a one-pole high-pass in double precision), both recursions
+ * bound by their latency.
+ */
+struct LoopTail
+{
+    const float* makeUp = nullptr; // the make-up gain at each sample
+    const float* bassGains = nullptr; // the shelf's gain at each sample while it moves, else null
+    BassShelf* shelf = nullptr; // set for the block's gain while it holds still
+    double* dcState = nullptr;
+    double dcCoefficient = 1.0; // 1 / (1 + g)
+    float largest = 0.0f; // out: the largest magnitude of the result
+};
+
 /**
  * One voice's block for the loop: its state, its samples (the loop's input, replaced by its
- * output) and its amount.
+ * output) and its amount, and what follows the loop.
  */
 struct LoopPiece
 {
@@ -498,6 +577,7 @@ struct LoopPiece
     int numSamples = 0;
     const float* amounts = nullptr; // the amount at each oversampled sample while it moves, else null
     float amount = 0.0f; // the amount of the whole block while it holds still
+    LoopTail* tail = nullptr;
 };
 
 /** A V whose lane k is get (k); for one lane, get (0). */
@@ -527,10 +607,66 @@ template <int N, typename V>
         return v[k];
 }
 
+/** The tails (LoopTail) of N voices' blocks of one length side by side, after their loops. */
+template <int N>
+[[gnu::always_inline]] inline void runTail (const LoopPiece* pieces) noexcept
+{
+    using D = typename Lanes<N>::Doubles;
+    using F = typename Lanes<N>::Floats;
+
+    BassShelfOf<F> shelf;
+    for (std::size_t f = 0; f < BassShelf::fields.size(); ++f)
+        shelf.*BassShelfOf<F>::fields[f] = gatherLanes<F, N> ([&] (int k) { return pieces[k].tail->shelf->*BassShelf::fields[f]; });
+    const D c = gatherLanes<D, N> ([pieces] (int k) { return pieces[k].tail->dcCoefficient; });
+    D dc = gatherLanes<D, N> ([pieces] (int k) { return *pieces[k].tail->dcState; });
+    F largest {};
+
+    bool gainMoves = false;
+    for (int k = 0; k < N; ++k)
+        gainMoves = gainMoves || pieces[k].tail->bassGains != nullptr;
+    // A lane whose gain holds still keeps the coefficients of its gain: the same at every sample.
+    const F steadyGains = gatherLanes<F, N> ([pieces] (int k) { return pieces[k].tail->shelf->m2; });
+
+    const int numSamples = pieces[0].numSamples;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (gainMoves)
+            shelf.setGain (gatherLanes<F, N> ([&] (int k) { return pieces[k].tail->bassGains != nullptr ? pieces[k].tail->bassGains[i] : laneOf<N> (steadyGains, k); }));
+        const F x = gatherLanes<F, N> ([&] (int k) { return pieces[k].samples[i] * pieces[k].tail->makeUp[i]; });
+        const F shelved = shelf.processSample (x);
+
+        // A one-pole topology-preserving high-pass: y is the input less its low-passed part.
+        const D xd = toDoubles<D> (shelved);
+        const D y = (xd - dc) * c;
+        dc = 2.0 * (xd - y) - dc;
+        const F out = toFloats<F> (y);
+        for (int k = 0; k < N; ++k)
+            pieces[k].samples[i] = laneOf<N> (out, k);
+        if constexpr (N == 1)
+        {
+            largest = std::max (largest, std::abs (out));
+        }
+        else
+        {
+            const F size = (F) ((MaskOf<F>) out & splat<MaskOf<F>> (0x7FFFFFFF));
+            largest = pick (largest < size, size, largest);
+        }
+    }
+
+    for (int k = 0; k < N; ++k)
+    {
+        auto& tail = *pieces[k].tail;
+        for (std::size_t f = 0; f < BassShelf::fields.size(); ++f)
+            tail.shelf->*BassShelf::fields[f] = laneOf<N> (shelf.*BassShelfOf<F>::fields[f], k);
+        *tail.dcState = laneOf<N> (dc, k);
+        tail.largest = laneOf<N> (largest, k);
+    }
+}
+
 /**
  * The loop over N voices' blocks of one length side by side, voice k in lane k: each voice's
  * state goes into its lane, every sample runs through all lanes at once, and each voice's state
- * comes back out, settled, at the end. N = 1 is the loop of one voice.
+ * comes back out, settled, at the end; then their tails (runTail). N = 1 is the loop of one voice.
  */
 template <int N>
 [[gnu::always_inline]] inline void runLoop (const LoopPiece* pieces) noexcept
@@ -609,6 +745,8 @@ template <int N>
         f.downDelay = laneOf<N> (filters.downDelay, k);
         f.snapToZero();
     }
+
+    runTail<N> (pieces);
 }
 
 /** runLoop for one voice, out of line: the saturation's own loop and the lanes' narrowest kernel. */
