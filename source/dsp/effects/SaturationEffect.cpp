@@ -246,7 +246,8 @@ bool SaturationEffect::open (const qlib::dsp::BufferView<float>& piece, qlib::co
     if (! bassGainMoves)
         shelf.setGain (bassGain.getCurrentValue());
     loopTail = {
-        .makeUp = makeUpGain.getSmoothedBuffer(),
+        .makeUps = makeUpGain.isSmoothing() ? makeUpGain.getSmoothedBuffer() : nullptr,
+        .makeUpValue = makeUpGain.getCurrentValue(),
         .bassGains = bassGainMoves ? bassGain.getSmoothedBuffer() : nullptr,
         .shelf = &shelf,
         .dcState = &dcState,

@@ -125,7 +125,7 @@ void SaturationLanes::runPadded (const LoopPiece* pieces, int count, int width, 
 
     // The spare lanes run one idle loop over silence, its output written back over the silence
     // sample by sample once every lane has read that sample, and its state thrown away. From
-    // silence, the loop and its tail give silence (the make-up gain read from it too).
+    // silence, the loop and its tail (its make-up gain 0) give silence.
     auto idleLoop = *pieces[0].hysteresis;
     idleLoop.clear();
     auto idleFilters = *pieces[0].filters;
@@ -133,7 +133,7 @@ void SaturationLanes::runPadded (const LoopPiece* pieces, int count, int width, 
     auto idleShelf = *pieces[0].tail->shelf;
     idleShelf.clear();
     double idleDcState = 0.0;
-    saturationloop::LoopTail idleTail { .makeUp = silence, .shelf = &idleShelf, .dcState = &idleDcState, .dcCoefficient = pieces[0].tail->dcCoefficient };
+    saturationloop::LoopTail idleTail { .makeUpValue = 0.0f, .shelf = &idleShelf, .dcState = &idleDcState, .dcCoefficient = pieces[0].tail->dcCoefficient };
     std::array<LoopPiece, maxLanes> group {};
     std::copy_n (pieces, count, group.begin());
     for (int k = count; k < width; ++k)

@@ -557,7 +557,8 @@ using BassShelf = BassShelfOf<float>;
  */
 struct LoopTail
 {
-    const float* makeUp = nullptr; // the make-up gain at each sample
+    const float* makeUps = nullptr; // the make-up gain at each sample while it moves, else null
+    float makeUpValue = 1.0f; // the make-up gain of the whole block while it holds still
     const float* bassGains = nullptr; // the shelf's gain at each sample while it moves, else null
     BassShelf* shelf = nullptr; // set for the block's gain while it holds still
     double* dcState = nullptr;
@@ -607,41 +608,57 @@ template <int N, typename V>
         return v[k];
 }
 
-/** The tails (LoopTail) of N voices' blocks of one length side by side, after their loops. */
+/**
+ * The tails (LoopTail) of N voices' blocks of one length side by side, sample by sample as the
+ * loop gives them: their states go into the lanes when made, and back out in store.
+ */
 template <int N>
-[[gnu::always_inline]] inline void runTail (const LoopPiece* pieces) noexcept
+struct TailLanes
 {
     using D = typename Lanes<N>::Doubles;
     using F = typename Lanes<N>::Floats;
 
+    const LoopPiece* pieces;
     BassShelfOf<F> shelf;
-    for (std::size_t f = 0; f < BassShelf::fields.size(); ++f)
-        shelf.*BassShelfOf<F>::fields[f] = gatherLanes<F, N> ([&] (int k) { return pieces[k].tail->shelf->*BassShelf::fields[f]; });
-    const D c = gatherLanes<D, N> ([pieces] (int k) { return pieces[k].tail->dcCoefficient; });
-    D dc = gatherLanes<D, N> ([pieces] (int k) { return *pieces[k].tail->dcState; });
+    D c {};
+    D dc {};
     F largest {};
+    F steadyMakeUps {}; // each lane's make-up gain while it holds still
+    F steadyGains {}; // each lane's shelf gain while it holds still
+    bool makeUpMoves = false; // in some lane
+    bool gainMoves = false; // in some lane
 
-    bool gainMoves = false;
-    for (int k = 0; k < N; ++k)
-        gainMoves = gainMoves || pieces[k].tail->bassGains != nullptr;
-    // A lane whose gain holds still keeps the coefficients of its gain: the same at every sample.
-    const F steadyGains = gatherLanes<F, N> ([pieces] (int k) { return pieces[k].tail->shelf->m2; });
+    [[gnu::always_inline]] explicit TailLanes (const LoopPiece* lanePieces) noexcept
+        : pieces (lanePieces)
+    {
+        for (std::size_t f = 0; f < BassShelf::fields.size(); ++f)
+            shelf.*BassShelfOf<F>::fields[f] = gatherLanes<F, N> ([&] (int k) { return pieces[k].tail->shelf->*BassShelf::fields[f]; });
+        c = gatherLanes<D, N> ([this] (int k) { return pieces[k].tail->dcCoefficient; });
+        dc = gatherLanes<D, N> ([this] (int k) { return *pieces[k].tail->dcState; });
+        steadyMakeUps = gatherLanes<F, N> ([this] (int k) { return pieces[k].tail->makeUpValue; });
+        // A lane whose gain holds still keeps the coefficients of its gain: the same at every sample.
+        steadyGains = shelf.m2;
+        for (int k = 0; k < N; ++k)
+        {
+            makeUpMoves = makeUpMoves || pieces[k].tail->makeUps != nullptr;
+            gainMoves = gainMoves || pieces[k].tail->bassGains != nullptr;
+        }
+    }
 
-    const int numSamples = pieces[0].numSamples;
-    for (int i = 0; i < numSamples; ++i)
+    /** Sample i of the loop's output in every lane, through the tail. */
+    [[nodiscard, gnu::always_inline]] F processSample (F y, int i) noexcept
     {
         if (gainMoves)
             shelf.setGain (gatherLanes<F, N> ([&] (int k) { return pieces[k].tail->bassGains != nullptr ? pieces[k].tail->bassGains[i] : laneOf<N> (steadyGains, k); }));
-        const F x = gatherLanes<F, N> ([&] (int k) { return pieces[k].samples[i] * pieces[k].tail->makeUp[i]; });
-        const F shelved = shelf.processSample (x);
+        const F makeUp = makeUpMoves ? gatherLanes<F, N> ([&] (int k) { return pieces[k].tail->makeUps != nullptr ? pieces[k].tail->makeUps[i] : laneOf<N> (steadyMakeUps, k); })
+                                     : steadyMakeUps;
+        const F shelved = shelf.processSample (y * makeUp);
 
         // A one-pole topology-preserving high-pass: y is the input less its low-passed part.
-        const D xd = toDoubles<D> (shelved);
-        const D y = (xd - dc) * c;
-        dc = 2.0 * (xd - y) - dc;
-        const F out = toFloats<F> (y);
-        for (int k = 0; k < N; ++k)
-            pieces[k].samples[i] = laneOf<N> (out, k);
+        const D x = toDoubles<D> (shelved);
+        const D high = (x - dc) * c;
+        dc = 2.0 * (x - high) - dc;
+        const F out = toFloats<F> (high);
         if constexpr (N == 1)
         {
             largest = std::max (largest, std::abs (out));
@@ -651,22 +668,27 @@ template <int N>
             const F size = (F) ((MaskOf<F>) out & splat<MaskOf<F>> (0x7FFFFFFF));
             largest = pick (largest < size, size, largest);
         }
+        return out;
     }
 
-    for (int k = 0; k < N; ++k)
+    [[gnu::always_inline]] void store() const noexcept
     {
-        auto& tail = *pieces[k].tail;
-        for (std::size_t f = 0; f < BassShelf::fields.size(); ++f)
-            tail.shelf->*BassShelf::fields[f] = laneOf<N> (shelf.*BassShelfOf<F>::fields[f], k);
-        *tail.dcState = laneOf<N> (dc, k);
-        tail.largest = laneOf<N> (largest, k);
+        for (int k = 0; k < N; ++k)
+        {
+            auto& tail = *pieces[k].tail;
+            for (std::size_t f = 0; f < BassShelf::fields.size(); ++f)
+                tail.shelf->*BassShelf::fields[f] = laneOf<N> (shelf.*BassShelfOf<F>::fields[f], k);
+            *tail.dcState = laneOf<N> (dc, k);
+            tail.largest = laneOf<N> (largest, k);
+        }
     }
-}
+};
 
 /**
  * The loop over N voices' blocks of one length side by side, voice k in lane k: each voice's
  * state goes into its lane, every sample runs through all lanes at once, and each voice's state
- * comes back out, settled, at the end; then their tails (runTail). N = 1 is the loop of one voice.
+ * comes back out, settled, at the end; each output sample goes on through the voice's tail
+ * (TailLanes) as it comes. N = 1 is the loop of one voice.
  */
 template <int N>
 [[gnu::always_inline]] inline void runLoop (const LoopPiece* pieces) noexcept
@@ -702,12 +724,14 @@ template <int N>
     }
     filters.downDelay = filterLanes ([] (const HalfBandFilters& f) { return f.downDelay; });
 
+    TailLanes<N> tail { pieces };
+
     const int numSamples = pieces[0].numSamples;
     const auto run = [&] (auto&& parametersAt) __attribute__ ((always_inline)) {
         for (int i = 0; i < numSamples; ++i)
         {
             const F x = gatherLanes<F, N> ([&] (int k) { return pieces[k].samples[i]; });
-            const F y = oversampledSample (x, i, loop, filters, parametersAt);
+            const F y = tail.processSample (oversampledSample (x, i, loop, filters, parametersAt), i);
             for (int k = 0; k < N; ++k)
                 pieces[k].samples[i] = laneOf<N> (y, k);
         }
@@ -745,8 +769,7 @@ template <int N>
         f.downDelay = laneOf<N> (filters.downDelay, k);
         f.snapToZero();
     }
-
-    runTail<N> (pieces);
+    tail.store();
 }
 
 /** runLoop for one voice, out of line: the saturation's own loop and the lanes' narrowest kernel. */
