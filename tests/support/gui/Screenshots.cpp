@@ -4,9 +4,13 @@
 #include <gui/Quenz_Editor.h>
 #include <gui/Tooltip.h>
 
+#include <png.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <typeinfo>
+#include <vector>
 
 namespace quenz::test
 {
@@ -102,14 +106,75 @@ juce::Image paint_window (juce::Component& window)
     return window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
 }
 
+namespace
+{
+    /**
+     * The image's rows as JUCE's PNG writer gives them (RGB, or RGBA with the alpha divided
+     * out), for writing them with fast settings.
+     */
+    std::vector<std::uint8_t> png_rows (const juce::Image& image)
+    {
+        const auto width = image.getWidth();
+        const auto alpha = image.hasAlphaChannel();
+        const auto channels = alpha ? 4 : 3;
+        std::vector<std::uint8_t> rows ((std::size_t) (width * image.getHeight() * channels));
+        const juce::Image::BitmapData pixels { image, juce::Image::BitmapData::readOnly };
+        auto* out = rows.data();
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                auto p = pixels.getPixelColour (x, y);
+                *out++ = p.getRed();
+                *out++ = p.getGreen();
+                *out++ = p.getBlue();
+                if (alpha)
+                    *out++ = p.getAlpha();
+            }
+        return rows;
+    }
+
+    /** Writes rows of png_rows as a PNG file; false when libpng fails (the file may be partial). */
+    bool write_png (std::FILE* file, const std::uint8_t* rows, int width, int height, bool alpha)
+    {
+        auto* png = png_create_write_struct (PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        if (png == nullptr)
+            return false;
+        auto* info = png_create_info_struct (png);
+        if (info == nullptr || setjmp (png_jmpbuf (png)) != 0)
+        {
+            png_destroy_write_struct (&png, info != nullptr ? &info : nullptr);
+            return false;
+        }
+        png_init_io (png, file);
+        // A picture to look at, written hundreds of times per run: the fastest compression and
+        // one cheap filter, in place of the default's adaptive choice among all filters per row.
+        png_set_compression_level (png, 1);
+        png_set_filter (png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+        png_set_IHDR (png, info, (png_uint_32) width, (png_uint_32) height, 8, alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+                      PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+        png_write_info (png, info);
+        const auto stride = (std::size_t) width * (alpha ? 4u : 3u);
+        for (int y = 0; y < height; ++y)
+            png_write_row (png, rows + (std::size_t) y * stride);
+        png_write_end (png, info);
+        png_destroy_write_struct (&png, &info);
+        return true;
+    }
+} // namespace
+
 juce::File save_screenshot (const juce::Image& image, const juce::String& name)
 {
     const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("screenshots");
     folder.createDirectory();
     const auto file = folder.getChildFile (name + ".png");
     file.deleteFile();
-    juce::FileOutputStream stream { file };
-    juce::PNGImageFormat().writeImageToStream (image, stream);
+    const auto rows = png_rows (image);
+    if (auto* out = std::fopen (file.getFullPathName().toRawUTF8(), "wb"))
+    {
+        const bool written = write_png (out, rows.data(), image.getWidth(), image.getHeight(), image.hasAlphaChannel());
+        if (std::fclose (out) != 0 || ! written)
+            file.deleteFile();
+    }
     return file;
 }
 
