@@ -59,17 +59,19 @@ struct StateVariableCoefficients
 /**
  * One step of the state-variable section with integrator states s1 and s2; returns the output of
  * the given type. Exposed so that owners of many sections (a cascade with states of its own) run
- * the same arithmetic.
+ * the same arithmetic. The coefficients are a StateVariableCoefficients<T> or any struct with
+ * the same members: with GCC vectors for T (and the coefficients) sections run side by side, one
+ * per lane, each lane stepping as the scalar section does.
  */
-template <StateVariableFilterType type, typename T>
-[[nodiscard]] inline T processStateVariableSample (const StateVariableCoefficients<T>& c, T x, T& s1, T& s2) noexcept
+template <StateVariableFilterType type, typename Coefficients, typename T>
+[[nodiscard]] inline T processStateVariableSample (const Coefficients& c, T x, T& s1, T& s2) noexcept
 {
     const T u = x - s2;
     const T band = c.a1 * s1 + c.a2 * u;
     const T low = s2 + c.a2 * s1 + c.a3 * u;
     const T high = c.a1 * u - c.ka * s1;
-    s1 = T (2) * band - s1;
-    s2 = T (2) * low - s2;
+    s1 = 2.0f * band - s1;
+    s2 = 2.0f * low - s2;
 
     if constexpr (type == StateVariableFilterType::lowpass)
         return low;

@@ -96,6 +96,21 @@ public:
         return incidentWave + T (2) * R_Is - T (2) * Vt * w;
     }
 
+    /** reflect for a GCC vector of incident waves, one diode of these values per lane: lane by
+        lane what reflect gives, with the provider's omegaLanes. */
+    template <typename V>
+    V reflectLanes (V incidentWave) const noexcept
+    {
+        const V w = OmegaProvider::omegaLanes (logR_Is_overVt + incidentWave / Vt + R_Is_overVt);
+        return incidentWave + T (2) * R_Is - T (2) * Vt * w;
+    }
+
+    /** Whether another diode reflects every wave as this one does. */
+    [[nodiscard]] bool hasSameValuesAs (const DiodeT& other) const noexcept
+    {
+        return Vt == other.Vt && R_Is == other.R_Is && R_Is_overVt == other.R_Is_overVt && logR_Is_overVt == other.logR_Is_overVt;
+    }
+
     void compute() noexcept
     {
         incident (next.reflected());

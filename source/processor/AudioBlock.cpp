@@ -18,6 +18,7 @@ VoiceBank VoiceBank::of (dsp::DrumVoices& drumVoices)
         [&drumVoices] (double sampleRate, int maxBlockSize) { drumVoices.prepare (sampleRate, maxBlockSize); },
         &drumVoices.lanes,
         &drumVoices.lanesArena,
+        drumVoices.modelPairs,
     };
 }
 
@@ -111,7 +112,22 @@ void AudioBlock::renderVoices (int numSamples, int stepIndex, ForVoice&& forVoic
     std::array<dsp::StepReport, numVoices> reports {};
     std::array<bool, numVoices> waiting {};
     for (std::size_t i = 0; i < voices.size(); ++i)
+    {
+        // A voice and the next one whose models render side by side go together.
+        const auto pair = std::find_if (voiceBank.modelPairs.begin(), voiceBank.modelPairs.end(), [&] (const auto& p) {
+            return p.first == voices[i] && i + 1 < voices.size() && p.second == voices[i + 1];
+        });
+        if (pair != voiceBank.modelPairs.end())
+        {
+            const auto& firstMidi = forVoice (i);
+            const auto& secondMidi = forVoice (i + 1);
+            const auto pairWaiting = dsp::DrumVoice::processPairUntilLanes (*pair, reports[i], reports[i + 1], firstMidi, secondMidi, numSamples, stepIndex, *arena, *lanes);
+            waiting[i] = pairWaiting.first;
+            waiting[++i] = pairWaiting.second;
+            continue;
+        }
         waiting[i] = voices[i]->processUntilLanes (reports[i], forVoice (i), numSamples, stepIndex, *arena, *lanes);
+    }
 
     lanes->run (*arena);
     const bool anyWaiting = std::find (waiting.begin(), waiting.end(), true) != waiting.end();

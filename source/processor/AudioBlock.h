@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <span>
 
 namespace quenz
 {
@@ -39,6 +40,8 @@ struct VoiceBank
      */
     dsp::VoiceLanes* lanes = nullptr;
     qlib::core::ArenaAllocator* lanesArena = nullptr;
+    /** Voices whose models render side by side while the lanes run, each pair neighbours in `voices`. */
+    std::span<const dsp::DrumVoice::ModelPair> modelPairs {};
 
     [[nodiscard]] static VoiceBank of (dsp::DrumVoices& drumVoices);
 };

@@ -142,13 +142,45 @@ void DrumVoice::processAfterLanes (StepReport& report, qlib::core::ArenaAllocato
     finishBlock (report, arena);
 }
 
+DrumVoice::PairWaiting DrumVoice::processPairUntilLanes (const ModelPair& pair,
+                                                         StepReport& firstReport,
+                                                         StepReport& secondReport,
+                                                         const juce::MidiBuffer& firstMidi,
+                                                         const juce::MidiBuffer& secondMidi,
+                                                         int numSamples,
+                                                         int barStep,
+                                                         qlib::core::ArenaAllocatorView arena,
+                                                         VoiceLanes& lanes)
+{
+    const FlushDenormals flushDenormals;
+    auto& first = *pair.first;
+    auto& second = *pair.second;
+    // The triggers only touch their own voice and the humanizer, whose draws keep their order.
+    const PairWaiting waiting { first.startBlock (firstReport, firstMidi, numSamples, barStep, arena, false),
+                                second.startBlock (secondReport, secondMidi, numSamples, barStep, arena, false) };
+    {
+        const auto frame = arena.createFrame();
+        if (waiting.first && waiting.second)
+            pair.render (first, first.buffer, second, second.buffer, arena);
+        else if (waiting.first)
+            first.processVoice (first.buffer, arena);
+        else if (waiting.second)
+            second.processVoice (second.buffer, arena);
+    }
+    if (waiting.first && first.effects != nullptr)
+        first.effects->processLaneStage (first.buffer, arena, lanes, 0);
+    if (waiting.second && second.effects != nullptr)
+        second.effects->processLaneStage (second.buffer, arena, lanes, 0);
+    return waiting;
+}
+
 std::size_t DrumVoice::getLanesHeldBytes() const noexcept
 {
     // The block itself, and what the chain keeps of it until its lanes have run.
     return qlib::core::scratchBytes<float> ((std::size_t) maxBlockSize) + (effects != nullptr ? (std::size_t) effects->getLanesHeldBytes() : std::size_t { 0 });
 }
 
-bool DrumVoice::startBlock (StepReport& report, const juce::MidiBuffer& midi, int numSamples, int barStep, qlib::core::ArenaAllocatorView arena)
+bool DrumVoice::startBlock (StepReport& report, const juce::MidiBuffer& midi, int numSamples, int barStep, qlib::core::ArenaAllocatorView arena, bool renderModel)
 {
     // No samples, no time: the voice, its trigger (and a pad hit waiting there) stay as they are.
     if (numSamples <= 0)
@@ -204,6 +236,7 @@ bool DrumVoice::startBlock (StepReport& report, const juce::MidiBuffer& midi, in
     }
 
     idleRefreshChanges = noIdleRefresh;
+    if (renderModel)
     {
         const auto frame = arena.createFrame();
         processVoice (buffer, arena);

@@ -198,6 +198,39 @@ public:
     void processLaneStage (qlib::core::ArenaAllocatorView arena, VoiceLanes& lanes, int stage);
     void processAfterLanes (StepReport& report, qlib::core::ArenaAllocatorView arena, VoiceLanes& lanes);
 
+    /**
+     * Two voices of one kind whose models render side by side, one per lane of a vector, in about
+     * the instructions of one. `render` renders both models' blocks at once, each sample exactly
+     * as the model renders it alone (DrumVoices pairs them).
+     */
+    struct ModelPair
+    {
+        DrumVoice* first = nullptr;
+        DrumVoice* second = nullptr;
+        void (*render) (DrumVoice& first, const qlib::dsp::BufferView<float>& firstBlock, DrumVoice& second, const qlib::dsp::BufferView<float>& secondBlock, qlib::core::ArenaAllocatorView arena) = nullptr;
+    };
+
+    /** Whether each of a pair's blocks waits for the lanes, as processUntilLanes returns it. */
+    struct PairWaiting
+    {
+        bool first = false;
+        bool second = false;
+    };
+
+    /**
+     * processUntilLanes of both voices of a pair, their models rendered together when both sound.
+     * The arena must have room for both models' scratch at once above the two blocks.
+     */
+    static PairWaiting processPairUntilLanes (const ModelPair& pair,
+                                              StepReport& firstReport,
+                                              StepReport& secondReport,
+                                              const juce::MidiBuffer& firstMidi,
+                                              const juce::MidiBuffer& secondMidi,
+                                              int numSamples,
+                                              int barStep,
+                                              qlib::core::ArenaAllocatorView arena,
+                                              VoiceLanes& lanes);
+
     /** What the calls before processAfterLanes leave taken from their arena for a block of the prepared size. */
     [[nodiscard]] std::size_t getLanesHeldBytes() const noexcept;
 
@@ -286,8 +319,11 @@ protected:
 private:
     void destroyTrigger() noexcept;
     void resetTriggerVoiceAndChain();
-    /** The block up to its effects: trigger, idle refresh or model. Returns whether the block goes on. */
-    bool startBlock (StepReport& report, const juce::MidiBuffer& midi, int numSamples, int barStep, qlib::core::ArenaAllocatorView arena);
+    /**
+     * The block up to its effects: trigger, idle refresh or model (left to the caller without
+     * renderModel). Returns whether the block goes on.
+     */
+    bool startBlock (StepReport& report, const juce::MidiBuffer& midi, int numSamples, int barStep, qlib::core::ArenaAllocatorView arena, bool renderModel = true);
     /** The block after its effects: the silence before a waking hit, the level, the output check. */
     void finishBlock (StepReport& report, qlib::core::ArenaAllocatorView arena);
 

@@ -39,6 +39,15 @@ inline constexpr std::size_t defaultVoiceObjectArenaBytes = 108000;
 template <typename... Models>
 inline constexpr std::size_t objectArenaBytesFor = std::max (defaultVoiceObjectArenaBytes, (placedObjectBytes<Models> + ... + 0));
 
+/** A pair of voices whose models render side by side, through their renderModelPair. */
+template <typename First, typename Second>
+[[nodiscard]] DrumVoice::ModelPair modelPairOf (First& first, Second& second) noexcept
+{
+    return { &first, &second, [] (DrumVoice& a, const qlib::dsp::BufferView<float>& aBlock, DrumVoice& b, const qlib::dsp::BufferView<float>& bBlock, qlib::core::ArenaAllocatorView arena) {
+                renderModelPair (static_cast<First&> (a), aBlock, static_cast<Second&> (b), bBlock, arena);
+            } };
+}
+
 /**
  * The processor's eighteen voices with their two arenas: the object arena, in which the voices
  * place their effect chains while they are built (never reset), and the voice arena, the scratch
@@ -70,7 +79,7 @@ public:
     /**
      * Prepares every voice in index order, logging each one's scratch need, and sizes the voice
      * arena to the largest need plus 64 bytes. Sizes the lanes arena for a block of every voice at
-     * once and the largest need above them. Message thread. Returns the voice arena's size.
+     * once and the largest need above them, a pair's two needs counted together. Message thread. Returns the voice arena's size.
      */
     std::size_t prepare (double newSampleRate, int maxBlockSize);
 
@@ -127,6 +136,14 @@ public:
         &cowbell,
         &block,
         &crash,
+    };
+
+    /**
+     * The voices whose models render side by side while the lanes run (DrumVoice::ModelPair):
+     * the two of a pair are neighbours in index order.
+     */
+    const std::array<DrumVoice::ModelPair, 1> modelPairs {
+        modelPairOf (tomLow, tomHigh),
     };
 };
 

@@ -5,6 +5,8 @@
 #include <dsp/common/HotLoops.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -26,28 +28,55 @@ namespace tom
         // exact linear term); only the loud start of a hit takes the library functions.
         constexpr float seriesLimit = 0.25f; // the series' last term there is below 1e-8 of the value
 
-        float bodyTanh (float x) noexcept
+        /**
+         * For the lanes of a pair whose argument lies beyond the series' range, the library
+         * function's value of that lane's argument in place of the series'.
+         */
+        template <typename Function>
+        [[gnu::always_inline]] inline Pair beyondSeries (Pair x, Pair series, Function&& function) noexcept
         {
-            if (std::abs (x) > seriesLimit)
-                return std::tanh (x);
-            // Pairs of terms side by side: the body's every sample waits for this.
-            const float x2 = x * x;
-            const float x4 = x2 * x2;
-            const float low = -1.0f / 3.0f + x2 * (2.0f / 15.0f);
-            const float high = -17.0f / 315.0f + x2 * (62.0f / 2835.0f);
-            return x + (x * x2) * (low + x4 * high);
+            const PairMask beyond = magnitudeOf (x) > seriesLimit;
+            if (qlib::wdf::Omega::lanes::anyLane (beyond)) [[unlikely]]
+                for (int lane = 0; lane < 4; ++lane)
+                    if (beyond[lane] != 0)
+                        series[lane] = function (x[lane]);
+            return series;
         }
 
-        float bodyAsinh (float x) noexcept
+        template <typename F>
+        [[gnu::always_inline]] inline F bodyTanh (F x) noexcept
         {
-            if (std::abs (x) > seriesLimit)
-                return std::asinh (x);
-            const float x2 = x * x;
-            const float x4 = x2 * x2;
-            const float low = -1.0f / 6.0f + x2 * (3.0f / 40.0f);
-            const float middle = -5.0f / 112.0f + x2 * (35.0f / 1152.0f);
-            const float high = -63.0f / 2816.0f;
-            return x + (x * x2) * (low + x4 * (middle + x4 * high));
+            if constexpr (std::is_same_v<F, float>)
+                if (std::abs (x) > seriesLimit)
+                    return std::tanh (x);
+            // Pairs of terms side by side: the body's every sample waits for this.
+            const F x2 = x * x;
+            const F x4 = x2 * x2;
+            const F low = -1.0f / 3.0f + x2 * (2.0f / 15.0f);
+            const F high = -17.0f / 315.0f + x2 * (62.0f / 2835.0f);
+            const F series = x + (x * x2) * (low + x4 * high);
+            if constexpr (std::is_same_v<F, float>)
+                return series;
+            else
+                return beyondSeries (x, series, [] (float v) { return std::tanh (v); });
+        }
+
+        template <typename F>
+        [[gnu::always_inline]] inline F bodyAsinh (F x) noexcept
+        {
+            if constexpr (std::is_same_v<F, float>)
+                if (std::abs (x) > seriesLimit)
+                    return std::asinh (x);
+            const F x2 = x * x;
+            const F x4 = x2 * x2;
+            const F low = -1.0f / 6.0f + x2 * (3.0f / 40.0f);
+            const F middle = -5.0f / 112.0f + x2 * (35.0f / 1152.0f);
+            constexpr float high = -63.0f / 2816.0f;
+            const F series = x + (x * x2) * (low + x4 * (middle + x4 * high));
+            if constexpr (std::is_same_v<F, float>)
+                return series;
+            else
+                return beyondSeries (x, series, [] (float v) { return std::asinh (v); });
         }
     } // namespace
 
@@ -93,10 +122,16 @@ namespace tom
 
     Rumble::Run Rumble::beginRun (const Controls& controls) const noexcept
     {
+        const auto first = qlib::dsp::FirstOrderCoefficients<float>::lowpass (controls.lowCutHz, sampleRate);
+        const auto second = qlib::dsp::FirstOrderCoefficients<float>::lowpass (controls.highCutHz, sampleRate);
         return { .attack = std::exp (-1.0f / (sampleRate * attackMs * 0.001f)),
                  .release = std::exp (-1.0f / (std::pow (1.5f, controls.sustain) * releaseMs * sampleRate * 0.001f)),
-                 .first = qlib::dsp::FirstOrderCoefficients<float>::lowpass (controls.lowCutHz, sampleRate),
-                 .second = qlib::dsp::FirstOrderCoefficients<float>::lowpass (controls.highCutHz, sampleRate),
+                 .firstB0 = first.b0,
+                 .firstB1 = first.b1,
+                 .firstA1 = first.a1,
+                 .secondB0 = second.b0,
+                 .secondB1 = second.b1,
+                 .secondA1 = second.a1,
                  .envelope = envelope,
                  .z1 = lowCutState,
                  .z2 = highCutState };
@@ -123,10 +158,11 @@ namespace tom
         b2 = (float) ((1.0 - alpha) / a0);
     }
 
-    float Body::Run::processSample (float x) noexcept
+    template <typename F>
+    F Body::RunOf<F>::processSample (F x) noexcept
     {
-        const float y = b0 * x + s1;
-        const float fedBack = 10.0f * bodyTanh (0.1f * y);
+        const F y = b0 * x + s1;
+        const F fedBack = 10.0f * bodyTanh (0.1f * y);
         s1 = 2.0f * bodyAsinh (0.5f * (b1 * x + s2 - a1 * fedBack));
         s2 = bodyAsinh (0.35f * (b2 * x - a2 * fedBack)) / 0.35f;
         return y;
@@ -190,6 +226,108 @@ namespace tom
         }
         shelf.setCoefficients (design (cutoff.getCurrentValue(), gain.getCurrentValue()));
         shelf.process (samples, n);
+    }
+
+    namespace
+    {
+        /** The lanes of a Pair from two structs of floats (a run's coefficients and states), field by field. */
+        template <typename Lanes, typename Floats>
+        Lanes pairRuns (const Floats& low, const Floats& high) noexcept
+        {
+            constexpr auto n = sizeof (Floats) / sizeof (float);
+            static_assert (sizeof (Floats) == n * sizeof (float) && sizeof (Lanes) == n * sizeof (Pair));
+            const auto a = std::bit_cast<std::array<float, n>> (low);
+            const auto b = std::bit_cast<std::array<float, n>> (high);
+            std::array<Pair, n> lanes {};
+            for (std::size_t k = 0; k < n; ++k)
+                lanes[k] = Pair { a[k], b[k], a[k], b[k] };
+            return std::bit_cast<Lanes> (lanes);
+        }
+
+        /** The two structs of floats back from their lanes. */
+        template <typename Floats, typename Lanes>
+        void splitRuns (const Lanes& lanes, Floats& low, Floats& high) noexcept
+        {
+            constexpr auto n = sizeof (Floats) / sizeof (float);
+            const auto v = std::bit_cast<std::array<Pair, n>> (lanes);
+            std::array<float, n> a {}, b {};
+            for (std::size_t k = 0; k < n; ++k)
+            {
+                a[k] = v[k][0];
+                b[k] = v[k][1];
+            }
+            low = std::bit_cast<Floats> (a);
+            high = std::bit_cast<Floats> (b);
+        }
+
+        /** The pulse filter's run, lane by lane: its coefficients and states in the order of PulseFilter::Run. */
+        struct PulseFilterLanes
+        {
+            Pair g, k, a1, a2, a3, ka;
+            Pair s1, s2;
+
+            Pair processSample (Pair x) noexcept
+            {
+                return qlib::dsp::processStateVariableSample<qlib::dsp::StateVariableFilterType::lowpass> (*this, x, s1, s2);
+            }
+        };
+
+        using ShaperLoop = decltype (TomsPulseShaper::Run {}.loop);
+        using ShaperLoopLanes = TomsPulseShaper::Circuit::LoopOf<Pair>;
+
+        ShaperLoopLanes pairLoops (const ShaperLoop& low, const ShaperLoop& high) noexcept
+        {
+            const auto mask = [] (bool a, bool b) { return PairMask { a ? -1 : 0, b ? -1 : 0, a ? -1 : 0, b ? -1 : 0 }; };
+            const auto pair = [] (float a, float b) { return Pair { a, b, a, b }; };
+            return { .capacitorIncident = pair (low.capacitorIncident, high.capacitorIncident),
+                     .capacitorReflected = pair (low.capacitorReflected, high.capacitorReflected),
+                     .loadIncident = pair (low.loadIncident, high.loadIncident),
+                     .atRest = mask (low.atRest, high.atRest),
+                     .restInput = pair (low.restInput, high.restInput),
+                     .restReading = pair (low.restReading, high.restReading) };
+        }
+
+        void splitLoops (const ShaperLoopLanes& lanes, ShaperLoop& low, ShaperLoop& high) noexcept
+        {
+            for (int lane = 0; lane < 2; ++lane)
+            {
+                auto& loop = lane == 0 ? low : high;
+                loop = { .capacitorIncident = lanes.capacitorIncident[lane],
+                         .capacitorReflected = lanes.capacitorReflected[lane],
+                         .loadIncident = lanes.loadIncident[lane],
+                         .atRest = lanes.atRest[lane] != 0,
+                         .restInput = lanes.restInput[lane],
+                         .restReading = lanes.restReading[lane] };
+            }
+        }
+    } // namespace
+
+    void stepPair (Pass& low, int lowStart, Pass& high, int highStart, int count, const TomsPulseShaper& shaper) noexcept
+    {
+        auto loop = pairLoops (low.shaper.loop, high.shaper.loop);
+        auto filter = pairRuns<PulseFilterLanes> (low.filter, high.filter);
+        auto rumbling = pairRuns<Rumble::RunOf<Pair>> (low.rumbling, high.rumbling);
+        auto ringing = pairRuns<Body::RunOf<Pair>> (low.ringing, high.ringing);
+        const Pair pulseGain { low.pulseGain, high.pulseGain, low.pulseGain, high.pulseGain };
+        float* lowX = low.x + lowStart;
+        float* highX = high.x + highStart;
+        const float* lowNoise = low.noise + lowStart;
+        const float* highNoise = high.noise + highStart;
+        for (int i = 0; i < count; ++i)
+        {
+            const Pair x = Pair { lowX[i], highX[i], lowX[i], highX[i] } * pulseGain;
+            // The toms' shaper has no input stage; its output rule keeps the positive half, doubled.
+            const Pair reading = loop.processSample (shaper.circuit, x);
+            const Pair exciter = filter.processSample (2.0f * (reading > 0.0f ? reading : Pair {}));
+            const Pair rumbled = rumbling.processSample (Pair { lowNoise[i], highNoise[i], lowNoise[i], highNoise[i] }, exciter);
+            const Pair y = ringing.processSample (exciter) + rumbled;
+            lowX[i] = y[0];
+            highX[i] = y[1];
+        }
+        splitLoops (loop, low.shaper.loop, high.shaper.loop);
+        splitRuns (filter, low.filter, high.filter);
+        splitRuns (rumbling, low.rumbling, high.rumbling);
+        splitRuns (ringing, low.ringing, high.ringing);
     }
 
     void saturateOutput (float* samples, int n) noexcept
@@ -318,12 +456,12 @@ void TomVoice<Index>::processVoice (const qlib::dsp::BufferView<float>& block, q
 }
 
 template <int Index>
-void TomVoice<Index>::renderVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena)
+typename TomVoice<Index>::Pass TomVoice<Index>::beginPass (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) noexcept
 {
     const auto part = wake.renderedPart (block);
     const int n = part.getNumSamples();
     if (n <= 0 || ! qlib::dsp::scratchPiecesFit (arena, 2, n))
-        return;
+        return {};
 
     const auto& p = this->params;
     // The trigger takes the pulse width from its next block on.
@@ -331,34 +469,100 @@ void TomVoice<Index>::renderVoice (const qlib::dsp::BufferView<float>& block, ql
     const float pulseGain = dbGain (p.pulseGain->getHumanizedValue());
     const auto rumbleControls = readRumbleControls();
 
-    float* x = part.getWritePointer (0);
     pulseFilter.setCutoffFrequency (p.pulseCutoff->getHumanizedValue());
     body.setControls ((float) pitchFrequency(), p.q->getHumanizedValue(), rumbleControls.sustain);
+    float* noise = arena.allocate<float> ((std::size_t) n, qlib::core::scratchAlignment);
+    rumble.renderNoise (rumbleControls, noise, n, arena);
+
+    // Shaper, pulse filter, rumble and body in one pass: each is a chain through the samples,
+    // and side by side their chains overlap.
+    return { .x = part.getWritePointer (0),
+             .noise = noise,
+             .n = n,
+             .pulseGain = pulseGain,
+             .shaper = pulseShaper.beginRun(),
+             .filter = pulseFilter.beginRun(),
+             .rumbling = rumble.beginRun (rumbleControls),
+             .ringing = body.beginRun() };
+}
+
+template <int Index>
+void TomVoice<Index>::step (Pass& pass, int i) noexcept
+{
+    float* x = pass.x;
+    const float exciter = pass.filter.processSample (pass.shaper.processSample (pulseShaper, x[i] * pass.pulseGain));
+    const float rumbled = pass.rumbling.processSample (pass.noise[i], exciter);
+    x[i] = pass.ringing.processSample (exciter) + rumbled;
+}
+
+template <int Index>
+void TomVoice<Index>::endPass (const Pass& pass) noexcept
+{
+    if (pass.n <= 0)
+        return;
+    pulseShaper.endRun (pass.shaper);
+    pulseFilter.endRun (pass.filter);
+    rumble.endRun (pass.rumbling);
+    body.endRun (pass.ringing);
+}
+
+template <int Index>
+void TomVoice<Index>::finishPass (const Pass& pass, qlib::core::ArenaAllocatorView arena) noexcept
+{
+    if (pass.n <= 0)
+        return;
+    makeup.process (pass.x, pass.n, arena);
+    tom::saturateOutput (pass.x, pass.n);
+}
+
+template <int Index>
+void TomVoice<Index>::renderVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena)
+{
+    Pass pass;
     {
-        const auto frame = arena.createFrame();
-        float* noise = arena.allocate<float> ((std::size_t) n, qlib::core::scratchAlignment);
-        rumble.renderNoise (rumbleControls, noise, n, arena);
-
-        // Shaper, pulse filter, rumble and body in one pass: each is a chain through the samples,
-        // and side by side their chains overlap.
-        auto shaper = pulseShaper.beginRun();
-        auto filter = pulseFilter.beginRun();
-        auto rumbling = rumble.beginRun (rumbleControls);
-        auto ringing = body.beginRun();
-        for (int i = 0; i < n; ++i)
-        {
-            const float exciter = filter.processSample (shaper.processSample (pulseShaper, x[i] * pulseGain));
-            const float rumbled = rumbling.processSample (noise[i], exciter);
-            x[i] = ringing.processSample (exciter) + rumbled;
-        }
-        pulseShaper.endRun (shaper);
-        pulseFilter.endRun (filter);
-        rumble.endRun (rumbling);
-        body.endRun (ringing);
+        const auto frame = arena.createFrame(); // the noise, free again for the makeup's ramps
+        pass = beginPass (block, arena);
+        for (int i = 0; i < pass.n; ++i)
+            step (pass, i);
+        endPass (pass);
     }
+    finishPass (pass, arena);
+}
 
-    makeup.process (x, n, arena);
-    tom::saturateOutput (x, n);
+void renderModelPair (TomVoice<0>& low, const qlib::dsp::BufferView<float>& lowBlock, TomVoice<2>& high, const qlib::dsp::BufferView<float>& highBlock, qlib::core::ArenaAllocatorView arena)
+{
+    hotloops::run ([&] {
+        tom::Pass lowPass;
+        tom::Pass highPass;
+        {
+            const auto frame = arena.createFrame();
+            lowPass = low.beginPass (lowBlock, arena);
+            highPass = high.beginPass (highBlock, arena);
+            // The parts end together: the first samples of the longer one run alone.
+            const int both = std::min (lowPass.n, highPass.n);
+            const int lowAlone = lowPass.n - both;
+            const int highAlone = highPass.n - both;
+            for (int i = 0; i < lowAlone; ++i)
+                low.step (lowPass, i);
+            for (int i = 0; i < highAlone; ++i)
+                high.step (highPass, i);
+            if (both > 0 && low.pulseShaper.circuit.runsInLanesWith (high.pulseShaper.circuit))
+            {
+                tom::stepPair (lowPass, lowAlone, highPass, highAlone, both, low.pulseShaper);
+            }
+            else
+            {
+                for (int i = 0; i < both; ++i)
+                    low.step (lowPass, lowAlone + i);
+                for (int i = 0; i < both; ++i)
+                    high.step (highPass, highAlone + i);
+            }
+            low.endPass (lowPass);
+            high.endPass (highPass);
+        }
+        low.finishPass (lowPass, arena);
+        high.finishPass (highPass, arena);
+    });
 }
 
 template class TomVoice<0>;

@@ -18,6 +18,20 @@ namespace quenz::dsp
 {
 namespace tom
 {
+    /** Two toms' values side by side (renderModelPair): the low tom's in lanes 0 and 2, the high tom's in 1 and 3. */
+    using Pair = float __attribute__ ((vector_size (16)));
+    using PairMask = int __attribute__ ((vector_size (16)));
+
+    [[nodiscard, gnu::always_inline]] inline float magnitudeOf (float x) noexcept
+    {
+        return std::abs (x);
+    }
+
+    [[nodiscard, gnu::always_inline]] inline Pair magnitudeOf (Pair x) noexcept
+    {
+        return (Pair) ((PairMask) x & 0x7fffffff);
+    }
+
     /**
      * The rumble: pink noise at the rumble level, shaped by an envelope that follows the exciter
      * (an instant attack, a release of 50 ms × 1.5^sustain) and darkened by two first-order
@@ -45,28 +59,35 @@ namespace tom
         /** Writes n samples of the noise at its level into out; a Run shapes them. */
         void renderNoise (const Controls& controls, float* out, int n, qlib::core::ArenaAllocatorView arena) noexcept;
 
-        /** The envelope and the two low-passes for one block, their states in locals. */
-        struct Run
+        /**
+         * The envelope and the two low-passes for one block, their states in locals. F is float,
+         * or a Pair for two rumbles side by side, each lane as the float version.
+         */
+        template <typename F>
+        struct RunOf
         {
-            float attack, release; // the envelope's coefficients
-            qlib::dsp::FirstOrderCoefficients<float> first, second;
-            float envelope, z1, z2;
+            F attack, release; // the envelope's coefficients
+            F firstB0, firstB1, firstA1; // the low-pass at the first cutoff
+            F secondB0, secondB1, secondA1; // at the second
+            F envelope, z1, z2;
 
             /** One rumble sample from a noise sample at its level and the exciter's sample. */
-            float processSample (float noise, float exciter) noexcept
+            F processSample (F noise, F exciter) noexcept
             {
                 // An attack so short that it tracks every rise, a release that lengthens with the sustain.
-                const float x = std::abs (exciter);
-                const float coefficient = envelope < x ? attack : release;
+                const F x = magnitudeOf (exciter);
+                const F coefficient = envelope < x ? attack : release;
                 envelope += (x - envelope) * (1.0f - coefficient);
-                const float shaped = noise * envelope;
-                const float y1 = first.b0 * shaped + z1;
-                z1 = first.b1 * shaped - first.a1 * y1;
-                const float y2 = second.b0 * y1 + z2;
-                z2 = second.b1 * y1 - second.a1 * y2;
+                const F shaped = noise * envelope;
+                const F y1 = firstB0 * shaped + z1;
+                z1 = firstB1 * shaped - firstA1 * y1;
+                const F y2 = secondB0 * y1 + z2;
+                z2 = secondB1 * y1 - secondA1 * y2;
                 return y2;
             }
         };
+
+        using Run = RunOf<float>;
 
         [[nodiscard]] Run beginRun (const Controls& controls) const noexcept;
         void endRun (const Run& run) noexcept;
@@ -101,14 +122,17 @@ namespace tom
 
         void process (float* samples, int n) noexcept;
 
-        /** The coefficients and the states for one block, in locals. */
-        struct Run
+        /** The coefficients and the states for one block, in locals; F as in Rumble::RunOf. */
+        template <typename F>
+        struct RunOf
         {
-            float b0, b1, b2, a1, a2;
-            float s1, s2;
+            F b0, b1, b2, a1, a2;
+            F s1, s2;
 
-            float processSample (float x) noexcept;
+            F processSample (F x) noexcept;
         };
+
+        using Run = RunOf<float>;
 
         [[nodiscard]] Run beginRun() const noexcept { return { b0, b1, b2, a1, a2, s1, s2 }; }
 
@@ -145,6 +169,32 @@ namespace tom
         qlib::dsp::SecondOrderSection<float> shelf;
         float sampleRate = 48000.0f;
     };
+
+    using PulseFilter = qlib::dsp::StateVariableFilter<float, qlib::dsp::StateVariableFilterType::lowpass>; // Q 1/√2
+
+    /**
+     * One block's pass through a tom's shaper, pulse filter, rumble and body, their states in
+     * locals: TomVoice::beginPass sets it up (the noise in the arena, which must stay until
+     * endPass), step renders sample i of the rendered part, endPass stores the states.
+     */
+    struct Pass
+    {
+        float* x = nullptr;
+        const float* noise = nullptr;
+        int n = 0; // the rendered part's length: 0 renders nothing
+        float pulseGain = 0.0f;
+        TomsPulseShaper::Run shaper {};
+        PulseFilter::Run filter {};
+        Rumble::Run rumbling {};
+        Body::Run ringing {};
+    };
+
+    /**
+     * Samples lowStart... of the low tom's pass and highStart... of the high tom's, count of each,
+     * side by side in the lanes of a Pair: each sample exactly as the tom's own step renders it.
+     * Both toms' shapers must have the same element values (PulseShaperWDF::runsInLanesWith).
+     */
+    void stepPair (Pass& low, int lowStart, Pass& high, int highStart, int count, const TomsPulseShaper& shaper) noexcept;
 
     /** The output stage: × 4, then the cubic 1.5 (x − x³/3) of x = clip (2/3 × input, ±1): ±1 from ±1.5 on. */
     void saturateOutput (float* samples, int n) noexcept;
@@ -186,8 +236,18 @@ public:
     [[nodiscard]] double pitchFrequency() const noexcept;
 
 private:
+    friend void renderModelPair (TomVoice<0>&, const qlib::dsp::BufferView<float>&, TomVoice<2>&, const qlib::dsp::BufferView<float>&, qlib::core::ArenaAllocatorView);
+
     /** processVoice's work: run in the build of the hot loops chosen for this processor. */
     void renderVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena);
+
+    using Pass = tom::Pass;
+
+    [[nodiscard]] Pass beginPass (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) noexcept;
+    void step (Pass& pass, int i) noexcept;
+    void endPass (const Pass& pass) noexcept;
+    /** After endPass, with the pass's arena freed: the makeup and the output stage. */
+    void finishPass (const Pass& pass, qlib::core::ArenaAllocatorView arena) noexcept;
 
     [[nodiscard]] tom::Rumble::Controls readRumbleControls() const noexcept;
     [[nodiscard]] float readRumbleLevel() const noexcept;
@@ -195,7 +255,7 @@ private:
 
     WakeAtPulse wake;
     TomsPulseShaper pulseShaper;
-    qlib::dsp::StateVariableFilter<float, qlib::dsp::StateVariableFilterType::lowpass> pulseFilter; // Q 1/√2
+    tom::PulseFilter pulseFilter;
     tom::Rumble rumble;
     tom::Body body;
     tom::Makeup makeup;
@@ -204,6 +264,9 @@ private:
 
 extern template class TomVoice<0>;
 extern template class TomVoice<2>;
+
+/** The two toms' blocks side by side: each sample as each tom renders it alone (DrumVoice::ModelPair). */
+void renderModelPair (TomVoice<0>& low, const qlib::dsp::BufferView<float>& lowBlock, TomVoice<2>& high, const qlib::dsp::BufferView<float>& highBlock, qlib::core::ArenaAllocatorView arena);
 
 using TomLowVoice = TomVoice<0>;
 using TomHighVoice = TomVoice<2>;

@@ -1,5 +1,9 @@
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
+#include <random>
+#include <vector>
 #include <wdf/Omega.h>
 
 namespace
@@ -96,5 +100,40 @@ TEST (WrightOmega, FastLogarithmAndPowerOfTwo)
     EXPECT_EQ (Omega::pow2Approx (-126.0f), std::ldexp (1.0f, -126));
     EXPECT_EQ (Omega::pow2Approx (-400.0f), std::ldexp (1.0f, -126));
     EXPECT_TRUE (std::isnormal (Omega::expApprox (-1000.0f)));
+}
+
+// Circuits side by side run the approximations on vectors of floats: every lane must get the
+// float version's value to the bit, whichever pieces its neighbours' arguments fall in.
+TEST (WrightOmega, LanesGiveTheFloatVersionsValuesBitForBit)
+{
+    using Floats = float __attribute__ ((vector_size (16)));
+    const auto same = [] (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; };
+    std::vector<float> values { 0.0f, -0.0f, Omega::omega3LowerLimit, std::nextafter (Omega::omega3LowerLimit, -10.0f),
+                                Omega::omega3UpperLimit, std::nextafter (Omega::omega3UpperLimit, 0.0f), -126.0f, 127.0f, 1.0e30f, -1.0e30f,
+                                std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                                std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::denorm_min() };
+    std::mt19937 random { 5 };
+    std::uniform_real_distribution<float> near { -12.0f, 12.0f };
+    std::uniform_real_distribution<float> far { -300.0f, 300.0f };
+    for (int i = 0; i < 20000; ++i)
+        values.push_back (i % 2 == 0 ? near (random) : far (random));
+
+    int mismatches = 0;
+    for (std::size_t i = 0; i < values.size(); ++i)
+    {
+        // All four lanes alike (one piece for all), and four arguments from anywhere.
+        const float x = values[i];
+        for (const Floats lanes : { Floats { x, x, x, x }, Floats { x, values[(i * 7 + 1) % values.size()], -x, values[(i * 13 + 5) % values.size()] } })
+        {
+            const Floats omega = Omega::lanes::omega3 (lanes);
+            const Floats power = Omega::lanes::pow2Approx (lanes);
+            const Floats logarithm = Omega::lanes::log2Approx (lanes);
+            for (int lane = 0; lane < 4; ++lane)
+                if (! same (omega[lane], Omega::omega3 (lanes[lane])) || ! same (power[lane], Omega::pow2Approx (lanes[lane]))
+                    || ! same (logarithm[lane], Omega::log2Approx (lanes[lane])))
+                    ++mismatches;
+        }
+    }
+    EXPECT_EQ (mismatches, 0);
 }
 } // namespace

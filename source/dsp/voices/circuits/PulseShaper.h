@@ -19,6 +19,7 @@
 // behind the circuit.
 
 #include <algorithm>
+#include <type_traits>
 #include <dsp/FirstOrderFilter.h>
 #include <dsp/voices/circuits/PulseShaperOmega.h>
 #include <wdf/Wdf.h>
@@ -109,40 +110,89 @@ public:
 
     /** A run of samples with the states held in locals: processSample's arithmetic, operation
         for operation, without the zero waves of the resistors (adding a zero changes no sum), and
-        with its shortcut at rest, so the samples are the same. */
-    struct Loop
+        with its shortcut at rest, so the samples are the same. With a GCC vector of floats for F,
+        circuits of these same element values run side by side, one per lane, each lane's samples
+        those of the float version. */
+    template <typename F>
+    struct LoopOf
     {
-        float capacitorIncident, capacitorReflected; // Ccouple's waves after the last sample
-        float loadIncident; // the wave Rload received in the last sample: the next reading
-        bool atRest;
-        float restInput, restReading;
+        static constexpr bool isFloat = std::is_arithmetic_v<F>;
+        using Mask = std::conditional_t<isFloat, bool, qlib::wdf::Omega::lanes::IntsOf<F>>;
 
-        float processSample (const PulseShaperWDF& c, float x) noexcept
+        F capacitorIncident, capacitorReflected; // Ccouple's waves after the last sample
+        F loadIncident; // the wave Rload received in the last sample: the next reading
+        Mask atRest;
+        F restInput, restReading;
+
+        F processSample (const PulseShaperWDF& c, F x) noexcept
         {
-            if (atRest && x == restInput)
+            if constexpr (isFloat)
+            {
+                if (atRest && x == restInput)
+                    return restReading;
+            }
+            else
+            {
+                // Every lane at rest: nothing to compute.
+                if (qlib::wdf::Omega::lanes::everyLane (atRest & (x == restInput)))
+                    return restReading;
+            }
+
+            const F capacitorUp = c.Ccouple.getReflectedCoefficient() * capacitorReflected + c.Ccouple.getIncidentCoefficient() * capacitorIncident;
+            const F p1Up = c.P1.getPort1Weight() * capacitorUp;
+            const F s1Up = -(x + p1Up);
+            const F diodeIncident = c.P2.getPort2Weight() * s1Up;
+            const F loadVoltage = loadIncident / 2.0f;
+
+            F reflected;
+            if constexpr (isFloat)
+                reflected = c.diode.reflect (diodeIncident);
+            else
+                reflected = c.diode.reflectLanes (diodeIncident);
+            const F twiceVoltage = reflected + diodeIncident;
+            const F s1Sum = ((twiceVoltage - s1Up) + x) + p1Up;
+            const F p1Down = p1Up - c.S1.getPort2Reflect() * s1Sum;
+            const F nextIncident = (p1Down + p1Up) - capacitorUp;
+            const F nextLoad = -twiceVoltage;
+
+            if constexpr (isFloat)
+            {
+                atRest = nextIncident == capacitorIncident && capacitorUp == capacitorReflected && nextLoad == loadIncident;
+                capacitorIncident = nextIncident;
+                capacitorReflected = capacitorUp;
+                loadIncident = nextLoad;
+                restInput = x;
+                restReading = loadVoltage;
+                return loadVoltage;
+            }
+            else
+            {
+                // A lane at rest with its rest input keeps its state and reads its rest value, as
+                // the float version returns at once.
+                const Mask resting = atRest & (x == restInput);
+                const Mask nowAtRest = (nextIncident == capacitorIncident) & (capacitorUp == capacitorReflected) & (nextLoad == loadIncident);
+                capacitorIncident = resting ? capacitorIncident : nextIncident;
+                capacitorReflected = resting ? capacitorReflected : capacitorUp;
+                loadIncident = resting ? loadIncident : nextLoad;
+                atRest = resting ? atRest : nowAtRest;
+                restInput = resting ? restInput : x;
+                restReading = resting ? restReading : loadVoltage;
                 return restReading;
-
-            const float capacitorUp = c.Ccouple.getReflectedCoefficient() * capacitorReflected + c.Ccouple.getIncidentCoefficient() * capacitorIncident;
-            const float p1Up = c.P1.getPort1Weight() * capacitorUp;
-            const float s1Up = -(x + p1Up);
-            const float diodeIncident = c.P2.getPort2Weight() * s1Up;
-            const float loadVoltage = loadIncident / 2.0f;
-
-            const float twiceVoltage = c.diode.reflect (diodeIncident) + diodeIncident;
-            const float s1Sum = ((twiceVoltage - s1Up) + x) + p1Up;
-            const float p1Down = p1Up - c.S1.getPort2Reflect() * s1Sum;
-            const float nextIncident = (p1Down + p1Up) - capacitorUp;
-            const float nextLoad = -twiceVoltage;
-
-            atRest = nextIncident == capacitorIncident && capacitorUp == capacitorReflected && nextLoad == loadIncident;
-            capacitorIncident = nextIncident;
-            capacitorReflected = capacitorUp;
-            loadIncident = nextLoad;
-            restInput = x;
-            restReading = loadVoltage;
-            return loadVoltage;
+            }
         }
     };
+
+    using Loop = LoopOf<float>;
+
+    /** Whether a circuit of this kind has the same element values, so that its states can run in
+        another lane of this one's LoopOf. */
+    [[nodiscard]] bool runsInLanesWith (const PulseShaperWDF& other) const noexcept
+    {
+        return Ccouple.getReflectedCoefficient() == other.Ccouple.getReflectedCoefficient()
+               && Ccouple.getIncidentCoefficient() == other.Ccouple.getIncidentCoefficient()
+               && P1.getPort1Weight() == other.P1.getPort1Weight() && P2.getPort2Weight() == other.P2.getPort2Weight()
+               && S1.getPort2Reflect() == other.S1.getPort2Reflect() && diode.hasSameValuesAs (other.diode);
+    }
 
     Loop beginLoop() const noexcept
     {
@@ -261,6 +311,7 @@ class PulseShaper
 {
 public:
     using O = PulseShaperOmega;
+    using Circuit = PulseShaperWDF<O>;
 
     /** The coupling capacitor and the input stage take the sample rate; impedances are
         recomputed and both states cleared. */

@@ -10,5 +10,12 @@ namespace quenz::dsp
 struct PulseShaperOmega
 {
     static float omega (float x) noexcept { return qlib::wdf::Omega::omega3 (x); }
+
+    /** omega for a vector of floats, lane by lane the same. */
+    template <typename F>
+    static F omegaLanes (F x) noexcept
+    {
+        return qlib::wdf::Omega::lanes::omega3 (x);
+    }
 };
 } // namespace quenz::dsp
