@@ -147,6 +147,8 @@ void AudioBlock::renderVoices (int numSamples, int stepIndex, ForVoice&& forVoic
     {
         if (waiting[i])
             voices[i]->processAfterLanes (reports[i], restArena, *lanes);
+        else
+            voices[i]->publishPeak();
         mixVoice (i, reports[i]);
     }
 }

@@ -1,11 +1,15 @@
 #include "BusyKit.h"
 
+#include "PluginInstance.h"
 #include "processor/AudioPathRig.h"
 
 #include <processor/PluginFactory.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace quenz::test
@@ -91,5 +95,71 @@ std::vector<float> renderBusyKit (const BusyKitRun& run)
     }
     plugin->setPlayHead (nullptr);
     return rendered;
+}
+namespace
+{
+    /** The output while only the two voices play: hits of either or both, together, apart in a block or a block apart. */
+    std::vector<float> renderPair (Voice first, Voice second, int lanes, unsigned seed, double sampleRate, int blockSize)
+    {
+        auto plugin = createQuenz();
+        plugin->drumVoices.lanes.setLaneCount (lanes);
+        plugin->enableAllBuses();
+        std::mt19937 random { seed };
+        if (seed > 0)
+            randomiseKit (*plugin, random);
+        // The reverb's line lengths are drawn afresh in each instance unless their seeds are fixed.
+        plugin->mixer.getSendRack().getReverb().fixLengthSeeds (7u);
+        plugin->prepareToPlay (sampleRate, blockSize);
+
+        juce::AudioBuffer<float> buffer (plugin->getTotalNumOutputChannels(), blockSize);
+        juce::MidiBuffer midi;
+        std::vector<float> output;
+        const auto& a = voiceTable[(std::size_t) first];
+        const auto& b = voiceTable[(std::size_t) second];
+        std::uniform_int_distribution<int> offsets { 0, blockSize - 1 };
+        std::uniform_int_distribution<int> velocities { 1, 127 };
+        std::uniform_int_distribution<int> which { 0, 3 };
+        const int blocks = (int) (0.8 * sampleRate) / blockSize;
+        for (int block = 0; block < blocks; ++block)
+        {
+            midi.clear();
+            if (block % 9 == 0)
+            {
+                const auto hits = which (random); // 0 both, 1 the second, 2 the first, 3 both from the block's start
+                if (hits != 1)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, a.upperNote, (juce::uint8) velocities (random)), hits == 3 ? 0 : offsets (random));
+                if (hits != 2)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, b.lowerNote, (juce::uint8) velocities (random)), hits == 3 ? 0 : offsets (random));
+            }
+            plugin->processBlock (buffer, midi);
+            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+                output.insert (output.end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + blockSize);
+        }
+        return output;
+    }
+} // namespace
+
+void expectPairRendersAsAlone (Voice first, Voice second)
+{
+    struct Case
+    {
+        unsigned seed;
+        double sampleRate;
+        int blockSize;
+    };
+    for (const auto c : { Case { 0, 48000.0, 256 }, Case { 1, 44100.0, 64 }, Case { 2, 96000.0, 512 }, Case { 3, 48000.0, 37 } })
+    {
+        const auto alone = renderPair (first, second, 1, c.seed, c.sampleRate, c.blockSize);
+        const auto paired = renderPair (first, second, 4, c.seed, c.sampleRate, c.blockSize);
+        float level = 0.0f;
+        for (const auto x : alone)
+            level = std::max (level, std::abs (x));
+        EXPECT_GT (level, 0.0f) << "seed " << c.seed << ": the voices sound";
+        ASSERT_EQ (paired.size(), alone.size());
+        std::size_t difference = 0;
+        while (difference < alone.size() && std::memcmp (&alone[difference], &paired[difference], sizeof (float)) == 0)
+            ++difference;
+        EXPECT_EQ (difference, alone.size()) << "seed " << c.seed << ": the first different sample is number " << difference;
+    }
 }
 } // namespace quenz::test

@@ -52,4 +52,12 @@ struct BusyKitRun
  * every output channel of every block, block after block. Two runs alike render the same samples.
  */
 std::vector<float> renderBusyKit (const BusyKitRun& run);
+
+/**
+ * Two voices whose models render side by side while the kit's lanes run (DrumVoice::ModelPair):
+ * expects the plug-in's output, bit for bit, to be the one it gives with the lanes off (each
+ * voice alone), while only these two play, their hits together, apart in a block, a block apart
+ * or alone, at the defaults and at random settings, at several rates and block sizes.
+ */
+void expectPairRendersAsAlone (Voice first, Voice second);
 } // namespace quenz::test

@@ -1,4 +1,5 @@
 #include "CongaVoice.h"
+#include "ModelPairLanes.h"
 
 #include <dsp/BlockPieces.h>
 #include <dsp/common/HotLoops.h>
@@ -161,26 +162,43 @@ void CongaVoice<Index>::slap (float* x, int n, qlib::core::ArenaAllocatorView ar
 }
 
 template <int Index>
-void CongaVoice<Index>::ring (float* x, int n) noexcept
+typename CongaVoice<Index>::Ring CongaVoice<Index>::beginRing() noexcept
 {
     const auto& p = this->params;
     const float pitchFromTop = 1.0f - p.pitch->getHumanizedValue();
     const float groundResistance = p.pitchLow->getHumanizedValue() + p.pitchHigh->getHumanizedValue() * (pitchFromTop * pitchFromTop * pitchFromTop);
     const float capacitance = p.toneRange.convertFrom0to1 (1.0f - p.tone->getHumanizedValue());
     resonator.setComponentValues (p.resRfb->getHumanizedValue(), groundResistance, capacitance);
-
     const float feedback = feedbackCoefficient();
-    const auto coefficients = resonator.loopCoefficients();
-    auto loop = resonator.beginLoop();
-    float previous = lastOutput;
-    for (int i = 0; i < n; ++i)
+    return { resonator.loopCoefficients(), feedback, resonator.beginLoop(), lastOutput };
+}
+
+template <int Index>
+void CongaVoice<Index>::endRing (const Ring& run) noexcept
+{
+    resonator.endLoop (run.loop);
+    lastOutput = run.previous;
+}
+
+namespace conga
+{
+    /** One ring sample from the excitation x: the resonator, its output soft-clipped and fed back. */
+    template <typename F, typename Coefficients>
+    [[gnu::always_inline]] inline F ringSample (BridgedTLoopOf<F>& loop, const Coefficients& k, F feedback, F& previous, F x) noexcept
     {
-        const float u = loop.processSample (coefficients, resonatorInputGain * x[i] - feedback * previous);
-        previous = u / std::sqrt (u * u + 1.0f);
-        x[i] = previous;
+        const F u = loop.processSample (k, resonatorInputGain * x - feedback * previous);
+        previous = u / modelpair::squareRootOf (u * u + 1.0f);
+        return previous;
     }
-    resonator.endLoop (loop);
-    lastOutput = previous;
+} // namespace conga
+
+template <int Index>
+void CongaVoice<Index>::ring (float* x, int n) noexcept
+{
+    auto run = beginRing();
+    for (int i = 0; i < n; ++i)
+        x[i] = conga::ringSample (run.loop, run.coefficients, run.feedback, run.previous, x[i]);
+    endRing (run);
 }
 
 template <int Index>
@@ -190,19 +208,63 @@ void CongaVoice<Index>::processVoice (const qlib::dsp::BufferView<float>& block,
 }
 
 template <int Index>
-void CongaVoice<Index>::renderVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena)
+bool CongaVoice<Index>::excite (float* x, int n, qlib::core::ArenaAllocatorView arena) noexcept
 {
-    const int n = block.getNumSamples();
     if (n <= 0 || ! qlib::dsp::scratchPiecesFit (arena, 2, n))
-        return;
-
-    float* x = block.getWritePointer (0);
+        return false;
     shapePulse (x, n);
     ramp (x, n, arena);
     slap (x, n, arena);
-    ring (x, n);
+    return true;
+}
+
+template <int Index>
+void CongaVoice<Index>::renderVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena)
+{
+    const int n = block.getNumSamples();
+    float* x = block.getWritePointer (0);
+    if (excite (x, n, arena))
+        ring (x, n);
 }
 
 template class CongaVoice<0>;
 template class CongaVoice<2>;
+
+void renderModelPair (CongaVoice<0>& low, const qlib::dsp::BufferView<float>& lowBlock, CongaVoice<2>& high, const qlib::dsp::BufferView<float>& highBlock, qlib::core::ArenaAllocatorView arena)
+{
+    hotloops::run ([&] {
+        const int n = lowBlock.getNumSamples();
+        float* lowX = lowBlock.getWritePointer (0);
+        float* highX = highBlock.getWritePointer (0);
+        const bool lowRings = low.excite (lowX, n, arena);
+        const bool highRings = high.excite (highX, highBlock.getNumSamples(), arena);
+        if (! (lowRings && highRings && highBlock.getNumSamples() == n))
+        {
+            if (lowRings)
+                low.ring (lowX, n);
+            if (highRings)
+                high.ring (highX, highBlock.getNumSamples());
+            return;
+        }
+
+        using modelpair::Pair;
+        auto lowRun = low.beginRing();
+        auto highRun = high.beginRing();
+        const auto coefficients = modelpair::pairRuns<BridgedTLoopCoefficientLanes<Pair>> (lowRun.coefficients, highRun.coefficients);
+        auto loop = modelpair::pairRuns<BridgedTLoopOf<Pair>> (lowRun.loop, highRun.loop);
+        const Pair feedback = modelpair::pairOf (lowRun.feedback, highRun.feedback);
+        Pair previous = modelpair::pairOf (lowRun.previous, highRun.previous);
+        for (int i = 0; i < n; ++i)
+        {
+            const Pair y = conga::ringSample (loop, coefficients, feedback, previous, modelpair::pairOf (lowX[i], highX[i]));
+            lowX[i] = y[0];
+            highX[i] = y[1];
+        }
+        modelpair::splitRuns (loop, lowRun.loop, highRun.loop);
+        lowRun.previous = previous[0];
+        highRun.previous = previous[1];
+        low.endRing (lowRun);
+        high.endRing (highRun);
+    });
+}
 } // namespace quenz::dsp

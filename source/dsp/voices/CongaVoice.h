@@ -123,13 +123,29 @@ public:
     [[nodiscard]] float feedbackCoefficient() const noexcept;
 
 private:
+    friend void renderModelPair (CongaVoice<0>&, const qlib::dsp::BufferView<float>&, CongaVoice<2>&, const qlib::dsp::BufferView<float>&, qlib::core::ArenaAllocatorView);
+
     /** processVoice's work: run in the build of the hot loops chosen for this processor. */
     void renderVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena);
+    /** The pulse, its ramp and its slap: the resonator's excitation. Whether there was room for it. */
+    bool excite (float* x, int n, qlib::core::ArenaAllocatorView arena) noexcept;
 
     void shapePulse (float* x, int n) noexcept;
     void ramp (float* x, int n, qlib::core::ArenaAllocatorView arena) noexcept;
     void slap (float* x, int n, qlib::core::ArenaAllocatorView arena) noexcept;
     void ring (float* x, int n) noexcept;
+
+    /** The ring's block: the tuned loop's coefficients, the feedback and the states, in locals. */
+    struct Ring
+    {
+        BridgedTLoopCoefficients coefficients;
+        float feedback;
+        BridgedTLoop loop;
+        float previous; // the output fed back
+    };
+
+    [[nodiscard]] Ring beginRing() noexcept;
+    void endRing (const Ring& run) noexcept;
     [[nodiscard]] float slapTarget() const noexcept;
 
     CongaPulseCircuit pulseCircuit;
@@ -143,6 +159,9 @@ private:
 
 extern template class CongaVoice<0>;
 extern template class CongaVoice<2>;
+
+/** The two congas' blocks side by side, their rings in the lanes of one vector: each sample as each conga renders it alone (DrumVoice::ModelPair). */
+void renderModelPair (CongaVoice<0>& low, const qlib::dsp::BufferView<float>& lowBlock, CongaVoice<2>& high, const qlib::dsp::BufferView<float>& highBlock, qlib::core::ArenaAllocatorView arena);
 
 using CongaLowVoice = CongaVoice<0>;
 using CongaHighVoice = CongaVoice<2>;

@@ -117,7 +117,10 @@ void DrumVoice::process (StepReport& report, const juce::MidiBuffer& midi, int n
 bool DrumVoice::processUntilLanes (StepReport& report, const juce::MidiBuffer& midi, int numSamples, int barStep, qlib::core::ArenaAllocatorView arena, VoiceLanes& lanes)
 {
     const FlushDenormals flushDenormals;
-    if (! startBlock (report, midi, numSamples, barStep, arena))
+    holdingPeak = true;
+    const bool goesOn = startBlock (report, midi, numSamples, barStep, arena);
+    holdingPeak = false;
+    if (! goesOn)
         return false;
     if (effects != nullptr)
         effects->processLaneStage (buffer, arena, lanes, 0);
@@ -156,8 +159,10 @@ DrumVoice::PairWaiting DrumVoice::processPairUntilLanes (const ModelPair& pair,
     auto& first = *pair.first;
     auto& second = *pair.second;
     // The triggers only touch their own voice and the humanizer, whose draws keep their order.
+    first.holdingPeak = second.holdingPeak = true;
     const PairWaiting waiting { first.startBlock (firstReport, firstMidi, numSamples, barStep, arena, false),
                                 second.startBlock (secondReport, secondMidi, numSamples, barStep, arena, false) };
+    first.holdingPeak = second.holdingPeak = false;
     {
         const auto frame = arena.createFrame();
         if (waiting.first && waiting.second)
@@ -172,6 +177,25 @@ DrumVoice::PairWaiting DrumVoice::processPairUntilLanes (const ModelPair& pair,
     if (waiting.second && second.effects != nullptr)
         second.effects->processLaneStage (second.buffer, arena, lanes, 0);
     return waiting;
+}
+
+void DrumVoice::setEarlyPeak (float level) noexcept
+{
+    if (holdingPeak)
+    {
+        heldPeak = level;
+        peakHeld = true;
+        return;
+    }
+    peak.store (level, std::memory_order_relaxed);
+}
+
+void DrumVoice::publishPeak() noexcept
+{
+    if (! peakHeld)
+        return;
+    peakHeld = false;
+    peak.store (heldPeak, std::memory_order_relaxed);
 }
 
 std::size_t DrumVoice::getLanesHeldBytes() const noexcept
@@ -201,7 +225,7 @@ bool DrumVoice::startBlock (StepReport& report, const juce::MidiBuffer& midi, in
     {
         // The owner sizes the arena from prepare(); a block that does not fit renders nothing.
         buffer = {};
-        peak.store (0.0f, std::memory_order_relaxed);
+        setEarlyPeak (0.0f);
         report = StepReport { -1, false };
         return false;
     }
@@ -230,7 +254,7 @@ bool DrumVoice::startBlock (StepReport& report, const juce::MidiBuffer& midi, in
         }
         activeSamples = 0;
         quietSamples = 0;
-        peak.store (0.0f, std::memory_order_relaxed);
+        setEarlyPeak (0.0f);
         report = StepReport { -1, false };
         return false;
     }

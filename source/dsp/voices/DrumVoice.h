@@ -231,6 +231,13 @@ public:
                                               qlib::core::ArenaAllocatorView arena,
                                               VoiceLanes& lanes);
 
+    /**
+     * The peak of a block that ended in processUntilLanes (idle, or without room), held there
+     * until the mixer reaches the voice: while the lanes run, the mixer's ducking still reads the
+     * voices it has not reached yet at their last block's peak, as when the voices run one by one.
+     */
+    void publishPeak() noexcept;
+
     /** What the calls before processAfterLanes leave taken from their arena for a block of the prepared size. */
     [[nodiscard]] std::size_t getLanesHeldBytes() const noexcept;
 
@@ -326,6 +333,12 @@ private:
     bool startBlock (StepReport& report, const juce::MidiBuffer& midi, int numSamples, int barStep, qlib::core::ArenaAllocatorView arena, bool renderModel = true);
     /** The block after its effects: the silence before a waking hit, the level, the output check. */
     void finishBlock (StepReport& report, qlib::core::ArenaAllocatorView arena);
+    /** Stores the peak of a block that ends before its model, or holds it for publishPeak while holdingPeak. */
+    void setEarlyPeak (float level) noexcept;
+
+    bool holdingPeak = false; // in processUntilLanes: setEarlyPeak holds the peak
+    bool peakHeld = false;
+    float heldPeak = 0.0f;
 
     bool settling = false;
     bool wasActiveBeforeBlock = false; // active before this block's trigger ran

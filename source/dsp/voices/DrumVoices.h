@@ -142,8 +142,9 @@ public:
      * The voices whose models render side by side while the lanes run (DrumVoice::ModelPair):
      * the two of a pair are neighbours in index order.
      */
-    const std::array<DrumVoice::ModelPair, 1> modelPairs {
+    const std::array<DrumVoice::ModelPair, 2> modelPairs {
         modelPairOf (tomLow, tomHigh),
+        modelPairOf (congaLow, congaHigh),
     };
 };
 

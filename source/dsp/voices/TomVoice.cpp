@@ -230,35 +230,8 @@ namespace tom
 
     namespace
     {
-        /** The lanes of a Pair from two structs of floats (a run's coefficients and states), field by field. */
-        template <typename Lanes, typename Floats>
-        Lanes pairRuns (const Floats& low, const Floats& high) noexcept
-        {
-            constexpr auto n = sizeof (Floats) / sizeof (float);
-            static_assert (sizeof (Floats) == n * sizeof (float) && sizeof (Lanes) == n * sizeof (Pair));
-            const auto a = std::bit_cast<std::array<float, n>> (low);
-            const auto b = std::bit_cast<std::array<float, n>> (high);
-            std::array<Pair, n> lanes {};
-            for (std::size_t k = 0; k < n; ++k)
-                lanes[k] = Pair { a[k], b[k], a[k], b[k] };
-            return std::bit_cast<Lanes> (lanes);
-        }
-
-        /** The two structs of floats back from their lanes. */
-        template <typename Floats, typename Lanes>
-        void splitRuns (const Lanes& lanes, Floats& low, Floats& high) noexcept
-        {
-            constexpr auto n = sizeof (Floats) / sizeof (float);
-            const auto v = std::bit_cast<std::array<Pair, n>> (lanes);
-            std::array<float, n> a {}, b {};
-            for (std::size_t k = 0; k < n; ++k)
-            {
-                a[k] = v[k][0];
-                b[k] = v[k][1];
-            }
-            low = std::bit_cast<Floats> (a);
-            high = std::bit_cast<Floats> (b);
-        }
+        using modelpair::pairRuns;
+        using modelpair::splitRuns;
 
         /** The pulse filter's run, lane by lane: its coefficients and states in the order of PulseFilter::Run. */
         struct PulseFilterLanes
@@ -278,7 +251,7 @@ namespace tom
         ShaperLoopLanes pairLoops (const ShaperLoop& low, const ShaperLoop& high) noexcept
         {
             const auto mask = [] (bool a, bool b) { return PairMask { a ? -1 : 0, b ? -1 : 0, a ? -1 : 0, b ? -1 : 0 }; };
-            const auto pair = [] (float a, float b) { return Pair { a, b, a, b }; };
+            const auto pair = modelpair::pairOf;
             return { .capacitorIncident = pair (low.capacitorIncident, high.capacitorIncident),
                      .capacitorReflected = pair (low.capacitorReflected, high.capacitorReflected),
                      .loadIncident = pair (low.loadIncident, high.loadIncident),
@@ -308,18 +281,18 @@ namespace tom
         auto filter = pairRuns<PulseFilterLanes> (low.filter, high.filter);
         auto rumbling = pairRuns<Rumble::RunOf<Pair>> (low.rumbling, high.rumbling);
         auto ringing = pairRuns<Body::RunOf<Pair>> (low.ringing, high.ringing);
-        const Pair pulseGain { low.pulseGain, high.pulseGain, low.pulseGain, high.pulseGain };
+        const Pair pulseGain = modelpair::pairOf (low.pulseGain, high.pulseGain);
         float* lowX = low.x + lowStart;
         float* highX = high.x + highStart;
         const float* lowNoise = low.noise + lowStart;
         const float* highNoise = high.noise + highStart;
         for (int i = 0; i < count; ++i)
         {
-            const Pair x = Pair { lowX[i], highX[i], lowX[i], highX[i] } * pulseGain;
+            const Pair x = modelpair::pairOf (lowX[i], highX[i]) * pulseGain;
             // The toms' shaper has no input stage; its output rule keeps the positive half, doubled.
             const Pair reading = loop.processSample (shaper.circuit, x);
             const Pair exciter = filter.processSample (2.0f * (reading > 0.0f ? reading : Pair {}));
-            const Pair rumbled = rumbling.processSample (Pair { lowNoise[i], highNoise[i], lowNoise[i], highNoise[i] }, exciter);
+            const Pair rumbled = rumbling.processSample (modelpair::pairOf (lowNoise[i], highNoise[i]), exciter);
             const Pair y = ringing.processSample (exciter) + rumbled;
             lowX[i] = y[0];
             highX[i] = y[1];

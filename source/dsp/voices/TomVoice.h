@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ModelPairLanes.h"
 #include "VoiceModel.h"
 #include "WakeAtPulse.h"
 #include "circuits/PulseShaper.h"
@@ -18,19 +19,10 @@ namespace quenz::dsp
 {
 namespace tom
 {
-    /** Two toms' values side by side (renderModelPair): the low tom's in lanes 0 and 2, the high tom's in 1 and 3. */
-    using Pair = float __attribute__ ((vector_size (16)));
-    using PairMask = int __attribute__ ((vector_size (16)));
-
-    [[nodiscard, gnu::always_inline]] inline float magnitudeOf (float x) noexcept
-    {
-        return std::abs (x);
-    }
-
-    [[nodiscard, gnu::always_inline]] inline Pair magnitudeOf (Pair x) noexcept
-    {
-        return (Pair) ((PairMask) x & 0x7fffffff);
-    }
+    // Two toms' values side by side (renderModelPair): the low tom's in lanes 0 and 2, the high tom's in 1 and 3.
+    using modelpair::magnitudeOf;
+    using modelpair::Pair;
+    using modelpair::PairMask;
 
     /**
      * The rumble: pink noise at the rumble level, shaped by an envelope that follows the exciter

@@ -1,4 +1,5 @@
 #include "support/AudioAnalysis.h"
+#include "support/BusyKit.h"
 #include "support/StandardVoiceChecks.h"
 #include "support/VoiceParamsTree.h"
 #include "support/VoiceRig.h"
@@ -189,3 +190,10 @@ TEST_F (CongaLow, AttackRampsTheHitInOverItsLengthFromItsOwnSample)
     EXPECT_LT (ramped, 0.5f * test::peak (hit (0.2)));
 }
 } // namespace
+
+// While the kit's lanes run, the two congas ring side by side in the lanes of one vector: each
+// sample is exactly the one a conga renders on its own.
+TEST (CongaPair, SideBySideEachCongaRendersExactlyWhatItRendersAlone)
+{
+    quenz::test::expectPairRendersAsAlone (quenz::Voice::Conga_Low, quenz::Voice::Conga_High);
+}

@@ -1,6 +1,5 @@
 #include "support/AudioAnalysis.h"
 #include "support/BusyKit.h"
-#include "support/PluginInstance.h"
 #include "support/StandardVoiceChecks.h"
 #include "support/TestSignals.h"
 #include "support/VoiceParamsTree.h"
@@ -11,8 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -168,76 +165,10 @@ TEST_F (TomLow, StaysWithinUnityBeforeItsChain)
 }
 } // namespace
 
-namespace
-{
-/**
- * The plug-in's output while only the toms play: hits of either or both, at samples apart in a
- * block or in different blocks, at the defaults (seed 0) or at random settings.
- */
-std::vector<float> renderToms (int lanes, unsigned seed, double sampleRate, int blockSize)
-{
-    auto plugin = quenz::test::createQuenz();
-    plugin->drumVoices.lanes.setLaneCount (lanes);
-    plugin->enableAllBuses();
-    std::mt19937 random { seed };
-    if (seed > 0)
-        quenz::test::randomiseKit (*plugin, random);
-    // The reverb's line lengths are drawn afresh in each instance unless their seeds are fixed.
-    plugin->mixer.getSendRack().getReverb().fixLengthSeeds (7u);
-    plugin->prepareToPlay (sampleRate, blockSize);
-
-    juce::AudioBuffer<float> buffer (plugin->getTotalNumOutputChannels(), blockSize);
-    juce::MidiBuffer midi;
-    std::vector<float> output;
-    const auto& low = quenz::voiceTable[(std::size_t) quenz::Voice::Tom_Low];
-    const auto& high = quenz::voiceTable[(std::size_t) quenz::Voice::Tom_High];
-    std::uniform_int_distribution<int> offsets { 0, blockSize - 1 };
-    std::uniform_int_distribution<int> velocities { 1, 127 };
-    std::uniform_int_distribution<int> which { 0, 3 };
-    const int blocks = (int) (0.8 * sampleRate) / blockSize;
-    for (int b = 0; b < blocks; ++b)
-    {
-        midi.clear();
-        if (b % 9 == 0)
-        {
-            // Both toms, one of them, or both a block apart.
-            const auto hits = which (random);
-            if (hits != 1)
-                midi.addEvent (juce::MidiMessage::noteOn (1, low.upperNote, (juce::uint8) velocities (random)), offsets (random));
-            if (hits != 2)
-                midi.addEvent (juce::MidiMessage::noteOn (1, high.lowerNote, (juce::uint8) velocities (random)), hits == 3 ? 0 : offsets (random));
-        }
-        plugin->processBlock (buffer, midi);
-        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-            output.insert (output.end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + blockSize);
-    }
-    return output;
-}
-} // namespace
-
 // While the kit's lanes run, the two toms render side by side in the lanes of one vector (their
 // samples from a hit on, the earlier tom's first samples alone): each sample is exactly the one a
 // tom renders on its own, whether their hits fall together, apart or alone.
 TEST (TomPair, SideBySideEachTomRendersExactlyWhatItRendersAlone)
 {
-    struct Case
-    {
-        unsigned seed;
-        double sampleRate;
-        int blockSize;
-    };
-    for (const auto c : { Case { 0, 48000.0, 256 }, Case { 1, 44100.0, 64 }, Case { 2, 96000.0, 512 }, Case { 3, 48000.0, 37 } })
-    {
-        const auto alone = renderToms (1, c.seed, c.sampleRate, c.blockSize);
-        const auto paired = renderToms (4, c.seed, c.sampleRate, c.blockSize);
-        float level = 0.0f;
-        for (const auto x : alone)
-            level = std::max (level, std::abs (x));
-        EXPECT_GT (level, 0.0f) << "seed " << c.seed << ": the toms sound";
-        ASSERT_EQ (paired.size(), alone.size());
-        std::size_t first = 0;
-        while (first < alone.size() && std::memcmp (&alone[first], &paired[first], sizeof (float)) == 0)
-            ++first;
-        EXPECT_EQ (first, alone.size()) << "seed " << c.seed << ": the first different sample is number " << first;
-    }
+    quenz::test::expectPairRendersAsAlone (quenz::Voice::Tom_Low, quenz::Voice::Tom_High);
 }

@@ -224,26 +224,42 @@ struct BridgedTLoopCoefficientRun
     operation for operation, without the products of the zero waves that the resistors reflect
     (adding a zero changes no sum). A voice runs it over a block between the resonator's
     beginLoop and endLoop. */
-struct BridgedTLoop
+template <typename F>
+struct BridgedTLoopOf
 {
-    float z1, z2; // the waves C1 and C2 reflect next: their last incident waves
-    float reflected1, reflected2; // the waves they reflected in the last sample
+    F z1, z2; // the waves C1 and C2 reflect next: their last incident waves
+    F reflected1, reflected2; // the waves they reflected in the last sample
 
-    /** One sample with the given excitation; returns v(C2) + v(Rg). */
-    float processSample (const BridgedTLoopCoefficients& k, float excitation) noexcept
+    /** One sample with the given excitation; returns v(C2) + v(Rg). The coefficients are a
+        BridgedTLoopCoefficients, or for resonators side by side (F a vector of floats) a struct
+        of their lanes with the same members. */
+    template <typename Coefficients>
+    F processSample (const Coefficients& k, F excitation) noexcept
     {
-        const float up = k.s02 * z1 + k.s03 * z2;
-        const float down = 2.0f * excitation - up;
-        const float c1 = (k.s20 * down + k.s22 * z1) + k.s23 * z2;
-        const float c2 = (k.s30 * down + k.s32 * z1) + k.s33 * z2;
-        const float rg = (k.s40 * down + k.s42 * z1) + k.s43 * z2;
-        const float out = (c2 + z2) / 2.0f + rg / 2.0f;
+        const F up = k.s02 * z1 + k.s03 * z2;
+        const F down = 2.0f * excitation - up;
+        const F c1 = (k.s20 * down + k.s22 * z1) + k.s23 * z2;
+        const F c2 = (k.s30 * down + k.s32 * z1) + k.s33 * z2;
+        const F rg = (k.s40 * down + k.s42 * z1) + k.s43 * z2;
+        const F out = (c2 + z2) / 2.0f + rg / 2.0f;
         reflected1 = z1;
         reflected2 = z2;
         z1 = c1;
         z2 = c2;
         return out;
     }
+};
+
+using BridgedTLoop = BridgedTLoopOf<float>;
+
+/** BridgedTLoopCoefficients of resonators side by side, one per lane of F. */
+template <typename F>
+struct BridgedTLoopCoefficientLanes
+{
+    F s02, s03;
+    F s20, s22, s23;
+    F s30, s32, s33;
+    F s40, s42, s43;
 };
 
 /** The R-type adaptor's impedance calculation: matched up port, children Rfb, C1, C2, Rg. */
