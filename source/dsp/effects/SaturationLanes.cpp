@@ -27,7 +27,8 @@ namespace
 #if defined(__x86_64__) || defined(__i386__)
     [[gnu::target ("avx2")]]
 #endif
-    void runFourLanes (const LoopPiece* pieces) noexcept
+    void
+    runFourLanes (const LoopPiece* pieces) noexcept
     {
         saturationloop::runLoop<4> (pieces);
     }
@@ -35,9 +36,30 @@ namespace
 #if defined(__x86_64__) || defined(__i386__)
     [[gnu::target ("avx512f")]]
 #endif
-    void runEightLanes (const LoopPiece* pieces) noexcept
+    void
+    runEightLanes (const LoopPiece* pieces) noexcept
     {
         saturationloop::runLoop<8> (pieces);
+    }
+
+    // Two groups side by side, the first of four lanes and the second of four or two: where the
+    // loop of one group waits on its last step, the other's goes on.
+#if defined(__x86_64__) || defined(__i386__)
+    [[gnu::target ("avx2")]]
+#endif
+    void
+    runFourAndFourLanes (const LoopPiece* pieces) noexcept
+    {
+        saturationloop::runLoops<4, 4> (pieces, pieces + 4);
+    }
+
+#if defined(__x86_64__) || defined(__i386__)
+    [[gnu::target ("avx2")]]
+#endif
+    void
+    runFourAndTwoLanes (const LoopPiece* pieces) noexcept
+    {
+        saturationloop::runLoops<4, 2> (pieces, pieces + 4);
     }
 
     int vectorLanes()
@@ -75,7 +97,9 @@ bool SaturationLanes::queue (const LoopPiece& piece) noexcept
 
 SaturationLanes::Kernel SaturationLanes::kernelFor (int width) const noexcept
 {
-    return kernels[width >= 8 ? 3u : width >= 4 ? 2u : width >= 2 ? 1u : 0u];
+    return kernels[width >= 8 ? 3u : width >= 4 ? 2u
+                                 : width >= 2   ? 1u
+                                                : 0u];
 }
 
 std::size_t SaturationLanes::scratchBytes (int maxBlockSize) noexcept
@@ -100,6 +124,21 @@ void SaturationLanes::run (qlib::core::ArenaAllocatorView scratch) noexcept
         int width = 1;
         while (width < count)
             width *= 2;
+
+        // A full group of four and a next whole group of four or two, of the same length: side by side.
+        if (count == 4 && lanes == 4)
+        {
+            const auto* next = first + count;
+            int nextCount = 0;
+            while (nextCount < 4 && start + count + nextCount < numQueued && next[nextCount].numSamples == first[0].numSamples)
+                ++nextCount;
+            if (nextCount == 4 || nextCount == 2)
+            {
+                (nextCount == 4 ? runFourAndFourLanes : runFourAndTwoLanes) (first);
+                start += count + nextCount;
+                continue;
+            }
+        }
 
         if (width == count)
             kernelFor (width) (first);

@@ -19,7 +19,8 @@ namespace quenz::dsp
  * Voices queue their loops (SaturationEffect::processUntilLanes) and run() runs all queued ones:
  * consecutive loops of one block length in groups of the lane count, a last smaller group on the
  * narrowest kernel that holds it (one loop alone runs as one voice), its spare lanes on an idle
- * loop over silence. The kernels are chosen once, when the object is made, from the CPU record:
+ * loop over silence. On four lanes a full group and a whole next group of four or two run side
+ * by side, sample by sample (saturationloop::runLoops). The kernels are chosen once, when the object is made, from the CPU record:
  * two lanes on SSE2, four on AVX2, eight on AVX-512 registers.
  *
  * The lane count starts at the CPU's widest vector of doubles (8 with AVX-512, 4 with AVX2, else

@@ -397,7 +397,8 @@ struct HysteresisOf
         const D tdPpB = tdPp * p.alpha2CrMsOverA2;
         const D tdPpK = tdPp * (irreversibility * irreversibility * pinning * delta);
 
-        const auto newtonStep = [&] (D m) __attribute__ ((always_inline)) {
+        const auto newtonStep = [&](D m) __attribute__ ((always_inline))
+        {
             const auto t = loopTerms<true> (m, hOverA, delta, p);
             const D wP = t.w * t.p;
             const D num = wP * (((m - m1) * pp - tFp) * t.p - tdPp * t.g);
@@ -463,7 +464,8 @@ template <typename D, typename F, typename ParametersAt>
     using Filters = HalfBandFiltersOf<F>;
 
     // One first-order allpass section of JUCE's polyphase structure.
-    const auto allpass = [] (F input, F coefficient, F& state) __attribute__ ((always_inline)) {
+    const auto allpass = [](F input, F coefficient, F & state) __attribute__ ((always_inline))
+    {
         const F output = coefficient * input + state;
         state = input - coefficient * output;
         return output;
@@ -686,90 +688,153 @@ struct TailLanes
 
 /**
  * The loop over N voices' blocks of one length side by side, voice k in lane k: each voice's
- * state goes into its lane, every sample runs through all lanes at once, and each voice's state
- * comes back out, settled, at the end; each output sample goes on through the voice's tail
- * (TailLanes) as it comes. N = 1 is the loop of one voice.
+ * state goes into its lane when made, every sample (step) runs through all lanes at once, and
+ * each voice's state comes back out, settled, in store; each output sample goes on through the
+ * voice's tail (TailLanes) as it comes. N = 1 is the loop of one voice.
  */
 template <int N>
-[[gnu::always_inline]] inline void runLoop (const LoopPiece* pieces) noexcept
+struct LoopLanes
 {
     using D = typename Lanes<N>::Doubles;
     using F = typename Lanes<N>::Floats;
     using Filters = HalfBandFiltersOf<F>;
 
-    // Local copies keep the states in registers as far as they go.
-    const auto hysteresisLanes = [pieces] (double Hysteresis::*member) __attribute__ ((always_inline)) {
-        return gatherLanes<D, N> ([&] (int k) { return pieces[k].hysteresis->*member; });
-    };
+    const LoopPiece* pieces;
     HysteresisOf<D> loop;
-    loop.tAlpha = hysteresisLanes (&Hysteresis::tAlpha);
-    loop.derivativeScale = hysteresisLanes (&Hysteresis::derivativeScale);
-    loop.m1 = hysteresisLanes (&Hysteresis::m1);
-    loop.h1 = hysteresisLanes (&Hysteresis::h1);
-    loop.d1 = hysteresisLanes (&Hysteresis::d1);
-
-    const auto filterLanes = [pieces] (auto&& read) __attribute__ ((always_inline)) {
-        return gatherLanes<F, N> ([&] (int k) { return read (*pieces[k].filters); });
-    };
     Filters filters;
-    for (std::size_t s = 0; s < Filters::upSections; ++s)
-    {
-        filters.upCoefficients[s] = filterLanes ([s] (const HalfBandFilters& f) { return f.upCoefficients[s]; });
-        filters.upStates[s] = filterLanes ([s] (const HalfBandFilters& f) { return f.upStates[s]; });
-    }
-    for (std::size_t s = 0; s < Filters::downSections; ++s)
-    {
-        filters.downCoefficients[s] = filterLanes ([s] (const HalfBandFilters& f) { return f.downCoefficients[s]; });
-        filters.downStates[s] = filterLanes ([s] (const HalfBandFilters& f) { return f.downStates[s]; });
-    }
-    filters.downDelay = filterLanes ([] (const HalfBandFilters& f) { return f.downDelay; });
+    TailLanes<N> tail;
+    bool steady = true; // the loop's parameters once per block, or per sample while an amount ramps
+    ModelParametersOf<D> steadyParameters {};
 
-    TailLanes<N> tail { pieces };
-
-    const int numSamples = pieces[0].numSamples;
-    const auto run = [&] (auto&& parametersAt) __attribute__ ((always_inline)) {
-        for (int i = 0; i < numSamples; ++i)
+    // Local copies keep the states in registers as far as they go.
+    [[gnu::always_inline]] explicit LoopLanes (const LoopPiece* lanePieces) noexcept
+        : pieces (lanePieces),
+          tail (lanePieces)
+    {
+        const auto hysteresisLanes = [this](double Hysteresis::*member) __attribute__ ((always_inline))
         {
-            const F x = gatherLanes<F, N> ([&] (int k) { return pieces[k].samples[i]; });
-            const F y = tail.processSample (oversampledSample (x, i, loop, filters, parametersAt), i);
-            for (int k = 0; k < N; ++k)
-                pieces[k].samples[i] = laneOf<N> (y, k);
-        }
-    };
+            return gatherLanes<D, N> ([&] (int k) { return pieces[k].hysteresis->*member; });
+        };
+        loop.tAlpha = hysteresisLanes (&Hysteresis::tAlpha);
+        loop.derivativeScale = hysteresisLanes (&Hysteresis::derivativeScale);
+        loop.m1 = hysteresisLanes (&Hysteresis::m1);
+        loop.h1 = hysteresisLanes (&Hysteresis::h1);
+        loop.d1 = hysteresisLanes (&Hysteresis::d1);
 
-    // The loop's parameters once per block, or per sample while an amount ramps.
-    bool steady = true;
-    for (int k = 0; k < N; ++k)
-        steady = steady && pieces[k].amounts == nullptr;
-    if (steady)
+        const auto filterLanes = [this](auto&& read) __attribute__ ((always_inline))
+        {
+            return gatherLanes<F, N> ([&] (int k) { return read (*pieces[k].filters); });
+        };
+        for (std::size_t s = 0; s < Filters::upSections; ++s)
+        {
+            filters.upCoefficients[s] = filterLanes ([s] (const HalfBandFilters& f) { return f.upCoefficients[s]; });
+            filters.upStates[s] = filterLanes ([s] (const HalfBandFilters& f) { return f.upStates[s]; });
+        }
+        for (std::size_t s = 0; s < Filters::downSections; ++s)
+        {
+            filters.downCoefficients[s] = filterLanes ([s] (const HalfBandFilters& f) { return f.downCoefficients[s]; });
+            filters.downStates[s] = filterLanes ([s] (const HalfBandFilters& f) { return f.downStates[s]; });
+        }
+        filters.downDelay = filterLanes ([] (const HalfBandFilters& f) { return f.downDelay; });
+
+        for (int k = 0; k < N; ++k)
+            steady = steady && pieces[k].amounts == nullptr;
+        if (steady)
+            steadyParameters = parametersFor<D> (gatherLanes<F, N> ([this] (int k) { return pieces[k].amount; }));
+    }
+
+    /** Sample i of every lane, with the loop's parameters as parametersAt gives them. */
+    template <typename ParametersAt>
+    [[gnu::always_inline]] void step (int i, ParametersAt&& parametersAt) noexcept
     {
-        const auto p = parametersFor<D> (gatherLanes<F, N> ([pieces] (int k) { return pieces[k].amount; }));
-        run ([&p] (int) -> const ModelParametersOf<D>& { return p; });
+        const F x = gatherLanes<F, N> ([&] (int k) { return pieces[k].samples[i]; });
+        const F y = tail.processSample (oversampledSample (x, i, loop, filters, parametersAt), i);
+        for (int k = 0; k < N; ++k)
+            pieces[k].samples[i] = laneOf<N> (y, k);
+    }
+
+    /** Sample i of every lane, with the amounts held or ramping as the lanes' voices have them. */
+    [[gnu::always_inline]] void step (int i) noexcept
+    {
+        if (steady)
+            step (i, [this] (int) -> const ModelParametersOf<D>& { return steadyParameters; });
+        else
+            step (
+                i, [this](int j) __attribute__ ((always_inline)) {
+                    return parametersFor<D> (gatherLanes<F, N> ([&] (int k) { return pieces[k].amounts != nullptr ? pieces[k].amounts[j] : pieces[k].amount; }));
+                });
+    }
+
+    [[gnu::always_inline]] void store() noexcept
+    {
+        for (int k = 0; k < N; ++k)
+        {
+            auto& h = *pieces[k].hysteresis;
+            h.m1 = laneOf<N> (loop.m1, k);
+            h.h1 = laneOf<N> (loop.h1, k);
+            h.d1 = laneOf<N> (loop.d1, k);
+            h.settle();
+
+            auto& f = *pieces[k].filters;
+            for (std::size_t s = 0; s < Filters::upSections; ++s)
+                f.upStates[s] = laneOf<N> (filters.upStates[s], k);
+            for (std::size_t s = 0; s < Filters::downSections; ++s)
+                f.downStates[s] = laneOf<N> (filters.downStates[s], k);
+            f.downDelay = laneOf<N> (filters.downDelay, k);
+            f.snapToZero();
+        }
+        tail.store();
+    }
+};
+
+/** The loop over N voices' blocks of one length side by side (LoopLanes). */
+template <int N>
+[[gnu::always_inline]] inline void runLoop (const LoopPiece* pieces) noexcept
+{
+    LoopLanes<N> lanes { pieces };
+    const int numSamples = pieces[0].numSamples;
+    // The loop's parameters once per block, or per sample while an amount ramps: two loops.
+    if (lanes.steady)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            lanes.step (i, [&lanes] (int) -> const ModelParametersOf<typename LoopLanes<N>::D>& { return lanes.steadyParameters; });
     }
     else
     {
-        run ([pieces] (int j) __attribute__ ((always_inline)) {
-            return parametersFor<D> (gatherLanes<F, N> ([&] (int k) { return pieces[k].amounts != nullptr ? pieces[k].amounts[j] : pieces[k].amount; }));
-        });
+        for (int i = 0; i < numSamples; ++i)
+            lanes.step (i);
     }
+    lanes.store();
+}
 
-    for (int k = 0; k < N; ++k)
+/**
+ * Two groups of blocks of one length, of N and M voices, side by side sample by sample: where
+ * one group's vectors wait on their last step, the other's go on. Each lane as in runLoop.
+ */
+template <int N, int M>
+[[gnu::always_inline]] inline void runLoops (const LoopPiece* first, const LoopPiece* second) noexcept
+{
+    LoopLanes<N> a { first };
+    LoopLanes<M> b { second };
+    const int numSamples = first[0].numSamples;
+    if (a.steady && b.steady)
     {
-        auto& h = *pieces[k].hysteresis;
-        h.m1 = laneOf<N> (loop.m1, k);
-        h.h1 = laneOf<N> (loop.h1, k);
-        h.d1 = laneOf<N> (loop.d1, k);
-        h.settle();
-
-        auto& f = *pieces[k].filters;
-        for (std::size_t s = 0; s < Filters::upSections; ++s)
-            f.upStates[s] = laneOf<N> (filters.upStates[s], k);
-        for (std::size_t s = 0; s < Filters::downSections; ++s)
-            f.downStates[s] = laneOf<N> (filters.downStates[s], k);
-        f.downDelay = laneOf<N> (filters.downDelay, k);
-        f.snapToZero();
+        for (int i = 0; i < numSamples; ++i)
+        {
+            a.step (i, [&a] (int) -> const ModelParametersOf<typename LoopLanes<N>::D>& { return a.steadyParameters; });
+            b.step (i, [&b] (int) -> const ModelParametersOf<typename LoopLanes<M>::D>& { return b.steadyParameters; });
+        }
     }
-    tail.store();
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            a.step (i);
+            b.step (i);
+        }
+    }
+    a.store();
+    b.store();
 }
 
 /** runLoop for one voice, out of line: the saturation's own loop and the lanes' narrowest kernel. */
