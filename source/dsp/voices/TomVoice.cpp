@@ -289,9 +289,8 @@ namespace tom
         for (int i = 0; i < count; ++i)
         {
             const Pair x = modelpair::pairOf (lowX[i], highX[i]) * pulseGain;
-            // The toms' shaper has no input stage; its output rule keeps the positive half, doubled.
-            const Pair reading = loop.processSample (shaper.circuit, x);
-            const Pair exciter = filter.processSample (2.0f * (reading > 0.0f ? reading : Pair {}));
+            // The toms' shaper has no input stage.
+            const Pair exciter = filter.processSample (RectifiedPulse::applyLanes (loop.processSample (shaper.circuit, x)));
             const Pair rumbled = rumbling.processSample (modelpair::pairOf (lowNoise[i], highNoise[i]), exciter);
             const Pair y = ringing.processSample (exciter) + rumbled;
             lowX[i] = y[0];

@@ -300,6 +300,13 @@ struct OffsetCorrectedPulse
 struct RectifiedPulse
 {
     static float apply (float loadVoltage) noexcept { return 2.0f * std::max (0.0f, loadVoltage); }
+
+    /** apply for a GCC vector of floats, lane by lane the same (std::max (0, v) is v where 0 < v, else 0). */
+    template <typename F>
+    static F applyLanes (F loadVoltage) noexcept
+    {
+        return 2.0f * (loadVoltage > 0.0f ? loadVoltage : F {});
+    }
 };
 
 /**
