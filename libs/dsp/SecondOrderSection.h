@@ -113,6 +113,21 @@ private:
 };
 
 /**
+ * One step of a second-order section in transposed direct form II with states s1 and s2; returns
+ * y. The coefficients are a SecondOrderCoefficients<T> or any struct with the same members: with
+ * GCC vectors for T (and the coefficients) sections run side by side, one per lane, each lane
+ * stepping as the scalar section does.
+ */
+template <typename Coefficients, typename T>
+[[nodiscard]] inline T processSecondOrderSample (const Coefficients& c, T x, T& s1, T& s2) noexcept
+{
+    const T y = c.b0 * x + s1;
+    s1 = c.b1 * x - c.a1 * y + s2;
+    s2 = c.b2 * x - c.a2 * y;
+    return y;
+}
+
+/**
  * A second-order section in transposed direct form II (y = b0 x + z1; z1 = b1 x − a1 y + z2;
  * z2 = b2 x − a2 y), with two states per channel. Set the coefficients once per block, then
  * process; while a smoother ramps, processVarying takes the coefficients of every sample from a
@@ -230,13 +245,7 @@ public:
     }
 
 private:
-    static T step (const Coefficients& c, T x, T& s1, T& s2) noexcept
-    {
-        const T y = c.b0 * x + s1;
-        s1 = c.b1 * x - c.a1 * y + s2;
-        s2 = c.b2 * x - c.a2 * y;
-        return y;
-    }
+    static T step (const Coefficients& c, T x, T& s1, T& s2) noexcept { return processSecondOrderSample (c, x, s1, s2); }
 
     Coefficients coefficients;
     std::array<T, (size_t) numChannels> z1 {}; // first delayed value of the transposed form, per channel

@@ -98,7 +98,7 @@ std::vector<float> renderBusyKit (const BusyKitRun& run)
 }
 namespace
 {
-    /** The output while only the two voices play: hits of either or both, together, apart in a block or a block apart. */
+    /** The output while only the two voices play: hits of either or both, together, apart in a block or a block apart; random settings move halfway. */
     std::vector<float> renderPair (Voice first, Voice second, int lanes, unsigned seed, double sampleRate, int blockSize)
     {
         auto plugin = createQuenz();
@@ -123,6 +123,9 @@ namespace
         for (int block = 0; block < blocks; ++block)
         {
             midi.clear();
+            // Halfway the random settings move: what glides (shelves, levels) glides in both runs.
+            if (seed > 0 && block == blocks / 2)
+                randomiseKit (*plugin, random);
             if (block % 9 == 0)
             {
                 const auto hits = which (random); // 0 both, 1 the second, 2 the first, 3 both from the block's start

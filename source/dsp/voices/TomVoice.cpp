@@ -212,20 +212,27 @@ namespace tom
     void Makeup::process (float* samples, int n, qlib::core::ArenaAllocatorView arena) noexcept
     {
         const auto frame = arena.createFrame();
+        apply (readBlock (n, arena), samples, n);
+    }
+
+    Makeup::Block Makeup::readBlock (int n, qlib::core::ArenaAllocatorView arena) noexcept
+    {
         cutoff.process (n, arena);
         gain.process (n, arena);
-        const float* cutoffs = cutoff.getSmoothedBuffer();
-        const float* gains = gain.getSmoothedBuffer();
-        if (cutoffs == nullptr || gains == nullptr)
-            return;
+        const Block block { .cutoffs = cutoff.getSmoothedBuffer(), .gains = gain.getSmoothedBuffer(), .still = ! cutoff.isSmoothing() && ! gain.isSmoothing() };
+        if (block.still && block.cutoffs != nullptr && block.gains != nullptr)
+            shelf.setCoefficients (design (cutoff.getCurrentValue(), gain.getCurrentValue()));
+        return block;
+    }
 
-        if (cutoff.isSmoothing() || gain.isSmoothing())
-        {
-            shelf.processVarying (samples, n, 0, [&] (int i) { return design (cutoffs[i], gains[i]); });
+    void Makeup::apply (const Block& block, float* samples, int n) noexcept
+    {
+        if (block.cutoffs == nullptr || block.gains == nullptr)
             return;
-        }
-        shelf.setCoefficients (design (cutoff.getCurrentValue(), gain.getCurrentValue()));
-        shelf.process (samples, n);
+        if (block.still)
+            shelf.process (samples, n);
+        else
+            shelf.processVarying (samples, n, 0, [&] (int i) { return design (block.cutoffs[i], block.gains[i]); });
     }
 
     namespace
@@ -243,6 +250,15 @@ namespace tom
             {
                 return qlib::dsp::processStateVariableSample<qlib::dsp::StateVariableFilterType::lowpass> (*this, x, s1, s2);
             }
+        };
+
+        /** The makeup shelf's run, lane by lane: its coefficients and states in the order of Makeup::Run. */
+        struct ShelfLanes
+        {
+            Pair b0, b1, b2, a1, a2;
+            Pair s1, s2;
+
+            Pair processSample (Pair x) noexcept { return qlib::dsp::processSecondOrderSample (*this, x, s1, s2); }
         };
 
         using ShaperLoop = decltype (TomsPulseShaper::Run {}.loop);
@@ -300,6 +316,41 @@ namespace tom
         splitRuns (filter, low.filter, high.filter);
         splitRuns (rumbling, low.rumbling, high.rumbling);
         splitRuns (ringing, low.ringing, high.ringing);
+    }
+
+    void makeupPair (Makeup& low, float* lowX, int lowN, Makeup& high, float* highX, int highN, qlib::core::ArenaAllocatorView arena) noexcept
+    {
+        const auto frame = arena.createFrame();
+        const auto lowBlock = low.readBlock (lowN, arena);
+        const auto highBlock = high.readBlock (highN, arena);
+        const auto runs = [] (const Makeup::Block& block) { return block.still && block.cutoffs != nullptr && block.gains != nullptr; };
+        if (! runs (lowBlock) || ! runs (highBlock))
+        {
+            low.apply (lowBlock, lowX, lowN);
+            high.apply (highBlock, highX, highN);
+            return;
+        }
+
+        // The parts end together: the first samples of the longer one run alone.
+        const int both = std::min (lowN, highN);
+        auto lowRun = low.beginRun();
+        auto highRun = high.beginRun();
+        for (int i = 0; i < lowN - both; ++i)
+            lowX[i] = lowRun.processSample (lowX[i]);
+        for (int i = 0; i < highN - both; ++i)
+            highX[i] = highRun.processSample (highX[i]);
+        auto shelves = pairRuns<ShelfLanes> (lowRun, highRun);
+        lowX += lowN - both;
+        highX += highN - both;
+        for (int i = 0; i < both; ++i)
+        {
+            const Pair y = shelves.processSample (modelpair::pairOf (lowX[i], highX[i]));
+            lowX[i] = y[0];
+            highX[i] = y[1];
+        }
+        splitRuns (shelves, lowRun, highRun);
+        low.endRun (lowRun);
+        high.endRun (highRun);
     }
 
     void saturateOutput (float* samples, int n) noexcept
@@ -532,8 +583,17 @@ void renderModelPair (TomVoice<0>& low, const qlib::dsp::BufferView<float>& lowB
             low.endPass (lowPass);
             high.endPass (highPass);
         }
-        low.finishPass (lowPass, arena);
-        high.finishPass (highPass, arena);
+        if (lowPass.n > 0 && highPass.n > 0)
+        {
+            tom::makeupPair (low.makeup, lowPass.x, lowPass.n, high.makeup, highPass.x, highPass.n, arena);
+            tom::saturateOutput (lowPass.x, lowPass.n);
+            tom::saturateOutput (highPass.x, highPass.n);
+        }
+        else
+        {
+            low.finishPass (lowPass, arena);
+            high.finishPass (highPass, arena);
+        }
     });
 }
 

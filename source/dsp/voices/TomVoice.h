@@ -153,6 +153,22 @@ namespace tom
 
         void process (float* samples, int n, qlib::core::ArenaAllocatorView arena) noexcept;
 
+        /** One block's corner and gain, in buffers from the arena that must stay until apply. */
+        struct Block
+        {
+            const float* cutoffs = nullptr; // nullptr: the arena had no room, the block is not filtered
+            const float* gains = nullptr;
+            bool still = false; // neither glides: the shelf holds the block's coefficients
+        };
+        [[nodiscard]] Block readBlock (int n, qlib::core::ArenaAllocatorView arena) noexcept;
+        /** Filters the n samples of the block read by readBlock. */
+        void apply (const Block& block, float* samples, int n) noexcept;
+
+        /** The shelf's coefficients and states as locals, for a still block (readBlock's); endRun hands the states back. */
+        using Run = qlib::dsp::SecondOrderSection<float>::Run;
+        [[nodiscard]] Run beginRun() const noexcept { return shelf.beginRun(); }
+        void endRun (const Run& run) noexcept { shelf.endRun (run); }
+
     private:
         qlib::dsp::SecondOrderCoefficients<float> design (float cutoff, float gain) const noexcept;
 
@@ -187,6 +203,13 @@ namespace tom
      * Both toms' shapers must have the same element values (PulseShaperWDF::runsInLanesWith).
      */
     void stepPair (Pass& low, int lowStart, Pass& high, int highStart, int count, const TomsPulseShaper& shaper) noexcept;
+
+    /**
+     * Both toms' makeup over the last lowN and highN samples of their blocks (each at least 1), as
+     * each tom's own makeup renders them: where neither shelf glides, the samples the two share
+     * run side by side in the lanes of a Pair.
+     */
+    void makeupPair (Makeup& low, float* lowX, int lowN, Makeup& high, float* highX, int highN, qlib::core::ArenaAllocatorView arena) noexcept;
 
     /** The output stage: × 4, then the cubic 1.5 (x − x³/3) of x = clip (2/3 × input, ±1): ±1 from ±1.5 on. */
     void saturateOutput (float* samples, int n) noexcept;
