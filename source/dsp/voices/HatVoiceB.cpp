@@ -126,6 +126,7 @@ void HatVoiceB<Variant>::renderSource (const Controls& c, float* samples, int n,
     auto lowCut = loCut.beginRun();
     auto first = balanceLowPass[0].beginRun();
     auto second = balanceLowPass[1].beginRun();
+    auto ringer = metal.beginRun();
     for (int start = 0; start < n; start += chunk)
     {
         const int m = std::min (chunk, n - start);
@@ -133,7 +134,7 @@ void HatVoiceB<Variant>::renderSource (const Controls& c, float* samples, int n,
             noise.process (gaussian, m);
         for (int i = 0; i < m; ++i)
         {
-            auto source = metal.nextSample();
+            auto source = ringer.nextSample();
             if constexpr (isOpen)
                 source = source * metalGain + gaussian[i] * noiseGain;
             const auto level = follower.processSample (samples[start + i]);
@@ -150,6 +151,7 @@ void HatVoiceB<Variant>::renderSource (const Controls& c, float* samples, int n,
     loCut.endRun (lowCut);
     balanceLowPass[0].endRun (first);
     balanceLowPass[1].endRun (second);
+    metal.endRun (ringer);
 }
 
 template <int Variant>

@@ -61,6 +61,46 @@ public:
 
     [[nodiscard]] const SquareLanes<4>& group (int index) const noexcept { return index == 0 ? low : high; }
 
+#if QUENZ_SQUARE_LANES_SSE2
+    /**
+     * The bank's lanes in locals for a run of samples (beginRun, then endRun): nextSample's
+     * arithmetic operation for operation, without the lanes' stores and loads at every sample.
+     */
+    struct Run
+    {
+        SawtoothRun lowFirst, lowSecond, highFirst, highSecond;
+
+        float nextSample() noexcept
+        {
+            alignas (16) float a[4], b[4];
+            _mm_store_ps (a, _mm_sub_ps (lowSecond.step(), lowFirst.step()));
+            _mm_store_ps (b, _mm_sub_ps (highSecond.step(), highFirst.step()));
+            return (a[0] + b[0]) + (a[1] + b[1]) + (a[2] + b[2]) + (a[3] + b[3]);
+        }
+    };
+
+    [[nodiscard]] Run beginRun() const noexcept
+    {
+        return { SawtoothRun::of (low.firstSawtooth()), SawtoothRun::of (low.secondSawtooth()), SawtoothRun::of (high.firstSawtooth()), SawtoothRun::of (high.secondSawtooth()) };
+    }
+
+    void endRun (const Run& run) noexcept
+    {
+        run.lowFirst.storeInto (low.firstSawtooth());
+        run.lowSecond.storeInto (low.secondSawtooth());
+        run.highFirst.storeInto (high.firstSawtooth());
+        run.highSecond.storeInto (high.secondSawtooth());
+    }
+#else
+    struct Run
+    {
+        MetalSquareBank* bank;
+        float nextSample() noexcept { return bank->nextSample(); }
+    };
+    [[nodiscard]] Run beginRun() noexcept { return { this }; }
+    void endRun (const Run&) noexcept {}
+#endif
+
 private:
     SquareLanes<4> low; // lanes 1-4
     SquareLanes<4> high; // lanes 5-8
@@ -122,6 +162,101 @@ public:
 
     [[nodiscard]] const SquareLanes<4>& carrierLanes() const noexcept { return carriers; }
     [[nodiscard]] const SquareLanes<1>& modulatorLane() const noexcept { return modulator; }
+
+#if QUENZ_SQUARE_LANES_SSE2
+    /**
+     * The bank's lanes in locals for a run of samples (beginRun, then endRun): nextSample's
+     * arithmetic operation for operation, without the lanes' stores and loads at every sample.
+     * Both sawtooths of a square share its frequencies, so their increments and scales are
+     * worked out once a sample.
+     */
+    struct Run
+    {
+        SawtoothRun first, second; // the carriers' two sawtooths
+        __m128 centre, deviation, twoOverRate, quarterRate;
+        __m128 frequency; // the carriers' frequencies at the last sample, Hz
+        float modulatorPhase[2], modulatorSquare[2]; // the modulator's two sawtooths
+        float modulatorIncrement, modulatorScale;
+        bool modulatorWrapsOnce;
+
+        float nextSample() noexcept
+        {
+            const float m = modulatorStep (1) - modulatorStep (0);
+            frequency = _mm_add_ps (centre, _mm_mul_ps (deviation, _mm_set1_ps (m)));
+            // The carriers' setFrequencies, once for both sawtooths.
+            const __m128 increment = _mm_mul_ps (frequency, twoOverRate);
+            const __m128 zero = _mm_cmpeq_ps (frequency, _mm_setzero_ps());
+            const __m128 scale = _mm_andnot_ps (zero, _mm_div_ps (quarterRate, frequency));
+            const __m128 inRange = _mm_and_ps (_mm_cmpge_ps (increment, _mm_setzero_ps()), _mm_cmplt_ps (increment, _mm_set1_ps (2.0f)));
+            const bool wrapsOnce = _mm_movemask_ps (inRange) == 0xf;
+            first.increment = second.increment = increment;
+            first.scale = second.scale = scale;
+            first.wrapsOnce = second.wrapsOnce = wrapsOnce;
+            const __m128 a = first.step();
+            alignas (16) float v[4];
+            _mm_store_ps (v, _mm_sub_ps (second.step(), a));
+            float sum = 0.0f;
+            for (const auto x : v)
+                sum += x;
+            return sum;
+        }
+
+    private:
+        float modulatorStep (int k) noexcept
+        {
+            using Sawtooth = SawtoothLanes<1>;
+            const float p = modulatorPhase[k];
+            const float p2 = p * p;
+            const float out = (p2 - modulatorSquare[k]) * modulatorScale;
+            modulatorSquare[k] = p2;
+            modulatorPhase[k] = modulatorWrapsOnce ? Sawtooth::wrapOnce (p + modulatorIncrement) : Sawtooth::wrap (p + modulatorIncrement);
+            return out;
+        }
+    };
+
+    [[nodiscard]] Run beginRun() const noexcept
+    {
+        const auto& carrier = carriers.firstSawtooth();
+        const auto& m0 = modulator.firstSawtooth();
+        const auto& m1 = modulator.secondSawtooth();
+        Run run {};
+        run.first = SawtoothRun::of (carrier);
+        run.second = SawtoothRun::of (carriers.secondSawtooth());
+        run.centre = _mm_loadu_ps (centre.data());
+        run.deviation = _mm_loadu_ps (deviation.data());
+        run.twoOverRate = _mm_set1_ps (2.0f / carrier.getSampleRate());
+        run.quarterRate = _mm_set1_ps (0.25f * carrier.getSampleRate());
+        run.frequency = _mm_loadu_ps (carrier.getFrequencies().data());
+        run.modulatorPhase[0] = m0.getPhases()[0];
+        run.modulatorPhase[1] = m1.getPhases()[0];
+        run.modulatorSquare[0] = m0.getSquares()[0];
+        run.modulatorSquare[1] = m1.getSquares()[0];
+        // The modulator's two sawtooths share its one frequency.
+        run.modulatorIncrement = m0.getIncrements()[0];
+        run.modulatorScale = m0.getScales()[0];
+        run.modulatorWrapsOnce = m0.wrapsOnce();
+        return run;
+    }
+
+    void endRun (const Run& run) noexcept
+    {
+        run.first.storeInto (carriers.firstSawtooth());
+        run.second.storeInto (carriers.secondSawtooth());
+        SquareLanes<4>::Values f;
+        _mm_storeu_ps (f.data(), run.frequency);
+        carriers.setFrequencies (f); // as the last sample left them
+        modulator.firstSawtooth().setState ({ run.modulatorPhase[0] }, { run.modulatorSquare[0] });
+        modulator.secondSawtooth().setState ({ run.modulatorPhase[1] }, { run.modulatorSquare[1] });
+    }
+#else
+    struct Run
+    {
+        FmMetalBank* bank;
+        float nextSample() noexcept { return bank->nextSample(); }
+    };
+    [[nodiscard]] Run beginRun() noexcept { return { this }; }
+    void endRun (const Run&) noexcept {}
+#endif
 
 private:
     SquareLanes<4> carriers;

@@ -112,6 +112,18 @@ public:
     [[nodiscard]] const Values& getFrequencies() const noexcept { return frequency; }
     [[nodiscard]] float getSampleRate() const noexcept { return sampleRate; }
 
+    // For a run of steps with the lanes in locals (the metal banks' runs): what a step reads, and
+    // the phases and squares it leaves, handed back with setState.
+    [[nodiscard]] const Values& getSquares() const noexcept { return squared; }
+    [[nodiscard]] const Values& getIncrements() const noexcept { return increment; }
+    [[nodiscard]] const Values& getScales() const noexcept { return scale; }
+    [[nodiscard]] bool wrapsOnce() const noexcept { return singleWraps; }
+    void setState (const Values& newPhase, const Values& newSquared) noexcept
+    {
+        phase = newPhase;
+        squared = newSquared;
+    }
+
     /** φ − 2 floor ((φ + 1) / 2), then one correction each way for the rounding of φ + 1. */
     static float wrap (float p) noexcept
     {
@@ -127,7 +139,6 @@ public:
         arrives: the same value in four operations. */
     static float wrapOnce (float p) noexcept { return p + 1.0f >= 2.0f ? p - 2.0f : p; }
 
-private:
 #if QUENZ_SQUARE_LANES_SSE2
     /** wrapOnce on four lanes. */
     static __m128 wrapOnce4 (__m128 p) noexcept
@@ -151,6 +162,7 @@ private:
     }
 #endif
 
+private:
     alignas (16) Values squared {}; // z: the previous step's φ²
     alignas (16) Values phase {}; // φ in [−1, 1)
     alignas (16) Values increment {}; // Δ = 2 f / fs
@@ -159,6 +171,42 @@ private:
     float sampleRate = 44100.0f;
     bool singleWraps = true; // every increment in [0, 2): the short wrap serves
 };
+
+#if QUENZ_SQUARE_LANES_SSE2
+/**
+ * Four sawtooth lanes in registers for a run of steps (the metal banks' runs): SawtoothLanes<4>'s
+ * step, operation for operation. storeInto hands the phases and squares back.
+ */
+struct SawtoothRun
+{
+    __m128 phase, squared, increment, scale;
+    bool wrapsOnce;
+
+    [[nodiscard]] static SawtoothRun of (const SawtoothLanes<4>& lanes) noexcept
+    {
+        return { _mm_loadu_ps (lanes.getPhases().data()), _mm_loadu_ps (lanes.getSquares().data()), _mm_loadu_ps (lanes.getIncrements().data()), _mm_loadu_ps (lanes.getScales().data()), lanes.wrapsOnce() };
+    }
+
+    void storeInto (SawtoothLanes<4>& lanes) const noexcept
+    {
+        SawtoothLanes<4>::Values p, z;
+        _mm_storeu_ps (p.data(), phase);
+        _mm_storeu_ps (z.data(), squared);
+        lanes.setState (p, z);
+    }
+
+    /** One step of the four lanes: their samples. */
+    __m128 step() noexcept
+    {
+        const __m128 p2 = _mm_mul_ps (phase, phase);
+        const __m128 out = _mm_mul_ps (_mm_sub_ps (p2, squared), scale);
+        squared = p2;
+        const __m128 advanced = _mm_add_ps (phase, increment);
+        phase = wrapsOnce ? SawtoothLanes<4>::wrapOnce4 (advanced) : SawtoothLanes<4>::wrap4 (advanced);
+        return out;
+    }
+};
+#endif
 
 /**
  * Band-limited square waves in lanes: each square is the second sawtooth minus the first, the
@@ -232,6 +280,8 @@ public:
 
     [[nodiscard]] const SawtoothLanes<Lanes>& firstSawtooth() const noexcept { return first; }
     [[nodiscard]] const SawtoothLanes<Lanes>& secondSawtooth() const noexcept { return second; }
+    [[nodiscard]] SawtoothLanes<Lanes>& firstSawtooth() noexcept { return first; }
+    [[nodiscard]] SawtoothLanes<Lanes>& secondSawtooth() noexcept { return second; }
     [[nodiscard]] const Values& getFrequencies() const noexcept { return first.getFrequencies(); }
 
 private:

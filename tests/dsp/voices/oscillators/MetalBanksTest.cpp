@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <vector>
 
 namespace
@@ -167,5 +169,59 @@ TEST (FmMetalBank, PhasesStayInRangeWhenTheCarriersPassNyquist)
     }
     EXPECT_TRUE (std::isfinite (largest));
     EXPECT_LT (largest, 8.0f);
+}
+
+// A run of samples with the lanes in locals gives the samples one sample at a time gives, bit for
+// bit, and hands back the states those leave: with controls changed between runs, carriers that
+// pass the sample rate (the full wrap) and a carrier at 0 Hz.
+TEST (MetalBanks, RunsRenderWhatSampleBySampleRenders)
+{
+    std::mt19937 random { 5 };
+    std::uniform_real_distribution<float> unit { 0.0f, 1.0f };
+    std::uniform_int_distribution<int> lengths { 0, 300 };
+    const auto same = [] (const std::vector<float>& a, const std::vector<float>& b) {
+        return a.size() == b.size() && std::memcmp (a.data(), b.data(), a.size() * sizeof (float)) == 0;
+    };
+
+    for (const float rate : { 22050.0f, 48000.0f, 96000.0f })
+    {
+        FmMetalBank fmAlone, fmRun;
+        MetalSquareBank squareAlone, squareRun;
+        for (auto* bank : { &fmAlone, &fmRun })
+            bank->prepare (rate);
+        for (auto* bank : { &squareAlone, &squareRun })
+            bank->prepare (rate);
+        for (int block = 0; block < 60; ++block)
+        {
+            const std::array<float, 4> base { 0.0f, 300.0f + 9000.0f * unit (random), 8000.0f * unit (random), 4000.0f };
+            const float fmPitch = unit (random) < 0.5f ? 1.0f : 0.3f, depth = unit (random);
+            for (auto* bank : { &fmAlone, &fmRun })
+                bank->setControls (base, fmPitch, depth);
+            const float tone = unit (random), pitch = 2.0f * unit (random) - 1.0f;
+            for (auto* bank : { &squareAlone, &squareRun })
+                bank->setTone (tone, pitch);
+
+            const auto n = (std::size_t) lengths (random);
+            std::vector<float> fmOne (n), fmMany (n), squareOne (n), squareMany (n);
+            fmAlone.process (fmOne.data(), (int) n);
+            squareAlone.process (squareOne.data(), (int) n);
+            auto fm = fmRun.beginRun();
+            auto square = squareRun.beginRun();
+            for (std::size_t i = 0; i < n; ++i)
+            {
+                fmMany[i] = fm.nextSample();
+                squareMany[i] = square.nextSample();
+            }
+            fmRun.endRun (fm);
+            squareRun.endRun (square);
+            ASSERT_TRUE (same (fmOne, fmMany)) << rate << " Hz, block " << block;
+            ASSERT_TRUE (same (squareOne, squareMany)) << rate << " Hz, block " << block;
+        }
+        std::vector<float> fmOne (64), fmMany (64);
+        fmAlone.process (fmOne.data(), 64);
+        fmRun.process (fmMany.data(), 64);
+        EXPECT_TRUE (same (fmOne, fmMany)) << rate << " Hz: the states handed back play on alike";
+        EXPECT_EQ (fmAlone.carrierLanes().getFrequencies(), fmRun.carrierLanes().getFrequencies());
+    }
 }
 } // namespace
