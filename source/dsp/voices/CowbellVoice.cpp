@@ -84,16 +84,18 @@ void CowbellVoice::renderVoice (const qlib::dsp::BufferView<float>& block, qlib:
     bandPass.setParameters (c.cutoff, c.q);
     auto envelope = pulseShaper.beginLoop();
     auto filter = bandPass.beginRun();
+    auto ringer = oscillators.beginRun();
     for (int i = 0; i < n; ++i)
     {
         SquareLanes<4>::Values squares;
-        oscillators.step (squares);
+        ringer.step (squares);
         const auto e = envelope.processSample (pulseShaper, out[i]);
         const auto bent = expPrecise (squares[0]) * e * gain1 + expPrecise (squares[1]) * e * gain2;
         out[i] = filter.processSample (bent) * outputGain;
     }
     pulseShaper.endLoop (envelope);
     bandPass.endRun (filter);
+    oscillators.endRun (ringer);
 }
 
 Array<TweakParams, 6> CowbellVoice::getParameterSections() const

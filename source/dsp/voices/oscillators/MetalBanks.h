@@ -61,45 +61,30 @@ public:
 
     [[nodiscard]] const SquareLanes<4>& group (int index) const noexcept { return index == 0 ? low : high; }
 
-#if QUENZ_SQUARE_LANES_SSE2
     /**
-     * The bank's lanes in locals for a run of samples (beginRun, then endRun): nextSample's
-     * arithmetic operation for operation, without the lanes' stores and loads at every sample.
+     * The bank's lanes in registers for a run of samples (beginRun, then endRun): nextSample's
+     * arithmetic, operation for operation, without the lanes' stores and loads at every sample.
      */
     struct Run
     {
-        SawtoothRun lowFirst, lowSecond, highFirst, highSecond;
+        SquareLanes<4>::Run low, high;
 
         float nextSample() noexcept
         {
-            alignas (16) float a[4], b[4];
-            _mm_store_ps (a, _mm_sub_ps (lowSecond.step(), lowFirst.step()));
-            _mm_store_ps (b, _mm_sub_ps (highSecond.step(), highFirst.step()));
+            SquareLanes<4>::Values a, b;
+            low.step (a);
+            high.step (b);
             return (a[0] + b[0]) + (a[1] + b[1]) + (a[2] + b[2]) + (a[3] + b[3]);
         }
     };
 
-    [[nodiscard]] Run beginRun() const noexcept
-    {
-        return { SawtoothRun::of (low.firstSawtooth()), SawtoothRun::of (low.secondSawtooth()), SawtoothRun::of (high.firstSawtooth()), SawtoothRun::of (high.secondSawtooth()) };
-    }
+    [[nodiscard]] Run beginRun() noexcept { return { low.beginRun(), high.beginRun() }; }
 
     void endRun (const Run& run) noexcept
     {
-        run.lowFirst.storeInto (low.firstSawtooth());
-        run.lowSecond.storeInto (low.secondSawtooth());
-        run.highFirst.storeInto (high.firstSawtooth());
-        run.highSecond.storeInto (high.secondSawtooth());
+        low.endRun (run.low);
+        high.endRun (run.high);
     }
-#else
-    struct Run
-    {
-        MetalSquareBank* bank;
-        float nextSample() noexcept { return bank->nextSample(); }
-    };
-    [[nodiscard]] Run beginRun() noexcept { return { this }; }
-    void endRun (const Run&) noexcept {}
-#endif
 
 private:
     SquareLanes<4> low; // lanes 1-4
@@ -165,14 +150,14 @@ public:
 
 #if QUENZ_SQUARE_LANES_SSE2
     /**
-     * The bank's lanes in locals for a run of samples (beginRun, then endRun): nextSample's
-     * arithmetic operation for operation, without the lanes' stores and loads at every sample.
+     * The bank's lanes in registers for a run of samples (beginRun, then endRun): nextSample's
+     * arithmetic, operation for operation, without the lanes' stores and loads at every sample.
      * Both sawtooths of a square share its frequencies, so their increments and scales are
      * worked out once a sample.
      */
     struct Run
     {
-        SawtoothRun first, second; // the carriers' two sawtooths
+        SquareLanes<4>::Run carriers;
         __m128 centre, deviation, twoOverRate, quarterRate;
         __m128 frequency; // the carriers' frequencies at the last sample, Hz
         float modulatorPhase[2], modulatorSquare[2]; // the modulator's two sawtooths
@@ -188,13 +173,9 @@ public:
             const __m128 zero = _mm_cmpeq_ps (frequency, _mm_setzero_ps());
             const __m128 scale = _mm_andnot_ps (zero, _mm_div_ps (quarterRate, frequency));
             const __m128 inRange = _mm_and_ps (_mm_cmpge_ps (increment, _mm_setzero_ps()), _mm_cmplt_ps (increment, _mm_set1_ps (2.0f)));
-            const bool wrapsOnce = _mm_movemask_ps (inRange) == 0xf;
-            first.increment = second.increment = increment;
-            first.scale = second.scale = scale;
-            first.wrapsOnce = second.wrapsOnce = wrapsOnce;
-            const __m128 a = first.step();
-            alignas (16) float v[4];
-            _mm_store_ps (v, _mm_sub_ps (second.step(), a));
+            carriers.retune (increment, scale, _mm_movemask_ps (inRange) == 0xf);
+            SquareLanes<4>::Values v;
+            carriers.step (v);
             float sum = 0.0f;
             for (const auto x : v)
                 sum += x;
@@ -220,8 +201,7 @@ public:
         const auto& m0 = modulator.firstSawtooth();
         const auto& m1 = modulator.secondSawtooth();
         Run run {};
-        run.first = SawtoothRun::of (carrier);
-        run.second = SawtoothRun::of (carriers.secondSawtooth());
+        run.carriers = carriers.beginRun();
         run.centre = _mm_loadu_ps (centre.data());
         run.deviation = _mm_loadu_ps (deviation.data());
         run.twoOverRate = _mm_set1_ps (2.0f / carrier.getSampleRate());
@@ -240,8 +220,7 @@ public:
 
     void endRun (const Run& run) noexcept
     {
-        run.first.storeInto (carriers.firstSawtooth());
-        run.second.storeInto (carriers.secondSawtooth());
+        carriers.endRun (run.carriers);
         SquareLanes<4>::Values f;
         _mm_storeu_ps (f.data(), run.frequency);
         carriers.setFrequencies (f); // as the last sample left them

@@ -278,7 +278,59 @@ public:
         }
     }
 
-    [[nodiscard]] const SawtoothLanes<Lanes>& firstSawtooth() const noexcept { return first; }
+#if QUENZ_SQUARE_LANES_SSE2
+    /**
+     * Four lanes in registers for a run of steps (beginRun, then endRun): step's arithmetic,
+     * operation for operation, without the lanes' stores and loads at every step.
+     */
+    struct Run
+    {
+        SawtoothRun first, second;
+
+        /** One step of every lane: the four squares. */
+        __m128 step() noexcept
+        {
+            const __m128 a = first.step();
+            return _mm_sub_ps (second.step(), a);
+        }
+
+        void step (Values& out) noexcept { _mm_storeu_ps (out.data(), step()); }
+
+        /** New increments and scales for both sawtooths, as setFrequencies works them out. */
+        void retune (__m128 increment, __m128 scale, bool wrapsOnce) noexcept
+        {
+            first.increment = second.increment = increment;
+            first.scale = second.scale = scale;
+            first.wrapsOnce = second.wrapsOnce = wrapsOnce;
+        }
+    };
+
+    [[nodiscard]] Run beginRun() const noexcept
+        requires (Lanes == 4)
+    {
+        return { SawtoothRun::of (first), SawtoothRun::of (second) };
+    }
+
+    void endRun (const Run& run) noexcept
+    {
+        run.first.storeInto (first);
+        run.second.storeInto (second);
+    }
+#else
+    struct Run
+    {
+        SquareLanes* lanes;
+        void step (Values& out) noexcept { lanes->step (out); }
+    };
+
+    [[nodiscard]] Run beginRun() noexcept { return { this }; }
+    void endRun (const Run&) noexcept {}
+#endif
+
+    [[nodiscard]] const SawtoothLanes<Lanes>& firstSawtooth() const noexcept
+    {
+        return first;
+    }
     [[nodiscard]] const SawtoothLanes<Lanes>& secondSawtooth() const noexcept { return second; }
     [[nodiscard]] SawtoothLanes<Lanes>& firstSawtooth() noexcept { return first; }
     [[nodiscard]] SawtoothLanes<Lanes>& secondSawtooth() noexcept { return second; }
