@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <concepts>
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -103,6 +104,7 @@ public:
             bufferData = nullptr;
         }
         hasInternalBuffer = useInternalBuffer;
+        heldCount = 0;
         smoother.reset (sampleRate, rampLengthSeconds);
         reset();
     }
@@ -222,10 +224,18 @@ private:
 
         if (! isCurrentlySmoothing)
         {
-            std::fill_n (bufferData, toWrite, smoother.getCurrentValue());
+            // A value that holds still is written into the own buffer once, not every block.
+            const auto value = smoother.getCurrentValue();
+            const bool own = bufferData != nullptr && bufferData == internalBuffer.data();
+            const bool alreadyThere = own && heldCount >= toWrite && std::memcmp (&heldValue, &value, sizeof (FloatType)) == 0;
+            if (! alreadyThere)
+                std::fill_n (bufferData, toWrite, value);
+            heldValue = value;
+            heldCount = own ? std::max (toWrite, alreadyThere ? heldCount : 0) : 0;
             return;
         }
 
+        heldCount = 0;
         for (int n = 0; n < toWrite; ++n)
             bufferData[n] = smoother.getNextValue();
         if (numSamples > toWrite)
@@ -239,6 +249,8 @@ private:
     bool hasInternalBuffer = false;
     bool usingArenaBuffer = false;
     bool isCurrentlySmoothing = false;
+    FloatType heldValue {}; // the value the first heldCount samples of the own buffer hold
+    int heldCount = 0;
 
     const void* handle = nullptr;
     FloatType (*readHandle) (const void*) = nullptr;

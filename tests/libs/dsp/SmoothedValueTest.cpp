@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -198,4 +199,42 @@ TEST (SmoothedBufferValue, AdvancingMovesTheValueExactlyAsProcessingWouldWithout
     };
     compare (SmoothedBufferValue<float> {}, SmoothedBufferValue<float> {});
     compare (SmoothedBufferValue<float, ValueSmoothingTypes::Multiplicative> {}, SmoothedBufferValue<float, ValueSmoothingTypes::Multiplicative> {});
+}
+
+TEST (SmoothedBufferValue, EveryBlockOfTheOwnBufferHoldsItsValuesWhateverTheBlocksBefore)
+{
+    // A value held still is written into the own buffer once; blocks of other lengths, ramps and
+    // blocks taken from an arena between them must still leave every block's values right.
+    qlib::core::ArenaAllocator arena { 4096 };
+    FakeParameter parameter { 0.0f };
+    SmoothedBufferValue<float> smoother;
+    smoother.setParameterHandle (&parameter);
+    smoother.prepare (1000.0, 64); // ramps of 50 samples
+    struct Block
+    {
+        float value;
+        int length;
+        bool fromArena;
+    };
+    for (const auto block : { Block { 0.0f, 16, false }, Block { 0.0f, 64, false }, Block { 0.0f, 8, false }, Block { 0.0f, 64, false },
+                              Block { -0.0f, 64, false }, Block { 1.0f, 64, false }, Block { 1.0f, 64, false }, Block { 1.0f, 32, false },
+                              Block { 1.0f, 64, true }, Block { 1.0f, 64, false }, Block { 2.0f, 32, false }, Block { 1.0f, 64, false },
+                              Block { 1.0f, 64, false }, Block { 2.0f, 64, true }, Block { 2.0f, 64, false } })
+    {
+        parameter.value = block.value;
+        const auto frame = arena.createFrame();
+        if (block.fromArena)
+            smoother.process (block.length, arena);
+        else
+            smoother.process (block.length);
+        const auto* values = smoother.getSmoothedBuffer();
+        ASSERT_NE (values, nullptr);
+        if (smoother.isSmoothing())
+            continue;
+        for (int i = 0; i < block.length; ++i)
+            ASSERT_EQ (std::signbit (values[i]), std::signbit (smoother.getCurrentValue())) << block.value << ", sample " << i;
+        for (int i = 0; i < block.length; ++i)
+            ASSERT_EQ (values[i], smoother.getCurrentValue()) << block.value << ", sample " << i;
+    }
+    EXPECT_EQ (smoother.getCurrentValue(), 2.0f);
 }
