@@ -112,8 +112,8 @@ public:
     [[nodiscard]] const Values& getFrequencies() const noexcept { return frequency; }
     [[nodiscard]] float getSampleRate() const noexcept { return sampleRate; }
 
-    // For a run of steps with the lanes in locals (the metal banks' runs): what a step reads, and
-    // the phases and squares it leaves, handed back with setState.
+    // For a run of steps with the lanes in registers (SawtoothRun): what a step reads, and the
+    // phases and squares it leaves, handed back with setState.
     [[nodiscard]] const Values& getSquares() const noexcept { return squared; }
     [[nodiscard]] const Values& getIncrements() const noexcept { return increment; }
     [[nodiscard]] const Values& getScales() const noexcept { return scale; }
@@ -174,7 +174,7 @@ private:
 
 #if QUENZ_SQUARE_LANES_SSE2
 /**
- * Four sawtooth lanes in registers for a run of steps (the metal banks' runs): SawtoothLanes<4>'s
+ * Four sawtooth lanes in registers for a run of steps (SquareLanes<4>::Run): SawtoothLanes<4>'s
  * step, operation for operation. storeInto hands the phases and squares back.
  */
 struct SawtoothRun
