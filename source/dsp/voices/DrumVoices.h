@@ -142,7 +142,8 @@ public:
      * The voices whose models render side by side while the lanes run (DrumVoice::ModelPair):
      * the two of a pair are neighbours in index order.
      */
-    const std::array<DrumVoice::ModelPair, 2> modelPairs {
+    const std::array<DrumVoice::ModelPair, 3> modelPairs {
+        modelPairOf (hatB, hatOpen),
         modelPairOf (tomLow, tomHigh),
         modelPairOf (congaLow, congaHigh),
     };

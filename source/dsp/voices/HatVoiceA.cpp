@@ -75,11 +75,12 @@ void HatVoiceA<0>::rectify (const Controls& c, float* samples, int n, [[maybe_un
     // Envelope, metal and resonator side by side: their per-sample chains overlap.
     auto follower = envelope.beginRun();
     auto ringing = resonator.beginLoop();
+    const auto scattering = resonator.loopCoefficients();
     auto ringer = metal.beginRun();
     for (int i = 0; i < n; ++i)
     {
         const auto level = follower.processSample (samples[i]);
-        samples[i] = level * hatRailLimit (std::abs (ringing.processSample (resonator, ringer.nextSample())));
+        samples[i] = level * hatRailLimit (std::abs (ringing.processSample (scattering, ringer.nextSample())));
     }
     envelope.endRun (follower);
     resonator.endLoop (ringing);

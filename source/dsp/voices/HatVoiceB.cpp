@@ -1,5 +1,8 @@
 #include "HatVoiceB.h"
 
+#include "ModelPairLanes.h"
+#include "oscillators/MetalBankPair.h"
+
 #include <core/ArenaAllocator.h>
 #include <dsp/ReciprocalSqrt.h>
 #include <dsp/common/HotLoops.h>
@@ -58,8 +61,8 @@ std::size_t HatVoiceB<Variant>::prepareVoice (double newSampleRate, int maxBlock
 {
     sampleRate = (float) newSampleRate;
     startAtRest();
-    // The metal's block, then (once it is handed back) the attack ramp's.
-    return qlib::core::scratchBytes<float> ((std::size_t) maxBlockSize);
+    // Hat op's attack ramp and noise.
+    return 2 * qlib::core::scratchBytes<float> ((std::size_t) maxBlockSize);
 }
 
 template <int Variant>
@@ -103,48 +106,83 @@ void HatVoiceB<Variant>::reset()
 }
 
 template <int Variant>
-void HatVoiceB<Variant>::renderSource (const Controls& c, float* samples, int n, const float* ramp) noexcept
+typename HatVoiceB<Variant>::Source HatVoiceB<Variant>::beginSource (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) noexcept
 {
-    metal.setControls (c.metal, c.pitch, c.depth);
-    const auto ground = hatGroundResistance (c.scale);
-    resonator.setComponentValues (c.feedback, ground, hatResonatorCapacitance (c.brightness, c.feedback, ground));
-    const float metalGain = isOpen ? std::sqrt (1.0f - c.noise) : 1.0f;
-    const float noiseGain = isOpen ? std::sqrt (c.noise) : 0.0f;
-    loCut.setCutoffFrequency (c.loCut);
+    const auto c = readControls();
+    auto& trigger = this->getTrigger();
+    trigger.pulseMs = c.pulseWidth;
+
+    const auto part = wake.renderedPart (block);
+    const auto n = part.getNumSamples();
+    if (n <= 0)
+        return {};
+    Source source { .out = part.getWritePointer (0), .n = n, .restart = n };
     if constexpr (isOpen)
     {
+        auto* ramp = arena.allocate<float> ((std::size_t) n, qlib::core::scratchAlignment);
+        auto* gaussian = arena.allocate<float> ((std::size_t) n, qlib::core::scratchAlignment);
+        if (ramp == nullptr || gaussian == nullptr)
+            return {};
+        // A new hit restarts the follower and the attack ramp at its own sample: the ringing
+        // before it in the block plays on as it was, wherever the host's block began.
+        const auto hitOffset = trigger.earliestPulseOffset;
+        const auto skipped = block.getNumSamples() - n; // asleep before the pulse: not rendered
+        source.restart = hitOffset >= 0 ? std::clamp (hitOffset - skipped, 0, n) : n;
+        attackRamp.setLengthMs (c.attackMs);
+        attackRamp.processFromPulse (ramp, n, source.restart);
+        noise.process (gaussian, n);
+        source.ramp = ramp;
+        source.noise = gaussian;
+        source.metalGain = std::sqrt (1.0f - c.noise);
+        source.noiseGain = std::sqrt (c.noise);
         balanceLowPass[0].setCoefficients (qlib::dsp::SecondOrderCoefficients<float>::lowpass (c.balanceCutoff, butterworthQ1, sampleRate));
         balanceLowPass[1].setCoefficients (qlib::dsp::SecondOrderCoefficients<float>::lowpass (c.balanceCutoff, butterworthQ2, sampleRate));
     }
+    envelope.setTimes (c.pulseAttack, c.decay);
+    metal.setControls (c.metal, c.pitch, c.depth);
+    const auto ground = hatGroundResistance (c.scale);
+    resonator.setComponentValues (c.feedback, ground, hatResonatorCapacitance (c.brightness, c.feedback, ground));
+    loCut.setCutoffFrequency (c.loCut);
+    return source;
+}
 
-    // Envelope, metal, resonator and the filters after them side by side, a chunk at a time (the
-    // open hat's noise for the chunk made first): their per-sample chains overlap.
-    constexpr int chunk = 64;
-    float gaussian[chunk];
+template <int Variant>
+void HatVoiceB<Variant>::renderSource (const Source& source, int from, int to) noexcept
+{
+    if (source.restart >= from && source.restart < to)
+    {
+        renderRange (source, from, source.restart);
+        envelope.reset();
+        from = source.restart;
+    }
+    renderRange (source, from, to);
+}
+
+template <int Variant>
+void HatVoiceB<Variant>::renderRange (const Source& source, int from, int to) noexcept
+{
+    // Envelope, metal, resonator and the filters after them side by side: their per-sample
+    // chains overlap.
     auto follower = envelope.beginRun();
     auto ringing = resonator.beginLoop();
+    const auto scattering = resonator.loopCoefficients();
     auto lowCut = loCut.beginRun();
     auto first = balanceLowPass[0].beginRun();
     auto second = balanceLowPass[1].beginRun();
     auto ringer = metal.beginRun();
-    for (int start = 0; start < n; start += chunk)
+    float* samples = source.out;
+    for (int i = from; i < to; ++i)
     {
-        const int m = std::min (chunk, n - start);
+        auto x = ringer.nextSample();
         if constexpr (isOpen)
-            noise.process (gaussian, m);
-        for (int i = 0; i < m; ++i)
-        {
-            auto source = ringer.nextSample();
-            if constexpr (isOpen)
-                source = source * metalGain + gaussian[i] * noiseGain;
-            const auto level = follower.processSample (samples[start + i]);
-            auto y = level * std::abs (ringing.processSample (resonator, source));
-            if constexpr (isOpen)
-                y = second.processSample (first.processSample (lowCut.processSample (y * ramp[start + i]))) * openGain;
-            else
-                y = lowCut.processSample (y);
-            samples[start + i] = y;
-        }
+            x = x * source.metalGain + source.noise[i] * source.noiseGain;
+        const auto level = follower.processSample (samples[i]);
+        auto y = level * std::abs (ringing.processSample (scattering, x));
+        if constexpr (isOpen)
+            y = second.processSample (first.processSample (lowCut.processSample (y * source.ramp[i]))) * openGain;
+        else
+            y = lowCut.processSample (y);
+        samples[i] = y;
     }
     envelope.endRun (follower);
     resonator.endLoop (ringing);
@@ -152,6 +190,15 @@ void HatVoiceB<Variant>::renderSource (const Controls& c, float* samples, int n,
     balanceLowPass[0].endRun (first);
     balanceLowPass[1].endRun (second);
     metal.endRun (ringer);
+}
+
+template <int Variant>
+void HatVoiceB<Variant>::finishSource (const Source& source) noexcept
+{
+    if (source.n <= 0)
+        return;
+    qlib::dsp::softClip (source.out, source.n);
+    fixedHighPass.process (source.out, source.n);
 }
 
 template <int Variant>
@@ -163,43 +210,10 @@ void HatVoiceB<Variant>::processVoice (const qlib::dsp::BufferView<float>& block
 template <int Variant>
 void HatVoiceB<Variant>::renderVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena)
 {
-    const auto c = readControls();
-    auto& trigger = this->getTrigger();
-    trigger.pulseMs = c.pulseWidth;
-
-    const auto part = wake.renderedPart (block);
-    auto* out = part.getWritePointer (0);
-    const auto n = part.getNumSamples();
-    if (n <= 0)
-        return;
     const auto frame = arena.createFrame();
-    envelope.setTimes (c.pulseAttack, c.decay);
-    if constexpr (isOpen)
-    {
-        // A new hit restarts the follower and the attack ramp at its own sample: the ringing
-        // before it in the block plays on as it was, wherever the host's block began.
-        const auto hitOffset = trigger.earliestPulseOffset;
-        const auto skipped = block.getNumSamples() - n; // asleep before the pulse: not rendered
-        const auto restart = hitOffset >= 0 ? std::clamp (hitOffset - skipped, 0, n) : n;
-        auto* ramp = arena.allocate<float> ((std::size_t) n, qlib::core::scratchAlignment);
-        if (ramp == nullptr)
-            return;
-        attackRamp.setLengthMs (c.attackMs);
-        attackRamp.processFromPulse (ramp, n, restart);
-        renderSource (c, out, restart, ramp);
-        if (restart < n)
-        {
-            envelope.reset();
-            renderSource (c, out + restart, n - restart, ramp + restart);
-        }
-    }
-    else
-    {
-        renderSource (c, out, n, nullptr);
-    }
-
-    qlib::dsp::softClip (out, n);
-    fixedHighPass.process (out, n);
+    const auto source = beginSource (block, arena);
+    renderSource (source, 0, source.n);
+    finishSource (source);
 }
 
 template <int Variant>
@@ -238,4 +252,127 @@ Array<TweakParams, 6> HatVoiceB<Variant>::getParameterSections() const
 
 template class HatVoiceB<0>;
 template class HatVoiceB<1>;
+
+namespace hatpair
+{
+    using modelpair::Pair;
+    using modelpair::pairOf;
+    using modelpair::pairRuns;
+    using modelpair::splitRuns;
+
+    /** What renders hat b's and hat op's samples side by side: the voices' private parts. */
+    struct Lanes
+    {
+        using Closed = HatVoiceB<0>;
+        using Open = HatVoiceB<1>;
+        using ResonatorLanes = HatResonatorWDF::LoopOf<Pair>;
+        using ScatteringLanes = HatResonatorWDF::LoopCoefficientsOf<Pair>;
+        using HighPassLanes = modelpair::StateVariableLanes<qlib::dsp::StateVariableFilterType::highpass>; // the lo-cuts, the fixed high-passes
+
+        /** count samples of each source, hat b's from closedStart and hat op's from openStart, as
+            each voice's renderRange renders them. */
+        static void render (Closed& closed, const Closed::Source& c, int closedStart, Open& open, const Open::Source& o, int openStart, int count) noexcept
+        {
+            auto metals = FmMetalBankPair::of (closed.metal, open.metal);
+            auto closedFollower = closed.envelope.beginRun();
+            auto openFollower = open.envelope.beginRun();
+            auto ringing = pairRuns<ResonatorLanes> (closed.resonator.beginLoop(), open.resonator.beginLoop());
+            const auto scattering = pairRuns<ScatteringLanes> (closed.resonator.loopCoefficients(), open.resonator.loopCoefficients());
+            auto lowCuts = pairRuns<HighPassLanes> (closed.loCut.beginRun(), open.loCut.beginRun());
+            auto first = open.balanceLowPass[0].beginRun();
+            auto second = open.balanceLowPass[1].beginRun();
+            float* closedOut = c.out + closedStart;
+            float* openOut = o.out + openStart;
+            const float* ramp = o.ramp + openStart;
+            const float* noise = o.noise + openStart;
+            for (int i = 0; i < count; ++i)
+            {
+                float closedMetal, openMetal;
+                metals.nextSamples (closedMetal, openMetal);
+                const float openSource = openMetal * o.metalGain + noise[i] * o.noiseGain;
+                const Pair level = pairOf (closedFollower.processSample (closedOut[i]), openFollower.processSample (openOut[i]));
+                const Pair y = level * modelpair::magnitudeOf (ringing.processSample (scattering, pairOf (closedMetal, openSource)));
+                const Pair cut = lowCuts.processSample (pairOf (y[0], y[1] * ramp[i]));
+                closedOut[i] = cut[0];
+                openOut[i] = second.processSample (first.processSample (cut[1])) * Open::openGain;
+            }
+            metals.storeInto (closed.metal, open.metal);
+            closed.envelope.endRun (closedFollower);
+            open.envelope.endRun (openFollower);
+            auto closedRinging = closed.resonator.beginLoop();
+            auto openRinging = open.resonator.beginLoop();
+            splitRuns (ringing, closedRinging, openRinging);
+            closed.resonator.endLoop (closedRinging);
+            open.resonator.endLoop (openRinging);
+            auto closedCut = closed.loCut.beginRun();
+            auto openCut = open.loCut.beginRun();
+            splitRuns (lowCuts, closedCut, openCut);
+            closed.loCut.endRun (closedCut);
+            open.loCut.endRun (openCut);
+            open.balanceLowPass[0].endRun (first);
+            open.balanceLowPass[1].endRun (second);
+        }
+
+        static void renderBlocks (Closed& closed, const qlib::dsp::BufferView<float>& closedBlock, Open& open, const qlib::dsp::BufferView<float>& openBlock, qlib::core::ArenaAllocatorView arena) noexcept
+        {
+            const auto frame = arena.createFrame();
+            const auto c = closed.beginSource (closedBlock, arena);
+            const auto o = open.beginSource (openBlock, arena);
+            // The parts end together: the first samples of the longer one run alone.
+            const int both = std::min (c.n, o.n);
+            const int closedAlone = c.n - both;
+            const int openAlone = o.n - both;
+            closed.renderSource (c, 0, closedAlone);
+            open.renderSource (o, 0, openAlone);
+            // A new hit of hat op within the samples they share restarts its follower there.
+            int split = both;
+            if (o.restart >= openAlone && o.restart < o.n)
+                split = o.restart - openAlone;
+            if (split > 0)
+                render (closed, c, closedAlone, open, o, openAlone, split);
+            if (split < both)
+            {
+                open.envelope.reset();
+                render (closed, c, closedAlone + split, open, o, openAlone + split, both - split);
+            }
+            if (both > 0)
+                finishBoth (closed, c, closedAlone, open, o, openAlone, both);
+            else
+            {
+                closed.finishSource (c);
+                open.finishSource (o);
+            }
+        }
+
+        /** Each finishSource, the fixed high-passes of the samples the two share side by side. */
+        static void finishBoth (Closed& closed, const Closed::Source& c, int closedAlone, Open& open, const Open::Source& o, int openAlone, int both) noexcept
+        {
+            qlib::dsp::softClip (c.out, c.n);
+            qlib::dsp::softClip (o.out, o.n);
+            auto closedRun = closed.fixedHighPass.beginRun();
+            auto openRun = open.fixedHighPass.beginRun();
+            for (int i = 0; i < closedAlone; ++i)
+                c.out[i] = closedRun.processSample (c.out[i]);
+            for (int i = 0; i < openAlone; ++i)
+                o.out[i] = openRun.processSample (o.out[i]);
+            auto highPasses = pairRuns<HighPassLanes> (closedRun, openRun);
+            float* closedOut = c.out + closedAlone;
+            float* openOut = o.out + openAlone;
+            for (int i = 0; i < both; ++i)
+            {
+                const Pair y = highPasses.processSample (pairOf (closedOut[i], openOut[i]));
+                closedOut[i] = y[0];
+                openOut[i] = y[1];
+            }
+            splitRuns (highPasses, closedRun, openRun);
+            closed.fixedHighPass.endRun (closedRun);
+            open.fixedHighPass.endRun (openRun);
+        }
+    };
+} // namespace hatpair
+
+void renderModelPair (HatVoiceB<0>& closed, const qlib::dsp::BufferView<float>& closedBlock, HatVoiceB<1>& open, const qlib::dsp::BufferView<float>& openBlock, qlib::core::ArenaAllocatorView arena)
+{
+    hotloops::run ([&] { hatpair::Lanes::renderBlocks (closed, closedBlock, open, openBlock, arena); });
+}
 } // namespace quenz::dsp

@@ -37,6 +37,11 @@ inline constexpr Voice hatBSlot = Variant == 0 ? Voice::High_Hat_Closed_B : Voic
  * As in hat a, a voice that has been idle or reset starts rendering at its first pulse sample,
  * from its reset state.
  */
+namespace hatpair
+{
+    struct Lanes;
+} // namespace hatpair
+
 template <int Variant>
 class HatVoiceB final : public VoiceModel<hatBSlot<Variant>, HatVoiceB<Variant>, HatBParams<Variant>, VoiceChainOfSlot<hatBSlot<Variant>>>
 {
@@ -62,6 +67,9 @@ public:
     [[nodiscard]] Array<TweakParams, 6> getParameterSections() const override;
 
 private:
+    friend void renderModelPair (HatVoiceB<0>&, const qlib::dsp::BufferView<float>&, HatVoiceB<1>&, const qlib::dsp::BufferView<float>&, qlib::core::ArenaAllocatorView);
+    friend struct hatpair::Lanes;
+
     /** processVoice's work: run in the build of the hot loops chosen for this processor. */
     void renderVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena);
 
@@ -86,10 +94,30 @@ private:
     /** Every part as prepareVoice leaves it; the open hat's noise back at its seed. */
     void startAtRest() noexcept;
 
-    /** The envelope of the pulses in samples times the rectified resonator, rung by the metal
-        (and noise), through the lo-cut (hat op: after the attack ramp, and the balance low-pass
-        and its gain after it), into samples. */
-    void renderSource (const Controls& c, float* samples, int n, const float* ramp) noexcept;
+    /** One block's source: its rendered part, set up by beginSource and rendered by renderSource. */
+    struct Source
+    {
+        float* out = nullptr; // the pulses of the rendered part, replaced by the source
+        int n = 0; // the rendered part's length: 0 renders nothing
+        int restart = 0; // hat op: where a new hit restarts the follower (n: nowhere)
+        const float* ramp = nullptr; // hat op: the attack ramp
+        const float* noise = nullptr; // hat op: the balance noise
+        float metalGain = 1.0f, noiseGain = 0.0f; // hat op: the balance
+    };
+
+    /** Reads the controls, sets every part for the block and, for hat op, makes the block's ramp
+        and noise in the arena (which must stay until the source is rendered). */
+    [[nodiscard]] Source beginSource (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) noexcept;
+
+    /** Samples from... to of the source: the envelope of the pulses times the rectified
+        resonator, rung by the metal (and noise), through the lo-cut (hat op: after the attack
+        ramp, and the balance low-pass and its gain after it). Hat op's follower restarts at the
+        restart sample. */
+    void renderSource (const Source& source, int from, int to) noexcept;
+    void renderRange (const Source& source, int from, int to) noexcept;
+
+    /** The soft clip and the fixed high-pass over the rendered part. */
+    void finishSource (const Source& source) noexcept;
 
     WakeAtPulse wake;
     HatEnvelope<isOpen ? 6 : 4> envelope;
@@ -105,4 +133,10 @@ private:
 
 extern template class HatVoiceB<0>;
 extern template class HatVoiceB<1>;
+
+/**
+ * Hat b's and hat op's blocks, each exactly as the voice renders it alone: where both parts run,
+ * their metal banks, resonators and lo-cuts side by side in the lanes of vectors.
+ */
+void renderModelPair (HatVoiceB<0>& closed, const qlib::dsp::BufferView<float>& closedBlock, HatVoiceB<1>& open, const qlib::dsp::BufferView<float>& openBlock, qlib::core::ArenaAllocatorView arena);
 } // namespace quenz::dsp

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <dsp/SecondOrderSection.h>
+#include <dsp/StateVariableFilter.h>
+
 #include <array>
 #include <bit>
 #include <cmath>
@@ -51,6 +54,25 @@ using PairMask = int __attribute__ ((vector_size (16)));
     return x;
 #endif
 }
+
+/** A state-variable section's run (StateVariableFilter::Run), lane by lane: its coefficients and states in that order. */
+template <qlib::dsp::StateVariableFilterType type>
+struct StateVariableLanes
+{
+    Pair g, k, a1, a2, a3, ka;
+    Pair s1, s2;
+
+    Pair processSample (Pair x) noexcept { return qlib::dsp::processStateVariableSample<type> (*this, x, s1, s2); }
+};
+
+/** A second-order section's run (SecondOrderSection::Run), lane by lane: its coefficients and states in that order. */
+struct SecondOrderLanes
+{
+    Pair b0, b1, b2, a1, a2;
+    Pair s1, s2;
+
+    Pair processSample (Pair x) noexcept { return qlib::dsp::processSecondOrderSample (*this, x, s1, s2); }
+};
 
 /** The lanes of a Pair from two structs of floats (a run's coefficients and states), field by field. */
 template <typename Lanes, typename Floats>

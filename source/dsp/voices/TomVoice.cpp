@@ -240,26 +240,7 @@ namespace tom
         using modelpair::pairRuns;
         using modelpair::splitRuns;
 
-        /** The pulse filter's run, lane by lane: its coefficients and states in the order of PulseFilter::Run. */
-        struct PulseFilterLanes
-        {
-            Pair g, k, a1, a2, a3, ka;
-            Pair s1, s2;
-
-            Pair processSample (Pair x) noexcept
-            {
-                return qlib::dsp::processStateVariableSample<qlib::dsp::StateVariableFilterType::lowpass> (*this, x, s1, s2);
-            }
-        };
-
-        /** The makeup shelf's run, lane by lane: its coefficients and states in the order of Makeup::Run. */
-        struct ShelfLanes
-        {
-            Pair b0, b1, b2, a1, a2;
-            Pair s1, s2;
-
-            Pair processSample (Pair x) noexcept { return qlib::dsp::processSecondOrderSample (*this, x, s1, s2); }
-        };
+        using PulseFilterLanes = modelpair::StateVariableLanes<qlib::dsp::StateVariableFilterType::lowpass>;
 
         using ShaperLoop = decltype (TomsPulseShaper::Run {}.loop);
         using ShaperLoopLanes = TomsPulseShaper::Circuit::LoopOf<Pair>;
@@ -339,7 +320,7 @@ namespace tom
             lowX[i] = lowRun.processSample (lowX[i]);
         for (int i = 0; i < highN - both; ++i)
             highX[i] = highRun.processSample (highX[i]);
-        auto shelves = pairRuns<ShelfLanes> (lowRun, highRun);
+        auto shelves = pairRuns<modelpair::SecondOrderLanes> (lowRun, highRun);
         lowX += lowN - both;
         highX += highN - both;
         for (int i = 0; i < both; ++i)

@@ -1,4 +1,5 @@
 #include "support/AudioAnalysis.h"
+#include "support/BusyKit.h"
 #include "support/StandardVoiceChecks.h"
 #include "support/TestSignals.h"
 #include "support/VoiceParamsTree.h"
@@ -264,3 +265,12 @@ TEST_F (HatVoiceOpen, AHitInMidBlockRestartsTheFollowerAtItsOwnSample)
     EXPECT_GT (quenz::test::rms (difference), 0.1 * quenz::test::rms (after (one)));
 }
 } // namespace
+
+// While the kit's lanes run, hat b and hat op render side by side (their metal banks, resonators
+// and lo-cuts in the lanes of vectors): each sample is exactly the one a hat renders on its own,
+// whether their hits fall together, apart or alone, and wherever a hit of hat op restarts its
+// follower.
+TEST (HatPair, SideBySideEachHatRendersExactlyWhatItRendersAlone)
+{
+    quenz::test::expectPairRendersAsAlone (quenz::Voice::High_Hat_Closed_B, quenz::Voice::High_Hat_Open);
+}

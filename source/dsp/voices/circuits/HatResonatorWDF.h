@@ -18,6 +18,8 @@
 #include <dsp/voices/circuits/BridgedTResonator.h>
 #include <wdf/Wdf.h>
 
+#include <array>
+
 namespace quenz::dsp
 {
 class HatResonatorWDF
@@ -77,26 +79,48 @@ public:
         return C2.voltage() + Rg.voltage();
     }
 
+    /** The root's scattering as a loop reads it: the rows of the input port, C1, C2 and Rg, each
+        over the input port's, C1's and C2's waves, and the input port's reflection. */
+    template <typename F>
+    struct LoopCoefficientsOf
+    {
+        F toInput[3], toC1[3], toC2[3], toRg[3];
+        F inputReflect;
+    };
+    using LoopCoefficients = LoopCoefficientsOf<float>;
+
+    [[nodiscard]] LoopCoefficients loopCoefficients() const noexcept
+    {
+        const auto row = [this] (int port) {
+            return std::array<float, 3> { root.getSMatrixEntry (port, 0), root.getSMatrixEntry (port, 2), root.getSMatrixEntry (port, 3) };
+        };
+        const auto input = row (0), c1 = row (2), c2 = row (3), rg = row (4);
+        return { { input[0], input[1], input[2] }, { c1[0], c1[1], c1[2] }, { c2[0], c2[1], c2[2] }, { rg[0], rg[1], rg[2] }, inputPort.getPort2Reflect() };
+    }
+
     /**
      * A run of samples with the states held in locals: the root's arithmetic, operation for
      * operation, without the products and sums of the zero waves its resistors reflect (adding a
      * zero changes no sum), so the samples are the same as processSample's. Between samples the
      * root holds the input port's wave, which is -(source + Cin's wave), and the capacitors'.
+     * Written for a float or a vector of the compiler's vector extension (resonators side by
+     * side, one per lane, each lane as the float version).
      */
-    struct Loop
+    template <typename F>
+    struct LoopOf
     {
-        float source; // the wave the input source reflected at the last gathering: minus the last input
-        float zin, z1, z2; // the waves Cin, C1 and C2 reflect next
+        F source; // the wave the input source reflected at the last gathering: minus the last input
+        F zin, z1, z2; // the waves Cin, C1 and C2 reflect next
 
-        float processSample (const HatResonatorWDF& c, float x) noexcept
+        F processSample (const LoopCoefficientsOf<F>& k, F x) noexcept
         {
-            const auto& r = c.root;
-            const float input = -(source + zin);
-            const float toInput = (r.getSMatrixEntry (0, 0) * input + r.getSMatrixEntry (0, 2) * z1) + r.getSMatrixEntry (0, 3) * z2;
-            const float toC1 = (r.getSMatrixEntry (2, 0) * input + r.getSMatrixEntry (2, 2) * z1) + r.getSMatrixEntry (2, 3) * z2;
-            const float toC2 = (r.getSMatrixEntry (3, 0) * input + r.getSMatrixEntry (3, 2) * z1) + r.getSMatrixEntry (3, 3) * z2;
-            const float toRg = (r.getSMatrixEntry (4, 0) * input + r.getSMatrixEntry (4, 2) * z1) + r.getSMatrixEntry (4, 3) * z2;
-            zin = zin - c.inputPort.getPort2Reflect() * ((toInput + source) + zin);
+            const F input = -(source + zin);
+            const auto scatter = [&] (const F (&row)[3]) { return (row[0] * input + row[1] * z1) + row[2] * z2; };
+            const F toInput = scatter (k.toInput);
+            const F toC1 = scatter (k.toC1);
+            const F toC2 = scatter (k.toC2);
+            const F toRg = scatter (k.toRg);
+            zin = zin - k.inputReflect * ((toInput + source) + zin);
             z1 = toC1;
             z2 = toC2;
             source = -x;
@@ -104,6 +128,7 @@ public:
             return (toC2 + toC2) / 2.0f + toRg / 2.0f;
         }
     };
+    using Loop = LoopOf<float>;
 
     Loop beginLoop() const noexcept { return { input.getReflectedWave(), Cin.getIncidentWave(), C1.getIncidentWave(), C2.getIncidentWave() }; }
 
@@ -122,8 +147,9 @@ public:
     void process (float* samples, int n) noexcept
     {
         auto loop = beginLoop();
+        const auto k = loopCoefficients();
         for (int i = 0; i < n; ++i)
-            samples[i] = loop.processSample (*this, samples[i]);
+            samples[i] = loop.processSample (k, samples[i]);
         endLoop (loop);
     }
 

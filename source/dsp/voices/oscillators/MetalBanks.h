@@ -6,6 +6,8 @@
 
 namespace quenz::dsp
 {
+struct FmMetalBankPair;
+
 /**
  * Hat a's metal: eight band-limited squares at fixed inharmonic frequencies in two groups of
  * four lanes. Tone spreads the lines from one set of frequencies towards (and past) a second,
@@ -238,6 +240,8 @@ public:
 #endif
 
 private:
+    friend struct FmMetalBankPair;
+
     SquareLanes<4> carriers;
     SquareLanes<1> modulator; // the four modulator lanes of the circuit share one frequency, so one lane serves them all
     SquareLanes<4>::Values centre {}; // fc_k = pf · base_k, Hz

@@ -1,6 +1,7 @@
 #include "support/AudioAnalysis.h"
 #include "support/TestSignals.h"
 
+#include <dsp/voices/oscillators/MetalBankPair.h>
 #include <dsp/voices/oscillators/MetalBanks.h>
 
 #include <gtest/gtest.h>
@@ -222,6 +223,52 @@ TEST (MetalBanks, RunsRenderWhatSampleBySampleRenders)
         fmRun.process (fmMany.data(), 64);
         EXPECT_TRUE (same (fmOne, fmMany)) << rate << " Hz: the states handed back play on alike";
         EXPECT_EQ (fmAlone.carrierLanes().getFrequencies(), fmRun.carrierLanes().getFrequencies());
+    }
+}
+
+// Two banks side by side give each bank's own samples and states, bit for bit: with controls
+// changed between runs, and with one bank's carriers past the sample rate (the full wrap) while
+// the other's stay below it.
+TEST (FmMetalBankPair, EachBankRendersWhatItRendersAlone)
+{
+    std::mt19937 random { 9 };
+    std::uniform_real_distribution<float> unit { 0.0f, 1.0f };
+    std::uniform_int_distribution<int> lengths { 0, 300 };
+    for (const float rate : { 22050.0f, 48000.0f })
+    {
+        std::array<FmMetalBank, 2> alone, paired;
+        for (auto* banks : { &alone, &paired })
+            for (auto& bank : *banks)
+                bank.prepare (rate);
+        for (int block = 0; block < 60; ++block)
+        {
+            for (std::size_t k = 0; k < 2; ++k)
+            {
+                // The second bank passes the sample rate in about half the blocks.
+                const float top = k == 1 && unit (random) < 0.5f ? 9000.0f : 1500.0f;
+                const std::array<float, 4> base { 200.0f + top * unit (random), 300.0f, top * unit (random), 0.0f };
+                const float pitch = unit (random), depth = unit (random);
+                alone[k].setControls (base, pitch, depth);
+                paired[k].setControls (base, pitch, depth);
+            }
+            const auto n = (std::size_t) lengths (random);
+            std::array<std::vector<float>, 2> one { std::vector<float> (n), std::vector<float> (n) }, both = one;
+            for (std::size_t k = 0; k < 2; ++k)
+                alone[k].process (one[k].data(), (int) n);
+            auto pair = quenz::dsp::FmMetalBankPair::of (paired[0], paired[1]);
+            for (std::size_t i = 0; i < n; ++i)
+                pair.nextSamples (both[0][i], both[1][i]);
+            pair.storeInto (paired[0], paired[1]);
+            for (std::size_t k = 0; k < 2; ++k)
+                ASSERT_EQ (std::memcmp (one[k].data(), both[k].data(), n * sizeof (float)), 0) << rate << " Hz, block " << block << ", bank " << k;
+        }
+        for (std::size_t k = 0; k < 2; ++k)
+        {
+            std::vector<float> one (64), both (64);
+            alone[k].process (one.data(), 64);
+            paired[k].process (both.data(), 64);
+            EXPECT_EQ (std::memcmp (one.data(), both.data(), sizeof (float) * 64), 0) << rate << " Hz, bank " << k << ": the states handed back play on alike";
+        }
     }
 }
 } // namespace
