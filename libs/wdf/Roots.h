@@ -5,6 +5,7 @@
 // root's own reflection, and the incident pass back down.
 
 #include <cmath>
+#include <type_traits>
 #include <wdf/Base.h>
 #include <wdf/Omega.h>
 
@@ -90,10 +91,29 @@ public:
 
     /** The wave the diode reflects for an incident wave, without taking it in: for code that runs
         the tree's arithmetic in locals. */
-    T reflect (T incidentWave) const noexcept
+    T reflect (T incidentWave) const noexcept { return reflectWith (getValues(), incidentWave); }
+
+    /** What reflect reads of the diode: for loops that run diodes of different values side by
+        side, one per lane of a GCC vector V (reflectWith). */
+    template <typename V>
+    struct ValuesOf
     {
-        const T w = static_cast<T> (OmegaProvider::omega (static_cast<float> (logR_Is_overVt + incidentWave / Vt + R_Is_overVt)));
-        return incidentWave + T (2) * R_Is - T (2) * Vt * w;
+        V logR_Is_overVt, Vt, R_Is_overVt, R_Is;
+    };
+
+    [[nodiscard]] ValuesOf<T> getValues() const noexcept { return { logR_Is_overVt, Vt, R_Is_overVt, R_Is }; }
+
+    /** reflect for a diode of the given values: for a float, or lane by lane for a GCC vector
+        (the provider's omegaLanes), each lane what reflect gives for its values. */
+    template <typename V>
+    static V reflectWith (const ValuesOf<V>& d, V incidentWave) noexcept
+    {
+        V w;
+        if constexpr (std::is_arithmetic_v<V>)
+            w = static_cast<V> (OmegaProvider::omega (static_cast<float> (d.logR_Is_overVt + incidentWave / d.Vt + d.R_Is_overVt)));
+        else
+            w = OmegaProvider::omegaLanes (d.logR_Is_overVt + incidentWave / d.Vt + d.R_Is_overVt);
+        return incidentWave + T (2) * d.R_Is - T (2) * d.Vt * w;
     }
 
     /** reflect for a GCC vector of incident waves, one diode of these values per lane: lane by

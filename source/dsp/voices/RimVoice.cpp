@@ -95,18 +95,20 @@ void RimVoice::applyControls (const Controls& c) noexcept
 
 void RimVoice::render (float* samples, int n, const Controls& c) noexcept
 {
-    // Three independent circuits on the same pulses: run side by side, their long per-sample
-    // chains overlap.
-    auto first = rings[0].beginLoop();
-    auto second = rings[1].beginLoop();
+    // Three independent circuits on the same pulses: the two rings in the lanes of one vector,
+    // the envelope beside them, their long per-sample chains overlapping.
+    using modelpair::Pair;
+    const auto values = modelpair::pairRuns<Ring::ValuesOf<Pair>> (rings[0].loopValues(), rings[1].loopValues());
+    auto ringing = modelpair::pairRuns<Ring::LoopOf<Pair>> (rings[0].beginLoop(), rings[1].beginLoop());
     auto gate = envelope.beginLoop();
     for (int i = 0; i < n; ++i)
     {
         const auto pulse = samples[i];
-        const auto rung0 = first.processSample (rings[0], pulse);
-        const auto rung1 = second.processSample (rings[1], pulse);
-        samples[i] = gate.processSample (envelope, pulse) * (c.balance[0] * rung0 + c.balance[1] * rung1);
+        const Pair rung = ringing.processSample (values, Pair { pulse, pulse, pulse, pulse });
+        samples[i] = gate.processSample (envelope, pulse) * (c.balance[0] * rung[0] + c.balance[1] * rung[1]);
     }
+    Ring::Loop first, second;
+    modelpair::splitRuns (ringing, first, second);
     rings[0].endLoop (first);
     rings[1].endLoop (second);
     envelope.endLoop (gate);

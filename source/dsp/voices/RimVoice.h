@@ -2,6 +2,7 @@
 
 #include "VoiceModel.h"
 #include "circuits/DiodeEnvelope.h"
+#include "ModelPairLanes.h"
 #include "circuits/RimshotResonatorWDF.h"
 
 #include <dsp/FirstOrderFilter.h>
@@ -66,24 +67,36 @@ private:
             previous = 0.0f;
         }
 
-        /** A run of samples with the ring's states in locals. */
-        struct Loop
+        /** What a loop reads of the ring: the circuit's values and the feedback's coefficients. */
+        template <typename F>
+        struct ValuesOf
         {
-            RimshotResonatorWDF::Loop circuit;
-            float feedbackState;
-            float previous;
+            RimshotResonatorWDF::LoopValuesOf<F> circuit;
+            F b0, b1, a1;
+        };
+
+        [[nodiscard]] ValuesOf<float> loopValues() const noexcept { return { circuit.loopValues(), feedback.b0, feedback.b1, feedback.a1 }; }
+
+        /** A run of samples with the ring's states in locals, for a float or a GCC vector (the
+            two rings side by side, one per lane, each lane as the float version). */
+        template <typename F>
+        struct LoopOf
+        {
+            RimshotResonatorWDF::LoopOf<F> circuit;
+            F feedbackState;
+            F previous;
 
             /** One sample of the ring for a pulse sample. */
-            float processSample (const Ring& ring, float pulse) noexcept
+            F processSample (const ValuesOf<F>& v, F pulse) noexcept
             {
-                const auto& f = ring.feedback;
-                const auto fb = f.b0 * previous + feedbackState;
-                feedbackState = f.b1 * previous - f.a1 * fb;
-                const auto u = pulse + fb;
-                previous = circuit.processSample (ring.circuit, u / std::sqrt (u * u + 1.0f));
+                const F fb = v.b0 * previous + feedbackState;
+                feedbackState = v.b1 * previous - v.a1 * fb;
+                const F u = pulse + fb;
+                previous = circuit.processSample (v.circuit, u / modelpair::squareRootOf (u * u + 1.0f));
                 return previous;
             }
         };
+        using Loop = LoopOf<float>;
 
         Loop beginLoop() const noexcept { return { circuit.beginLoop(), feedbackState, previous }; }
 

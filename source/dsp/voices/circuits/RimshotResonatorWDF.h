@@ -58,45 +58,77 @@ public:
         return outputVoltage();
     }
 
+    /** What a loop reads of the tree: the R-type rows of the junction's port, C1, C2 and Rg
+        over the junction's port and C1's and C2's waves, the adaptors' weights and reflections,
+        and the diode's values. */
+    template <typename F>
+    struct LoopValuesOf
+    {
+        F junctionUp[2], toC1[3], toC2[3], toRg[3];
+        F prWeight, psWeight, topReflect1, topReflect2, ssReflect, srReflect;
+        Diode::ValuesOf<F> diode;
+    };
+    using LoopValues = LoopValuesOf<float>;
+
+    [[nodiscard]] LoopValues loopValues() const noexcept
+    {
+        const auto s = [this] (int row, int column) { return rtype.getSMatrixEntry (row, column); };
+        return { .junctionUp = { s (0, 2), s (0, 3) },
+                 .toC1 = { s (2, 0), s (2, 2), s (2, 3) },
+                 .toC2 = { s (3, 0), s (3, 2), s (3, 3) },
+                 .toRg = { s (4, 0), s (4, 2), s (4, 3) },
+                 .prWeight = Pr.getPort2Weight(),
+                 .psWeight = Ps.getPort1Weight(),
+                 .topReflect1 = Stop.getPort1Reflect(),
+                 .topReflect2 = Stop.getPort2Reflect(),
+                 .ssReflect = Ss.getPort2Reflect(),
+                 .srReflect = Sr.getPort1Reflect(),
+                 .diode = diode.getValues() };
+    }
+
     /** A run of samples with the capacitor states held in locals: the tree's arithmetic,
         operation for operation, without the products and sums of the zero waves its resistors
-        reflect (adding a zero changes no sum), so the samples are the same as processSample's. */
-    struct Loop
+        reflect (adding a zero changes no sum), so the samples are the same as processSample's.
+        Written for a float or a GCC vector (resonators of their own values side by side, one
+        per lane, each lane as the float version). */
+    template <typename F>
+    struct LoopOf
     {
-        float z1, z2, z3; // the waves C1, C2 and C3 reflect next
-        float reflected1, reflected2, reflected3; // the waves they reflected in the last sample
+        F z1, z2, z3; // the waves C1, C2 and C3 reflect next
+        F reflected1, reflected2, reflected3; // the waves they reflected in the last sample
 
-        float processSample (const RimshotResonatorWDF& c, float drive) noexcept
+        F processSample (const LoopValuesOf<F>& v, F drive) noexcept
         {
-            const auto& r = c.rtype;
             // Reflected pass, from the junction and the drive up to the diode.
-            const float junctionUp = r.getSMatrixEntry (0, 2) * z1 + r.getSMatrixEntry (0, 3) * z2;
-            const float prUp = c.Pr.getPort2Weight() * junctionUp;
-            const float srUp = -prUp;
-            const float ssUp = -(drive + z3);
-            const float psUp = c.Ps.getPort1Weight() * ssUp;
-            const float diodeDown = c.diode.reflect (-(psUp + srUp));
+            const F junctionUp = v.junctionUp[0] * z1 + v.junctionUp[1] * z2;
+            const F prUp = v.prWeight * junctionUp;
+            const F srUp = -prUp;
+            const F ssUp = -(drive + z3);
+            const F psUp = v.psWeight * ssUp;
+            const F diodeDown = Diode::reflectWith (v.diode, -(psUp + srUp));
 
             // Incident pass, down both branches of S_top.
-            const float topSum = (diodeDown + psUp) + srUp;
-            const float psDown = psUp - c.Stop.getPort1Reflect() * topSum;
-            const float srDown = srUp - c.Stop.getPort2Reflect() * topSum;
+            const F topSum = (diodeDown + psUp) + srUp;
+            const F psDown = psUp - v.topReflect1 * topSum;
+            const F srDown = srUp - v.topReflect2 * topSum;
 
-            const float ssSum = ((psDown + psUp) - ssUp + drive) + z3;
-            const float c3 = z3 - c.Ss.getPort2Reflect() * ssSum;
+            const F ssSum = ((psDown + psUp) - ssUp + drive) + z3;
+            const F c3 = z3 - v.ssReflect * ssSum;
 
-            const float prDown = prUp - c.Sr.getPort1Reflect() * (srDown + prUp);
-            const float junctionDown = (prDown + prUp) - junctionUp;
-            const float c1 = (r.getSMatrixEntry (2, 0) * junctionDown + r.getSMatrixEntry (2, 2) * z1) + r.getSMatrixEntry (2, 3) * z2;
-            const float c2 = (r.getSMatrixEntry (3, 0) * junctionDown + r.getSMatrixEntry (3, 2) * z1) + r.getSMatrixEntry (3, 3) * z2;
-            const float rg = (r.getSMatrixEntry (4, 0) * junctionDown + r.getSMatrixEntry (4, 2) * z1) + r.getSMatrixEntry (4, 3) * z2;
-            const float out = (c2 + z2) / 2.0f + rg / 2.0f;
+            const F prDown = prUp - v.srReflect * (srDown + prUp);
+            const F junctionDown = (prDown + prUp) - junctionUp;
+            const auto scatter = [&] (const F (&row)[3]) { return (row[0] * junctionDown + row[1] * z1) + row[2] * z2; };
+            const F c1 = scatter (v.toC1);
+            const F c2 = scatter (v.toC2);
+            const F rg = scatter (v.toRg);
+            const F out = (c2 + z2) / 2.0f + rg / 2.0f;
 
             reflected1 = z1, reflected2 = z2, reflected3 = z3;
             z1 = c1, z2 = c2, z3 = c3;
             return out;
         }
     };
+    using Loop = LoopOf<float>;
 
     Loop beginLoop() const noexcept
     {

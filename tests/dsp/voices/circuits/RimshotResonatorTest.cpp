@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <dsp/voices/ModelPairLanes.h>
 #include <dsp/voices/circuits/RimshotResonatorWDF.h>
 #include <gtest/gtest.h>
 #include <vector>
@@ -116,9 +118,10 @@ TEST (RimshotResonator, ALoopGivesTheSamplesOfTheTree)
         for (int start = 0; start < 4800; start += 160)
         {
             auto loop = looped.beginLoop();
+            const auto loopValues = looped.loopValues();
             for (int n = start; n < start + 160; ++n)
             {
-                const float y = loop.processSample (looped, driveAt (n));
+                const float y = loop.processSample (loopValues, driveAt (n));
                 ASSERT_EQ (y, tree.processSample (driveAt (n))) << "sample " << n;
                 peak = std::max (peak, std::abs (y));
             }
@@ -127,5 +130,45 @@ TEST (RimshotResonator, ALoopGivesTheSamplesOfTheTree)
         EXPECT_GT (peak, 0.05f);
         ASSERT_EQ (looped.processSample (0.0f), tree.processSample (0.0f)) << "after the loops";
     }
+}
+
+TEST (RimshotResonator, TwoLoopsSideBySideGiveEachTreeItsOwnSamples)
+{
+    // Two trees of different values in the lanes of one vector (lanes 0 and 2, 1 and 3), driven
+    // hard enough for the diodes to conduct: each lane gives exactly its tree's samples.
+    using quenz::dsp::modelpair::Pair;
+    std::array<RimshotResonatorWDF, 2> trees, looped;
+    const std::array<Values, 2> values { Values { 1.0e6f, 5600.0f, 4.7e-9f, 4.7e-9f }, changed };
+    for (std::size_t k = 0; k < 2; ++k)
+        for (auto* r : { &trees[k], &looped[k] })
+        {
+            r->prepare (48000.0f);
+            r->setComponentValues (values[k].rfb, values[k].rg, values[k].c1, values[k].c2);
+        }
+    const auto driveAt = [] (int n, std::size_t k) {
+        const float u = (n % (1200 + 300 * (int) k) < 48 ? 3.0f : 0.0f) - 0.4f * std::sin (0.002f * static_cast<float> (n));
+        return u / std::sqrt (u * u + 1.0f);
+    };
+    const auto lanes = quenz::dsp::modelpair::pairRuns<RimshotResonatorWDF::LoopValuesOf<Pair>> (looped[0].loopValues(), looped[1].loopValues());
+    float peak = 0.0f;
+    for (int start = 0; start < 4800; start += 160)
+    {
+        auto loop = quenz::dsp::modelpair::pairRuns<RimshotResonatorWDF::LoopOf<Pair>> (looped[0].beginLoop(), looped[1].beginLoop());
+        for (int n = start; n < start + 160; ++n)
+        {
+            const Pair y = loop.processSample (lanes, Pair { driveAt (n, 0), driveAt (n, 1), driveAt (n, 0), driveAt (n, 1) });
+            for (std::size_t k = 0; k < 2; ++k)
+            {
+                ASSERT_EQ (y[k], trees[k].processSample (driveAt (n, k))) << "tree " << k << ", sample " << n;
+                ASSERT_EQ (y[k + 2], y[k]);
+                peak = std::max (peak, std::abs (y[k]));
+            }
+        }
+        RimshotResonatorWDF::Loop first, second;
+        quenz::dsp::modelpair::splitRuns (loop, first, second);
+        looped[0].endLoop (first);
+        looped[1].endLoop (second);
+    }
+    EXPECT_GT (peak, 0.05f);
 }
 } // namespace
