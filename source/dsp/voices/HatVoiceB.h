@@ -16,6 +16,11 @@
 
 namespace quenz::dsp
 {
+namespace hatpair
+{
+    struct Lanes;
+} // namespace hatpair
+
 /** The voice slot of each hat b variant. */
 template <int Variant>
 inline constexpr Voice hatBSlot = Variant == 0 ? Voice::High_Hat_Closed_B : Voice::High_Hat_Open;
@@ -37,11 +42,6 @@ inline constexpr Voice hatBSlot = Variant == 0 ? Voice::High_Hat_Closed_B : Voic
  * As in hat a, a voice that has been idle or reset starts rendering at its first pulse sample,
  * from its reset state.
  */
-namespace hatpair
-{
-    struct Lanes;
-} // namespace hatpair
-
 template <int Variant>
 class HatVoiceB final : public VoiceModel<hatBSlot<Variant>, HatVoiceB<Variant>, HatBParams<Variant>, VoiceChainOfSlot<hatBSlot<Variant>>>
 {
@@ -67,8 +67,7 @@ public:
     [[nodiscard]] Array<TweakParams, 6> getParameterSections() const override;
 
 private:
-    friend void renderModelPair (HatVoiceB<0>&, const qlib::dsp::BufferView<float>&, HatVoiceB<1>&, const qlib::dsp::BufferView<float>&, qlib::core::ArenaAllocatorView);
-    friend struct hatpair::Lanes;
+    friend struct hatpair::Lanes; // renders hat b and hat op side by side
 
     /** processVoice's work: run in the build of the hot loops chosen for this processor. */
     void renderVoice (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena);
@@ -136,7 +135,8 @@ extern template class HatVoiceB<1>;
 
 /**
  * Hat b's and hat op's blocks, each exactly as the voice renders it alone: where both parts run,
- * their metal banks, resonators and lo-cuts side by side in the lanes of vectors.
+ * their metal banks, resonators, lo-cuts and fixed high-passes side by side in the lanes of
+ * vectors.
  */
 void renderModelPair (HatVoiceB<0>& closed, const qlib::dsp::BufferView<float>& closedBlock, HatVoiceB<1>& open, const qlib::dsp::BufferView<float>& openBlock, qlib::core::ArenaAllocatorView arena);
 } // namespace quenz::dsp
