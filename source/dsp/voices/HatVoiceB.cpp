@@ -61,8 +61,8 @@ std::size_t HatVoiceB<Variant>::prepareVoice (double newSampleRate, int maxBlock
 {
     sampleRate = (float) newSampleRate;
     startAtRest();
-    // Hat op's attack ramp and noise.
-    return 2 * qlib::core::scratchBytes<float> ((std::size_t) maxBlockSize);
+    // Hat op's attack ramp and noise; hat b takes nothing from the arena.
+    return isOpen ? 2 * qlib::core::scratchBytes<float> ((std::size_t) maxBlockSize) : 0;
 }
 
 template <int Variant>
@@ -299,13 +299,11 @@ namespace hatpair
             metals.storeInto (closed.metal, open.metal);
             closed.envelope.endRun (closedFollower);
             open.envelope.endRun (openFollower);
-            auto closedRinging = closed.resonator.beginLoop();
-            auto openRinging = open.resonator.beginLoop();
+            HatResonatorWDF::Loop closedRinging, openRinging;
             splitRuns (ringing, closedRinging, openRinging);
             closed.resonator.endLoop (closedRinging);
             open.resonator.endLoop (openRinging);
-            auto closedCut = closed.loCut.beginRun();
-            auto openCut = open.loCut.beginRun();
+            decltype (closed.loCut.beginRun()) closedCut, openCut;
             splitRuns (lowCuts, closedCut, openCut);
             closed.loCut.endRun (closedCut);
             open.loCut.endRun (openCut);
