@@ -26,7 +26,7 @@ template <int ConverterType>
 void SRCResampler<ConverterType>::reset() noexcept
 {
     src_reset (static_cast<SRC_STATE*> (state));
-    hasPending = false;
+    loneFrames.clear();
     src_set_ratio (static_cast<SRC_STATE*> (state), ratio);
 }
 
@@ -57,30 +57,7 @@ int SRCResampler<ConverterType>::convert (const float* input, int numIn, float* 
 template <int ConverterType>
 int SRCResampler<ConverterType>::process (const float* input, int numIn, float* output, int maxOut) noexcept
 {
-    // The linear converter mishandles a call with a single input frame (it never takes the frame
-    // in), which blocks of one host sample would give all the time: a lone frame waits here for
-    // the next one.
-    int produced = 0;
-    int used = 0;
-    if (hasPending && numIn > 0)
-    {
-        const float pair[2] { pending, input[0] };
-        produced += convert (pair, 2, output, maxOut);
-        hasPending = false;
-        used = 1;
-    }
-
-    const auto rest = numIn - used;
-    if (rest == 1)
-    {
-        pending = input[used];
-        hasPending = true;
-    }
-    else if (rest >= 2)
-    {
-        produced += convert (input + used, rest, output + produced, maxOut - produced);
-    }
-    return produced;
+    return loneFrames.process (input, numIn, output, maxOut, [this] (const float* in, int n, float* out, int m) { return convert (in, n, out, m); });
 }
 
 template class SRCResampler<4>;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BufferView.h"
+#include "LoneFrames.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,8 +48,7 @@ private:
 
     void* state = nullptr; // the library's SRC_STATE
     double ratio = 1.0;
-    float pending = 0.0f; // an input frame held back for the next call
-    bool hasPending = false;
+    LoneFrames loneFrames;
 };
 
 /**

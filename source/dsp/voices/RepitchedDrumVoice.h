@@ -2,6 +2,7 @@
 
 #include "VoiceModel.h"
 
+#include <dsp/LinearResampler.h>
 #include <dsp/RepitchedSource.h>
 #include <dsp/effects/VoiceChains.h>
 
@@ -29,11 +30,11 @@ namespace quenz::dsp
  */
 template <Voice Slot, typename Model, typename Params, int N, typename Chain = VoiceChainOfSlot<Slot>>
 class RepitchedDrumVoice : public VoiceModel<Slot, Model, Params, Chain>,
-                           public qlib::dsp::RepitchedSource<qlib::dsp::SRCResampler<4>>
+                           public qlib::dsp::RepitchedSource<qlib::dsp::LinearResampler>
 {
 public:
     using Frame = RepitchedDrumVoice;
-    using Source = qlib::dsp::RepitchedSource<qlib::dsp::SRCResampler<4>>;
+    using Source = qlib::dsp::RepitchedSource<qlib::dsp::LinearResampler>;
     static constexpr float maxFactor = 1.1f * (float) N / 100.0f;
     static constexpr int carryCapacity = 128;
     static constexpr int primedSamples = 16;
