@@ -146,9 +146,17 @@ void BlockVoice::shapePulses (float* samples, int n) noexcept
 
 void BlockVoice::ring (float* samples, int n, const Discrete& d, const float* tones) noexcept
 {
-    // The pulse circuit and the resonator side by side: their per-sample chains overlap.
+    // The pulse circuit and the resonator side by side, and behind them the soft clip and the
+    // high-pass on each finished group of four: their per-sample chains overlap. The groups are
+    // those of the soft clip over the whole block, so each sample is clipped as it would be there.
     setPulseValues();
     auto loop = pulse.beginLoop();
+    auto filter = highPass.beginRun();
+    const auto finish = [&filter, samples] (int from, int count) {
+        qlib::dsp::softClip (samples + from, count, 2.0f, 0.5f);
+        for (int j = from; j < from + count; ++j)
+            samples[j] = filter.processSample (samples[j]);
+    };
     auto s = state;
     float g = tones[0];
     float outputGain = 2.0f * std::max (1.0f, std::pow (g, 0.75f));
@@ -174,8 +182,13 @@ void BlockVoice::ring (float* samples, int n, const Discrete& d, const float* to
         s[2] = w[2] / std::sqrt (1.0f + g2 * w[2] * w[2]);
         s[3] = w[3] / std::sqrt (1.0f + g2 * w[3] * w[3]);
         samples[i] = outputGain * y;
+        if ((i & 3) == 3)
+            finish (i - 3, 4);
     }
+    const auto groupEnd = n - n % 4;
+    finish (groupEnd, n - groupEnd);
     pulse.endLoop (loop);
+    highPass.endRun (filter);
     state = s;
 }
 
@@ -209,11 +222,8 @@ void BlockVoice::renderVoice (const qlib::dsp::BufferView<float>& block, qlib::c
         block.clear();
         return;
     }
-    ring (samples, n, discrete, tones);
-
-    qlib::dsp::softClip (samples, n, 2.0f, 0.5f);
     highPass.setCutoffFrequency (params.cutoff->getHumanizedValue());
-    highPass.process (samples, n);
+    ring (samples, n, discrete, tones);
 }
 
 Array<TweakParams, 6> BlockVoice::getParameterSections() const

@@ -66,7 +66,8 @@ private:
     /** Shaped pulses in place: max (0, v (Rload)), doubled. */
     void shapePulses (float* samples, int numSamples) noexcept;
 
-    /** Shapes the pulses and rings the resonator with them, in place; tones holds g per sample. */
+    /** Shapes the pulses and rings the resonator with them, then soft clips and high-passes the
+        ring, in place; tones holds g per sample. */
     void ring (float* samples, int numSamples, const Discrete& d, const float* tones) noexcept;
 
     using PulseCircuit = PulseShaperWDF<qlib::wdf::Omega::Omega>;
