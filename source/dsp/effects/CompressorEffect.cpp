@@ -145,7 +145,43 @@ void CompressorEffect::process (const qlib::dsp::BufferView<float>& block, qlib:
     hotloops::run ([&] { qlib::dsp::processInPieces (block, maxBlockSize, arena, [&] (const auto& piece) { processPiece (piece, arena); }); });
 }
 
+void CompressorEffect::processUntilLanes (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena, VoiceLanes& lanes)
+{
+    // A longer block runs in pieces, each of which needs its envelope before the next one starts.
+    if (block.isEmpty() || block.getNumSamples() > maxBlockSize)
+    {
+        process (block, arena);
+        return;
+    }
+
+    hotloops::run ([&] {
+        if (open (block, arena) && ! lanes.compressor.queue (lanePiece()))
+            CompressorLanes::runAlone (lanePiece());
+    });
+}
+
+void CompressorEffect::processAfterLanes (const qlib::dsp::BufferView<float>&, qlib::core::ArenaAllocatorView)
+{
+    if (openPiece.gain != nullptr)
+        hotloops::run ([&] { close(); });
+}
+
+std::uint64_t CompressorEffect::getLanesHeldBytes() const
+{
+    // The threshold, ratio and make-up buffers, and the levels.
+    return 3 * qlib::core::scratchBytes<float> ((std::size_t) maxBlockSize) + qlib::core::scratchBytes<float> ((std::size_t) gainBufferLength (maxBlockSize));
+}
+
 void CompressorEffect::processPiece (const qlib::dsp::BufferView<float>& piece, qlib::core::ArenaAllocatorView arena) noexcept
+{
+    if (! open (piece, arena))
+        return;
+    // The envelope, a chain of dependent steps, sample by sample.
+    CompressorLanes::runAlone (lanePiece());
+    close();
+}
+
+bool CompressorEffect::open (const qlib::dsp::BufferView<float>& piece, qlib::core::ArenaAllocatorView arena) noexcept
 {
     const auto n = piece.getNumSamples();
     threshold.process (n, arena);
@@ -156,14 +192,14 @@ void CompressorEffect::processPiece (const qlib::dsp::BufferView<float>& piece, 
     const auto* ratios = ratio.getSmoothedBuffer();
     const auto* makeUps = makeUp.getSmoothedBuffer();
     if (thresholds == nullptr || ratios == nullptr || gain == nullptr || makeUps == nullptr)
-        return;
+        return false;
 
     const bool still = ! (threshold.isSmoothing() || ratio.isSmoothing() || makeUp.isSmoothing());
     if (still && ratio.getCurrentValue() == 1.0f && makeUp.getCurrentValue() == 1.0f)
     {
         // Ratio 1: gain and make-up are exactly 1, and the detector rests.
         detectorResting = true;
-        return;
+        return false;
     }
 
     const auto* x = piece.getReadPointer (0);
@@ -175,26 +211,37 @@ void CompressorEffect::processPiece (const qlib::dsp::BufferView<float>& piece, 
 
     // Detector: the level of each sample, in lanes, then followed with the attack time while it
     // lies above the envelope and the release time otherwise: a chain of dependent steps.
-    const auto eightLanes = eightLanesUsable();
-    (eightLanes ? detectorLevelsEightLanes : detectorLevelsFourLanes) (x, gain, n, a, b);
+    (eightLanesUsable() ? detectorLevelsEightLanes : detectorLevelsFourLanes) (x, gain, n, a, b);
     const auto speed = params.speed->getHumanizedValue();
-    const qlib::dsp::PeakFollower follower { speed / msPerSample, std::clamp (3.0f * speed, 10.0f, 60.0f) / msPerSample };
-    auto e = envelope;
-    for (int i = 0; i < n; ++i)
-    {
-        e = follower.step (e, gain[i]);
-        gain[i] = e;
-    }
-    envelope = e;
+    openPiece = { piece,
+                  gain,
+                  thresholds,
+                  ratios,
+                  makeUps,
+                  qlib::dsp::PeakFollower { speed / msPerSample, std::clamp (3.0f * speed, 10.0f, 60.0f) / msPerSample } };
+    return true;
+}
 
-    (eightLanes ? gainLawEightLanes : gainLawFourLanes) (gain, thresholds, ratios, n, ratio.isSmoothing(), 1.0f - 1.0f / ratio.getCurrentValue());
+CompressorLanes::Piece CompressorEffect::lanePiece() noexcept
+{
+    return { openPiece.gain, openPiece.block.getNumSamples(), openPiece.follower, &envelope };
+}
 
+void CompressorEffect::close() noexcept
+{
+    const auto& piece = openPiece.block;
+    const auto n = piece.getNumSamples();
+    auto* gain = openPiece.gain;
+    (eightLanesUsable() ? gainLawEightLanes : gainLawFourLanes) (gain, openPiece.thresholds, openPiece.ratios, n, ratio.isSmoothing(), 1.0f - 1.0f / ratio.getCurrentValue());
+
+    const auto* makeUps = openPiece.makeUps;
     for (int ch = 0; ch < piece.getNumChannels(); ++ch)
     {
         auto* y = piece.getWritePointer (ch);
         for (int i = 0; i < n; ++i)
             y[i] = y[i] * gain[i] * makeUps[i];
     }
+    openPiece = {};
 }
 
 float CompressorEffect::restartEnvelope (const float* x, int numSamples) const noexcept

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "CompressorLanes.h"
 #include "VoiceEffect.h"
+#include "VoiceLanes.h"
 
 #include <dsp/SmoothedBufferValue.h>
 #include <parameters/blocks/CompressorParams.h>
@@ -28,6 +30,10 @@ namespace quenz::dsp
  * ulp or two of the standard library's), the envelope sample by sample in between.
  *
  * Scratch: the threshold, ratio, gain and make-up buffers.
+ *
+ * On lanes (processUntilLanes), a block no longer than prepared stops before its envelope, which
+ * is followed beside those of other voices in CompressorLanes; processAfterLanes applies the gain
+ * law. The buffers stay taken from the arena in between (getLanesHeldBytes).
  */
 class CompressorEffect final : public VoiceEffect
 {
@@ -38,14 +44,39 @@ public:
     std::uint64_t prepare (double sampleRate, int maxBlockSize) override;
     void reset() override;
     void process (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) override;
+    void processUntilLanes (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena, VoiceLanes& lanes) override;
+    void processAfterLanes (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena) override;
+    [[nodiscard]] std::uint64_t getLanesHeldBytes() const override;
     void idleRefresh() override;
     [[nodiscard]] AmountParameters getAmountParameters() const override;
     [[nodiscard]] Array<TweakParams, 6> getParameterSection() const override;
 
+    /** The stage of a voice's block at which its envelope runs on lanes (VoiceLanes). */
+    static constexpr int laneStage = VoiceLanes::compressorStage;
+
 private:
+    /** A piece between its levels and its gain law, its envelope followed in between. */
+    struct OpenPiece
+    {
+        qlib::dsp::BufferView<float> block; // the samples the gain multiplies
+        float* gain = nullptr; // the levels, then the envelope, then the gain; null while no piece waits
+        const float* thresholds = nullptr;
+        const float* ratios = nullptr;
+        const float* makeUps = nullptr;
+        qlib::dsp::PeakFollower follower;
+    };
+
     using MultiplicativeSmoother = qlib::dsp::SmoothedBufferValue<float, qlib::dsp::ValueSmoothingTypes::Multiplicative>;
 
     void processPiece (const qlib::dsp::BufferView<float>& piece, qlib::core::ArenaAllocatorView arena) noexcept;
+    /**
+     * The controls, the scratch, the levels and the follower. Returns whether the piece now waits
+     * for its envelope (in openPiece), its scratch taken; otherwise it is done (ratio 1).
+     */
+    bool open (const qlib::dsp::BufferView<float>& piece, qlib::core::ArenaAllocatorView arena) noexcept;
+    [[nodiscard]] CompressorLanes::Piece lanePiece() noexcept;
+    /** The gain law on the envelope, applied. */
+    void close() noexcept;
     [[nodiscard]] float restartEnvelope (const float* x, int numSamples) const noexcept;
 
     /**
@@ -61,6 +92,7 @@ private:
 
     float envelope = 0.21375585f; // e, at rest
     bool detectorResting = false; // the ratio sat at 1 and the envelope was not followed
+    OpenPiece openPiece;
     float msPerSample = 1000.0f / 48000.0f;
     int maxBlockSize = 0; // longer blocks run in pieces of this size
 

@@ -1,24 +1,11 @@
 #include "ShaperLanes.h"
 
+#include "FollowerLanes.h"
+
 namespace quenz::dsp
 {
 namespace
 {
-    /** A PeakFollower's weights, one voice per lane. */
-    template <typename F>
-    struct FollowerLanes
-    {
-        F riseKeep {}, riseTake {}, fallKeep {}, fallTake {};
-
-        /** PeakFollower::step, lane by lane. */
-        [[gnu::always_inline]] F step (F envelope, F input) const noexcept
-        {
-            const F rising = envelope * riseKeep + input * riseTake;
-            const F falling = envelope * fallKeep + input * fallTake;
-            return input > envelope ? rising : falling;
-        }
-    };
-
     template <typename F, int Lanes>
     [[gnu::always_inline]] inline void runEnvelopes (const ShaperLanePiece* pieces, int count) noexcept
     {
@@ -28,14 +15,9 @@ namespace
                 lanes[k] = field (pieces[k]);
             return lanes;
         };
-        const auto followerOf = [&] (auto follower) {
-            return FollowerLanes<F> { gather ([&] (const auto& p) { return follower (p).riseKeep; }),
-                                      gather ([&] (const auto& p) { return follower (p).riseTake; }),
-                                      gather ([&] (const auto& p) { return follower (p).fallKeep; }),
-                                      gather ([&] (const auto& p) { return follower (p).fallTake; }) };
-        };
-        const auto fastFollower = followerOf ([] (const auto& p) -> const qlib::dsp::PeakFollower& { return p.fastFollower; });
-        const auto slowFollower = followerOf ([] (const auto& p) -> const qlib::dsp::PeakFollower& { return p.slowFollower; });
+        using Followers = floatlanes::FollowerLanes<F>;
+        const auto fastFollower = Followers::template of<Lanes> (pieces, [] (const auto& p) -> const qlib::dsp::PeakFollower& { return p.fastFollower; });
+        const auto slowFollower = Followers::template of<Lanes> (pieces, [] (const auto& p) -> const qlib::dsp::PeakFollower& { return p.slowFollower; });
         F f = gather ([] (const auto& p) { return *p.fast; });
         F s = gather ([] (const auto& p) { return *p.slow; });
 
@@ -69,7 +51,8 @@ namespace
 #if defined(__x86_64__) || defined(__i386__)
     [[gnu::target ("avx2")]]
 #endif
-    void runEnvelopesOnEightLanes (const ShaperLanePiece* pieces, int count) noexcept
+    void
+    runEnvelopesOnEightLanes (const ShaperLanePiece* pieces, int count) noexcept
     {
         runEnvelopes<floatlanes::Floats8, 8> (pieces, count);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CompressorLanes.h"
 #include "DriveLanes.h"
 #include "SaturationLanes.h"
 #include "ShaperLanes.h"
@@ -13,14 +14,14 @@ namespace quenz::dsp
 /**
  * The work that the voices' chains hand to lanes shared across voices, in the order a chain
  * meets it: the transistor drive's stages, the saturation's loop, the transient shaper's
- * envelopes. A block of the kit runs in stages: every voice runs its chain up to its next piece
+ * envelopes, the compressor's envelope. A block of the kit runs in stages: every voice runs its chain up to its next piece
  * of lanes work (FixedVoiceEffectsChain::processLaneStage), then run() runs what they queued,
  * side by side, then the next stage. A chain that has no effect of a stage passes it by. Every
  * chain orders these effects as the stages are ordered.
  *
- * setLaneCount chooses for all three: 1 runs every voice alone (the reference); otherwise the
- * saturation takes that many lanes of doubles, and the drive and the shaper eight lanes of
- * floats for 8 (with AVX2) or four. Each gives, bit for bit, what its voice gives alone.
+ * setLaneCount chooses for all four: 1 runs every voice alone (the reference); otherwise the
+ * saturation takes that many lanes of doubles, and the drive, the shaper and the compressor eight
+ * lanes of floats for 8 (with AVX2) or four. Each gives, bit for bit, what its voice gives alone.
  *
  * Audio thread: queue and run allocate, lock and log nothing.
  */
@@ -33,7 +34,8 @@ public:
         driveStage = 0,
         saturationStage = 1,
         shaperStage = 2,
-        numStages = 3
+        compressorStage = 3,
+        numStages = 4
     };
 
     /** Each at the widest the CPU has: the saturation at its vector of doubles, the others at eight floats with AVX2. */
@@ -45,6 +47,7 @@ public:
         saturation.setLaneCount (lanes);
         drive.setLaneCount (saturation.getLaneCount());
         shaper.setLaneCount (saturation.getLaneCount());
+        compressor.setLaneCount (saturation.getLaneCount());
     }
     [[nodiscard]] int getLaneCount() const noexcept { return saturation.getLaneCount(); }
 
@@ -54,6 +57,7 @@ public:
         drive.run();
         saturation.run (scratch);
         shaper.run();
+        compressor.run();
     }
 
     /** The scratch run takes for blocks of at most maxBlockSize samples. */
@@ -62,5 +66,6 @@ public:
     DriveLanes drive;
     SaturationLanes saturation;
     ShaperLanes shaper;
+    CompressorLanes compressor;
 };
 } // namespace quenz::dsp
