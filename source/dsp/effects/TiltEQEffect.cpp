@@ -72,7 +72,34 @@ void TiltEQEffect::process (const qlib::dsp::BufferView<float>& block, qlib::cor
     hotloops::run ([&] { qlib::dsp::processInPieces (block, maxBlockSize, arena, [&] (const auto& piece) { processPiece (piece, arena); }); });
 }
 
+void TiltEQEffect::processUntilLanes (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena, VoiceLanes& lanes)
+{
+    if (block.isEmpty() || block.getNumSamples() > maxBlockSize)
+    {
+        process (block, arena);
+        return;
+    }
+
+    hotloops::run ([&] {
+        const auto piece = open (block, arena);
+        if (piece.samples != nullptr && ! lanes.tilt.queue (piece))
+            TiltLanes::runAlone (piece);
+    });
+}
+
+std::uint64_t TiltEQEffect::getLanesHeldBytes() const
+{
+    // The two gain buffers.
+    return 2 * qlib::core::scratchBytes<float> ((std::size_t) maxBlockSize);
+}
+
 void TiltEQEffect::processPiece (const qlib::dsp::BufferView<float>& piece, qlib::core::ArenaAllocatorView arena) noexcept
+{
+    if (const auto held = open (piece, arena); held.samples != nullptr)
+        TiltLanes::runAlone (held);
+}
+
+TiltLanes::Piece TiltEQEffect::open (const qlib::dsp::BufferView<float>& piece, qlib::core::ArenaAllocatorView arena) noexcept
 {
     const auto n = piece.getNumSamples();
     lowGain.process (n, arena);
@@ -80,11 +107,11 @@ void TiltEQEffect::processPiece (const qlib::dsp::BufferView<float>& piece, qlib
     const auto* low = lowGain.getSmoothedBuffer();
     const auto* high = highGain.getSmoothedBuffer();
     if (low == nullptr || high == nullptr)
-        return;
+        return {};
 
     const bool gliding = lowGain.isSmoothing() || highGain.isSmoothing();
     if (! gliding && lowGain.getCurrentValue() == 1.0f && highGain.getCurrentValue() == 1.0f && shelf.getState() == 0.0f)
-        return; // no tilt, or no gain: the voice passes untouched
+        return {}; // no tilt, or no gain: the voice passes untouched
 
     // The pivot's tangent, worked out again only when the pivot moves.
     const auto tone = params.tone->getHumanizedValue();
@@ -99,12 +126,11 @@ void TiltEQEffect::processPiece (const qlib::dsp::BufferView<float>& piece, qlib
     if (gliding)
     {
         shelf.processVarying (x, n, 0, [&] (int i) { return tiltShelf (low[i], high[i], t); });
-        return;
+        return {};
     }
 
-    const auto coefficients = tiltShelf (lowGain.getCurrentValue(), highGain.getCurrentValue(), t);
-    shelf.setCoefficients (coefficients);
-    shelf.process (x, n);
+    shelf.setCoefficients (tiltShelf (lowGain.getCurrentValue(), highGain.getCurrentValue(), t));
+    return { x, n, &shelf };
 }
 
 AmountParameters TiltEQEffect::getAmountParameters() const
