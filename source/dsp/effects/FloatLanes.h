@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <type_traits>
 
 namespace quenz::dsp::floatlanes
 {
@@ -22,6 +23,37 @@ using Floats8 = float __attribute__ ((vector_size (32)));
 using Ints4 = int __attribute__ ((vector_size (16)));
 using Ints8 = int __attribute__ ((vector_size (32)));
 
+/** A vector whose lane k is field (pieces[k]), for the first Lanes pieces. */
+template <typename F, int Lanes, typename Piece, typename Field>
+[[nodiscard, gnu::always_inline]] inline F gather (const Piece* pieces, Field&& field) noexcept
+{
+    F lanes {};
+    for (int k = 0; k < Lanes; ++k)
+        lanes[k] = field (pieces[k]);
+    return lanes;
+}
+
+/** Body::template run<F, Lanes> (group, count) on four lanes. */
+template <typename Body, typename Piece>
+void runOnFourLanes (const Piece* group, int count) noexcept
+{
+    Body::template run<Floats4, 4> (group, count);
+}
+
+/**
+ * The same on eight lanes, compiled for AVX2 by itself (Body::run inlined into it), so the
+ * rest of the plug-in still runs on any x86-64; Batch takes it only where the CPU has AVX2.
+ */
+template <typename Body, typename Piece>
+#if defined(__x86_64__) || defined(__i386__)
+[[gnu::target ("avx2")]]
+#endif
+void
+runOnEightLanes (const Piece* group, int count) noexcept
+{
+    Body::template run<Floats8, 8> (group, count);
+}
+
 /**
  * Whether the CPU runs the 8-lane kernels (AVX2); otherwise the 4-lane ones (SSE2) run. Asks the
  * shared CPU record, which may lock: call it when the lanes are made, never on the audio thread.
@@ -39,10 +71,15 @@ class Batch
 public:
     using Kernel = void (*) (const Piece* group, int count) noexcept;
 
-    /** Asks the CPU record (see eightLanes): make it where locks are allowed. Starts at the widest. */
-    Batch (Kernel fourLanes, Kernel eightLanesKernel)
-        : kernelOfFour (fourLanes),
-          kernelOfEight (eightLanesKernel),
+    /**
+     * The kernels from one body, an always-inline Body::template run<F, Lanes> (group, count) for
+     * the vectors of four and eight floats. Asks the CPU record (see eightLanes): make it where
+     * locks are allowed. Starts at the widest.
+     */
+    template <typename Body>
+    explicit Batch (std::type_identity<Body>)
+        : kernelOfFour (runOnFourLanes<Body, Piece>),
+          kernelOfEight (runOnEightLanes<Body, Piece>),
           cpuHasEight (eightLanes())
     {
         setLaneCount (maxLanes);

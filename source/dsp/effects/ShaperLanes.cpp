@@ -6,60 +6,44 @@ namespace quenz::dsp
 {
 namespace
 {
-    template <typename F, int Lanes>
-    [[gnu::always_inline]] inline void runEnvelopes (const ShaperLanePiece* pieces, int count) noexcept
+    struct Envelopes
     {
-        const auto gather = [&] (auto field) {
-            F lanes {};
-            for (int k = 0; k < Lanes; ++k)
-                lanes[k] = field (pieces[k]);
-            return lanes;
-        };
-        using Followers = floatlanes::FollowerLanes<F>;
-        const auto fastFollower = Followers::template of<Lanes> (pieces, [] (const auto& p) -> const qlib::dsp::PeakFollower& { return p.fastFollower; });
-        const auto slowFollower = Followers::template of<Lanes> (pieces, [] (const auto& p) -> const qlib::dsp::PeakFollower& { return p.slowFollower; });
-        F f = gather ([] (const auto& p) { return *p.fast; });
-        F s = gather ([] (const auto& p) { return *p.slow; });
-
-        const int n = pieces[0].numSamples;
-        for (int i = 0; i < n; ++i)
+        template <typename F, int Lanes>
+        [[gnu::always_inline]] static void run (const ShaperLanePiece* pieces, int count) noexcept
         {
-            F a;
-            for (int k = 0; k < Lanes; ++k)
-                a[k] = std::abs (pieces[k].samples[i]);
-            f = fastFollower.step (f, a);
-            s = slowFollower.step (s, a);
-            for (int k = 0; k < Lanes; ++k)
+            const auto gather = [pieces] (auto field) { return floatlanes::gather<F, Lanes> (pieces, field); };
+            using Followers = floatlanes::FollowerLanes<F>;
+            const auto fastFollower = Followers::template of<Lanes> (pieces, [] (const auto& p) -> const qlib::dsp::PeakFollower& { return p.fastFollower; });
+            const auto slowFollower = Followers::template of<Lanes> (pieces, [] (const auto& p) -> const qlib::dsp::PeakFollower& { return p.slowFollower; });
+            F f = gather ([] (const auto& p) { return *p.fast; });
+            F s = gather ([] (const auto& p) { return *p.slow; });
+
+            const int n = pieces[0].numSamples;
+            for (int i = 0; i < n; ++i)
             {
-                pieces[k].fastEnvelope[i] = f[k];
-                pieces[k].slowEnvelope[i] = s[k];
+                F a;
+                for (int k = 0; k < Lanes; ++k)
+                    a[k] = std::abs (pieces[k].samples[i]);
+                f = fastFollower.step (f, a);
+                s = slowFollower.step (s, a);
+                for (int k = 0; k < Lanes; ++k)
+                {
+                    pieces[k].fastEnvelope[i] = f[k];
+                    pieces[k].slowEnvelope[i] = s[k];
+                }
+            }
+
+            for (int k = 0; k < count; ++k)
+            {
+                *pieces[k].fast = f[k];
+                *pieces[k].slow = s[k];
             }
         }
-
-        for (int k = 0; k < count; ++k)
-        {
-            *pieces[k].fast = f[k];
-            *pieces[k].slow = s[k];
-        }
-    }
-
-    void runEnvelopesOnFourLanes (const ShaperLanePiece* pieces, int count) noexcept
-    {
-        runEnvelopes<floatlanes::Floats4, 4> (pieces, count);
-    }
-
-#if defined(__x86_64__) || defined(__i386__)
-    [[gnu::target ("avx2")]]
-#endif
-    void
-    runEnvelopesOnEightLanes (const ShaperLanePiece* pieces, int count) noexcept
-    {
-        runEnvelopes<floatlanes::Floats8, 8> (pieces, count);
-    }
+    };
 } // namespace
 
 ShaperLanes::ShaperLanes()
-    : Batch (runEnvelopesOnFourLanes, runEnvelopesOnEightLanes)
+    : Batch (std::type_identity<Envelopes> {})
 {
 }
 } // namespace quenz::dsp
