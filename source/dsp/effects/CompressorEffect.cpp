@@ -122,8 +122,8 @@ std::uint64_t CompressorEffect::prepare (double newSampleRate, int newMaxBlockSi
     envelope = restingEnvelope();
     makeUp.prepare (newSampleRate, maxBlockSize, false);
     idleRefresh();
-    // The threshold, ratio and make-up buffers, and the levels (whole groups of lanes).
-    return 3 * qlib::core::scratchBytes<float> ((std::size_t) maxBlockSize) + qlib::core::scratchBytes<float> ((std::size_t) gainBufferLength (maxBlockSize));
+    // A block takes what a block on lanes holds between its two halves.
+    return getLanesHeldBytes();
 }
 
 void CompressorEffect::reset()
@@ -168,7 +168,7 @@ void CompressorEffect::processAfterLanes (const qlib::dsp::BufferView<float>&, q
 
 std::uint64_t CompressorEffect::getLanesHeldBytes() const
 {
-    // The threshold, ratio and make-up buffers, and the levels.
+    // The threshold, ratio and make-up buffers, and the levels (whole groups of lanes).
     return 3 * qlib::core::scratchBytes<float> ((std::size_t) maxBlockSize) + qlib::core::scratchBytes<float> ((std::size_t) gainBufferLength (maxBlockSize));
 }
 

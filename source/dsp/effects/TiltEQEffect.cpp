@@ -52,7 +52,8 @@ std::uint64_t TiltEQEffect::prepare (double newSampleRate, int newMaxBlockSize)
     lowGain.prepare (newSampleRate, maxBlockSize, false);
     highGain.prepare (newSampleRate, maxBlockSize, false);
     shelf.reset();
-    return 2 * qlib::core::scratchBytes<float> ((std::size_t) maxBlockSize);
+    // A block takes what a block on lanes holds until it is done.
+    return getLanesHeldBytes();
 }
 
 void TiltEQEffect::reset()
