@@ -1,4 +1,5 @@
 #include "CPU_Features.h"
+#include "CpuId.h"
 
 #include <juce_core/juce_core.h>
 
@@ -11,9 +12,10 @@ namespace
 
 CPU_Features::Flags CPU_Features::Flags::detect()
 {
-    using S = juce::SystemStats;
-    return { S::hasSSE(), S::hasSSE2(), S::hasSSE3(), S::hasSSE41(), S::hasSSE42(),
-             S::hasAVX(), S::hasAVX2(), S::hasFMA3(), S::hasFMA4(), S::hasAVX512F() };
+    // From the same cpuid answer as the hot loops' choice, never from the kernel's list of flags:
+    // where the two differ, the lanes must not be wider than the instructions cpuid allows.
+    const auto f = cpuid::detect();
+    return { f.sse, f.sse2, f.sse3, f.sse41, f.sse42, f.avx, f.avx2, f.fma3, f.fma4, f.avx512f };
 }
 
 CPU_Features::CPU_Features (const Flags& flags)

@@ -1,19 +1,14 @@
 #include "HotLoops.h"
+#include "CpuId.h"
 
 namespace quenz::hotloops
 {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-// Reads the processor's record that the compiler's runtime keeps (filled once, by cpuid): no
-// lock and no guard variable, so the audio thread may be the first to ask.
+// Asks cpuid (and XGETBV) directly, as the CPU record does: no lock and no guard variable, so
+// the audio thread may be the first to ask, and the lanes' width and this choice always agree.
 bool available() noexcept
 {
-    __builtin_cpu_init();
-#if defined(__clang__)
-    // Processors with these have the rest of the level (movbe, lzcnt, f16c) too.
-    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma") && __builtin_cpu_supports ("bmi2");
-#else
-    return __builtin_cpu_supports ("x86-64-v3");
-#endif
+    return cpuid::detect().x86_64_v3();
 }
 
 int detail::decide() noexcept
