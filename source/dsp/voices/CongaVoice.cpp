@@ -12,8 +12,6 @@ namespace quenz::dsp
 namespace
 {
     constexpr float sourceGain = 100.0f; // volts of pulse source per unit of trigger pulse
-    /** What the pulse circuit reads at rest (the diode's omega is not exact there): taken off every sample. */
-    constexpr float restOutput = 1.2954988e-9f;
     constexpr float slapScale = 20.0f;
     constexpr double slapRampSeconds = 0.025;
     constexpr float resonatorInputGain = 0.5f;
@@ -123,7 +121,7 @@ void CongaVoice<Index>::shapePulse (float* x, int n) noexcept
     const auto& p = this->params;
     pulseCircuit.setValues (p.pulseCutoffRange.convertFrom0to1 (p.pulseCutoff->getHumanizedValue()), p.pulseRp->getCurrentValue());
     for (int i = 0; i < n; ++i)
-        x[i] = pulseCircuit.processSample (sourceGain * x[i]) - restOutput;
+        x[i] = pulseCircuit.processSample (sourceGain * x[i]);
 }
 
 template <int Index>

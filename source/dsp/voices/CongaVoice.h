@@ -10,6 +10,8 @@
 #include <parameters/voices/CongaParams.h>
 #include <wdf/Wdf.h>
 
+#include <cmath>
+
 namespace quenz::dsp
 {
 /**
@@ -42,23 +44,28 @@ public:
     }
 
     /**
-     * One sample with source voltage v; returns the voltage across Rrp.
+     * One sample with source voltage v; returns the voltage across Rrp less the circuit's rest
+     * reading, and exactly 0 once a pulse has passed.
      *
-     * Between hits the circuit settles, with the source at 0, to a state that one more sample no
-     * longer changes (to the last bit). From there on every silent sample reads the same, so it is
-     * not computed again: the circuit costs next to nothing while a conga rings out.
+     * With the source at 0 the circuit does not settle at 0 V (the diode's omega is not exact
+     * there) but a few nanovolts off, where depends on Cpulse, Rrp and the rate (about 1.3e-9 V
+     * to 1.3e-8 V), and with small capacitors at low rates it never settles to the last bit at
+     * all: its state cycles between neighbouring floats. The slap multiplies what is read here by
+     * endless noise, so any remainder would ring the resonator for ever. So once the source is
+     * silent and the reading has come within restWindow of the rest, the pulse has passed: from
+     * there on every silent sample reads exactly 0, and the circuit, whose state then stays as it
+     * is until the next pulse, costs next to nothing while a conga rings out.
      */
     float processSample (float v) noexcept
     {
         if (atRest && v == 0.0f)
-            return restReading;
+            return 0.0f;
 
         source.setVoltage (v);
         diode.compute();
-        restReading = Rrp.voltage();
-        // Cpulse's reflected wave is its state before this sample, its incident wave the state after.
-        atRest = v == 0.0f && Cpulse.getIncidentWave() == Cpulse.getReflectedWave();
-        return restReading;
+        const float output = Rrp.voltage() - restReading;
+        atRest = v == 0.0f && std::abs (output) <= restWindow;
+        return atRest ? 0.0f : output;
     }
 
     using Capacitor = qlib::wdf::CapacitorT<float>;
@@ -79,8 +86,13 @@ public:
     Diode diode { branches, 4.352e-9f, 0.049270101f };
 
 private:
-    bool atRest = false; // the last sample, silent, left the circuit as it found it
-    float restReading = 0.0f; // what the last sample read across Rrp
+    /** What the circuit reads at rest with the values it is built with: taken off every sample. */
+    static constexpr float restReading = 1.2954988e-9f;
+    /** How near that a silent circuit's reading must come for the pulse to have passed: a tenth of
+        a microvolt, far below the pulse's volts yet beyond every rest the values give. */
+    static constexpr float restWindow = 1.0e-7f;
+
+    bool atRest = false; // the source is silent and the last pulse has passed
 };
 
 template <int Index>

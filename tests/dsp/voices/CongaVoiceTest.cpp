@@ -1,6 +1,7 @@
 #include "support/AudioAnalysis.h"
 #include "support/BusyKit.h"
 #include "support/StandardVoiceChecks.h"
+#include "support/TestFolders.h"
 #include "support/VoiceParamsTree.h"
 #include "support/VoiceRig.h"
 
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -99,6 +101,112 @@ TEST (Congas, LowAndHighSetAlikeSoundAlikeFromConstructionOn)
         }
         const auto fromLow = lowRig.block (256, lowHits);
         ASSERT_EQ (fromLow, highRig.block (256, highHits)) << "block " << block;
+    }
+}
+
+/** A conga of either kind on its own tree, its chain on or off. */
+std::unique_ptr<VoiceRig<>> congaRig (test::VoiceParamsTree& tree, int index, double sampleRate, bool runEffects)
+{
+    auto make = [&tree, index] (VoiceArenas& a) -> dsp::DrumVoice* {
+        if (index == 11)
+            return a.objects.construct<dsp::CongaVoice<0>> (tree.voices.congaLow, a.chains);
+        return a.objects.construct<dsp::CongaVoice<2>> (tree.voices.congaHigh, a.chains);
+    };
+    return std::make_unique<VoiceRig<>> (make, RigSettings { .voiceIndex = index, .sampleRate = sampleRate, .runEffects = runEffects });
+}
+
+TEST (Congas, AHitAtTheDefaultsSoundsAsItDid)
+{
+    // Renders of two hits (the second while the first rings) kept from before the pulse circuit's
+    // rest was taken off exactly: what changed is a few nanovolts after each pulse.
+    for (const auto& [index, file] : { std::pair { 11, "conga_low_defaults.f32" }, std::pair { 12, "conga_high_defaults.f32" } })
+    {
+        juce::MemoryBlock stored;
+        ASSERT_TRUE (test::testDataFile (juce::String ("dsp/voices/data/") + file).loadFileAsData (stored)) << file;
+        const auto* storedSamples = static_cast<const float*> (stored.getData());
+        const std::vector<float> before (storedSamples, storedSamples + stored.getSize() / sizeof (float));
+
+        test::VoiceParamsTree tree;
+        auto rig = congaRig (tree, index, 48000.0, false);
+        const auto note = 60 + index;
+        const auto now = rig->render ((int) before.size(), 512, { { 0, note, 127 }, { rig->samples (0.1) + 37, note, 127 } });
+        ASSERT_EQ (now.size(), before.size());
+        EXPECT_LT (largestDifference (now, before), 1.0e-6f * test::peak (before)) << file;
+    }
+}
+
+/** A conga setting as a host stores it: normalised values by parameter id, less the voice's prefix. */
+using HostSetting = std::vector<std::pair<const char*, float>>;
+
+/** Conga high at 44.1 kHz, as a host played it through the plug-in: its ring never stopped. */
+const HostSetting ringingHostSetting {
+    { "pitch", 0.8938f }, { "decay", 0.456f }, { "bite", 0.6865f }, { "tone", 0.8051f }, { "pulse_cutoff", 0.6735f },
+    { "pulse_rp", 0.9287f }, { "pitch_low", 0.4063f }, { "pitch_high", 0.9301f }, { "res_rfb", 0.4051f }, { "attack", 0.7702f },
+    { "exciter_mix", 0.2771f }, { "exciter_tone", 0.2146f }, { "exciter_drive", 0.1582f }, { "exciter_depth", 0.9257f },
+    { "sat_amount", 0.7518f }, { "sat_saturation", 0.9283f }, { "sat_bassboost", 0.587f }, { "sat_bias", 0.032f },
+    { "compressor_amount", 0.5596f }, { "compressor_speed", 0.5498f }, { "compressor_ratio", 0.3325f },
+    { "transients_trans", 0.6863f }, { "transients_pump", 0.9784f }, { "transients_speed", 0.5602f },
+    { "filter_lpf_freq_hz", 0.316f }, { "filter_hpf_freq_hz", 0.0494f }, { "filter_resonance", 0.9055f },
+};
+
+TEST (Congas, FallSilentAfterSlappedHitsAtAnySettingAndRate)
+{
+    // The slap multiplies the pulse circuit's output by noise that runs for ever: once a pulse has
+    // passed, that output must be exactly 0, or the noise it carries rings the resonator, and the
+    // chain lifts the ring above the level at which a voice stops. Each conga is hit twice (the
+    // second while the first rings) at random settings of all its parameters and its chain, the
+    // slap on, then kept sounding until its output has been exact silence for a block: a floor of
+    // any height shows, however far below the voice's activity level it sits.
+    struct Case
+    {
+        int index; // the voice's slot: 11 conga low, 12 conga high
+        double rate;
+        std::uint32_t seed; // random settings from this seed, or (0) the host's setting
+    };
+    std::vector<Case> cases { { 12, 44100.0, 0 } };
+    for (const auto rate : { 44100.0, 48000.0, 96000.0 })
+        for (std::uint32_t setting = 0; setting < 8; ++setting)
+            for (const int index : { 11, 12 })
+                cases.push_back ({ index, rate, 100 * setting + (std::uint32_t) index });
+
+    constexpr double silentWithinSeconds = 8.0;
+    for (const auto& [index, rate, seed] : cases)
+    {
+        test::VoiceParamsTree tree;
+        auto& group = index == 11 ? (qlib::params::ParamHolder&) tree.voices.congaLow : (qlib::params::ParamHolder&) tree.voices.congaHigh;
+        const juce::String prefix = index == 11 ? "cong_low_" : "cong_hi_";
+        std::mt19937 random { seed };
+        group.doForAllParameters ([&] (juce::RangedAudioParameter& parameter, std::size_t) {
+            if (seed == 0)
+            {
+                for (const auto& [id, value] : ringingHostSetting)
+                    if (parameter.getParameterID() == prefix + id)
+                        parameter.setValue (value);
+            }
+            else if (parameter.getParameterID() == prefix + "bite")
+                parameter.setValue (std::uniform_real_distribution<float> { 0.3f, 1.0f }(random));
+            else if (const auto options = parameter.getNumSteps(); options <= 64)
+                parameter.setValue ((float) std::uniform_int_distribution<int> { 0, options - 1 }(random) / (float) (options - 1));
+            else
+                parameter.setValue (std::uniform_real_distribution<float> { 0.0f, 1.0f }(random));
+        });
+
+        auto rig = congaRig (tree, index, rate, true);
+        const auto note = 60 + index;
+        const auto hitsEnd = rig->samples (1.1);
+        rig->render (hitsEnd, 512, { { rig->samples (0.1), note, 127 }, { rig->samples (0.6), note, 100 } });
+
+        auto silentAt = -1.0;
+        auto level = 0.0f;
+        for (int sample = hitsEnd; sample < hitsEnd + rig->samples (silentWithinSeconds) && silentAt < 0.0; sample += 512)
+        {
+            rig->voice.activeSamples = 0; // kept sounding past the point where it would stop
+            const auto block = rig->block (512);
+            level = test::peak (block);
+            if (level == 0.0f)
+                silentAt = (double) sample / rate;
+        }
+        EXPECT_GE (silentAt, 0.0) << rig->voice.getName() << " at " << rate << " Hz, setting " << seed << ": still at " << level << " after " << silentWithinSeconds << " s";
     }
 }
 
