@@ -23,6 +23,8 @@
 
 #include <wdf/Wdf.h>
 
+#include <cmath>
+
 namespace quenz::dsp
 {
 class DiodeEnvelopeWDF
@@ -42,12 +44,27 @@ public:
     void setCapacitance (float farads) noexcept { C.setCapacitanceValue (farads); }
     [[nodiscard]] float getCapacitance() const noexcept { return C.getCapacitanceValue(); }
 
+    /**
+     * How near zero the envelope of a silent input must have fallen to read exactly 0. With the
+     * input at 0 the capacitor does not discharge to 0 V but to a rest a few nanovolts off (the
+     * diode's omega is not exact there), and the voices multiply the envelope by oscillators and
+     * resonators that run on: any remainder would sound for ever, far below the hit but never
+     * silent. A tenth of a microvolt is far below the envelope's volts, and beyond its rest.
+     */
+    static constexpr float restWindow = 1.0e-7f;
+
+    /** What the envelope reads: exactly 0 once a silent input has let it fall to its rest. */
+    [[nodiscard]] static float reading (float x, float capacitorVoltage) noexcept
+    {
+        return x == 0.0f && std::abs (capacitorVoltage) <= restWindow ? 0.0f : capacitorVoltage;
+    }
+
     /** One sample with input voltage x; returns v(C) after the sample's incident pass. */
     float processSample (float x) noexcept
     {
         source.setVoltage (x);
         diode.compute();
-        return C.voltage();
+        return reading (x, C.voltage());
     }
 
     /** Replaces the n samples of one channel (the trigger pulses) with the envelope. */
@@ -80,7 +97,7 @@ public:
             const float out = (next + z) / 2.0f;
             reflected = z;
             z = next;
-            return out;
+            return reading (x, out);
         }
     };
 
