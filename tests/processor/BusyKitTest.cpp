@@ -32,6 +32,14 @@ constexpr double patternSeconds = 60.0;
 
 constexpr double tailLimitSeconds = 30.0; // for every voice to fall idle once the notes stop
 
+// A voice falls idle once its level stays below the activity level for a while. The verdict must
+// hold with margin, not by a hair: in the tail every voice is kept sounding (its count of active
+// samples held at 0) until its level has stayed below this share of the activity level for as
+// long as the voice's own rule asks, and only then let go to fall idle. A tail that settles on a
+// floor near the activity level, where another processor's or library's last bits would decide
+// whether the voice ever stops, keeps its voice held to the limit on every machine.
+constexpr float idleMargin = 0.1f;
+
 /** How the host drives the plug-in in a case. */
 struct HostPace
 {
@@ -132,6 +140,10 @@ TEST_P (BusyKit, StaysFiniteBoundedAndRealTimeSafeThenFallsIdle)
 
     Faults faults;
     std::array<bool, quenz::numVoices> wasActive {};
+    std::array<bool, quenz::numVoices> held {};
+    held.fill (true);
+    std::array<juce::int64, quenz::numVoices> quietWithMargin {};
+    const auto quietToLetGo = (juce::int64) (quenz::dsp::DrumVoice::quietSeconds * host.sampleRate);
     juce::int64 sample = 0;
     for (auto allIdle = false; ! allIdle && sample < patternSamples + tailLimitSamples;)
     {
@@ -143,10 +155,13 @@ TEST_P (BusyKit, StaysFiniteBoundedAndRealTimeSafeThenFallsIdle)
         midi.clear();
         score.addNotes (midi, sample, n, random);
 
+        const auto inTail = sample >= patternSamples;
         for (std::size_t v = 0; v < voices.size(); ++v)
         {
             wasActive[v] = voices[v]->active;
             voices[v]->triggered.store (false);
+            if (inTail && held[v] && voices[v]->active)
+                voices[v]->activeSamples = 0;
         }
 
         buffer.setSize (buffer.getNumChannels(), n, false, false, true);
@@ -172,10 +187,15 @@ TEST_P (BusyKit, StaysFiniteBoundedAndRealTimeSafeThenFallsIdle)
             }
         }
 
-        allIdle = sample >= patternSamples;
+        allIdle = inTail;
         for (std::size_t v = 0; v < voices.size(); ++v)
         {
             const auto& voice = *voices[v];
+            if (inTail && held[v])
+            {
+                quietWithMargin[v] = voice.peak.load() < idleMargin * quenz::dsp::DrumVoice::activeLevel ? quietWithMargin[v] + n : 0;
+                held[v] = quietWithMargin[v] < quietToLetGo;
+            }
             if (frameRejectedBlock (voice, wasActive[v], voice.triggered.load()))
                 faults.note (seconds, "a block of " + std::string (voice.getName()) + " rejected by its frame");
             allIdle = allIdle && ! voice.active;
@@ -187,9 +207,10 @@ TEST_P (BusyKit, StaysFiniteBoundedAndRealTimeSafeThenFallsIdle)
 
     // Once the notes stop, every voice falls idle within the limit and reports nothing sounding.
     std::ostringstream stillSounding;
-    for (const auto* voice : voices)
-        if (voice->active)
-            stillSounding << voice->getName() << " (level " << voice->peak.load() << ") ";
+    for (std::size_t v = 0; v < voices.size(); ++v)
+        if (voices[v]->active)
+            stillSounding << voices[v]->getName() << " (level " << voices[v]->peak.load()
+                          << (held[v] ? ", never below a tenth of the activity level" : "") << ") ";
     EXPECT_TRUE (stillSounding.str().empty()) << "still sounding " << tailLimitSeconds << " s after the last note: " << stillSounding.str();
 
     buffer.setSize (buffer.getNumChannels(), host.maxBlockSize, false, false, true);
