@@ -26,6 +26,16 @@ void GuardedTimer::startTimer (int intervalMilliseconds)
     runGuarded ([&] { core->startTimer (intervalMilliseconds); });
 }
 
+bool GuardedTimer::callSoon()
+{
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        return false;
+
+    // The message holds the timer: it may come after the owner has gone, and then finds the
+    // timer shut down.
+    return juce::MessageManager::callAsync ([keepAlive = core] { keepAlive->timerCallback(); });
+}
+
 void GuardedTimer::shutDown() noexcept
 {
     core->shutDown = true;

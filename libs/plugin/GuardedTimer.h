@@ -40,6 +40,14 @@ public:
     /** Starts (or restarts) the callbacks; does nothing once shut down. */
     void startTimer (int intervalMilliseconds);
 
+    /**
+     * Has the message thread run the callback as soon as it gets to it, besides the ticks: posts
+     * a message that keeps the timer alive and runs the callback under the guard, unless the
+     * timer has been shut down by then. Any thread but the audio thread (posting allocates);
+     * false when there is no message manager to post to.
+     */
+    bool callSoon();
+
     /** Stops for good: returns once no callback or guarded work runs on another thread. */
     void shutDown() noexcept;
 

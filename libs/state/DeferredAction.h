@@ -3,6 +3,7 @@
 #include <concurrentqueue/concurrentqueue.h>
 #include <plugin/GuardedTimer.h>
 
+#include <chrono>
 #include <functional>
 
 namespace qlib::state
@@ -29,6 +30,18 @@ public:
     DeferredAction& operator= (const DeferredAction&) = delete;
 
     void call (std::function<void()> action);
+
+    /**
+     * Runs an action on the message thread and waits for it. Called there, it runs at once, as
+     * with call. From any other thread it is queued as call queues it, the message thread is
+     * asked to run the queue as soon as it gets to it, and the caller waits until the action has
+     * run or been dropped, or until maxWait has passed; then the action stays queued for the
+     * next tick. True when it ran (and did not throw).
+     *
+     * The caller must hold nothing the message thread could be waiting for; maxWait bounds what
+     * such a wait costs. Never from the audio thread.
+     */
+    bool callAndWait (std::function<void()> action, std::chrono::milliseconds maxWait);
 
     /**
      * Message thread: runs every queued action now, in order, as the next tick would. Does

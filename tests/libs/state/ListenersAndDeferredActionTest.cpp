@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -177,6 +178,48 @@ TEST (DeferredAction, RunsAtOnceOnTheMessageThreadAndAtTheNextTickFromOthers)
     EXPECT_EQ (ranLater.load(), 0);
     ASSERT_TRUE (pumpMessagesUntil ([&] { return ranLater.load() == 1; }));
     EXPECT_TRUE (onMessageThread.load());
+}
+
+TEST (DeferredAction, CallAndWaitReturnsOnceTheMessageThreadHasRunTheAction)
+{
+    DeferredAction action;
+    int ranHere = 0;
+    EXPECT_TRUE (action.callAndWait ([&] { ++ranHere; }, std::chrono::seconds (60)));
+    EXPECT_EQ (ranHere, 1);
+
+    // From another thread, while this one (the message thread) serves its messages.
+    int ran = 0; // written on the message thread, read by the caller once its call returned
+    std::atomic<bool> onMessageThread { false }, returned { false };
+    bool answered = false;
+    int ranWhenItReturned = -1;
+    std::thread other ([&] {
+        answered = action.callAndWait (
+            [&] {
+                onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+                ++ran;
+            },
+            std::chrono::seconds (60));
+        ranWhenItReturned = ran;
+        returned = true;
+    });
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return returned.load(); }, 60000));
+    other.join();
+    EXPECT_TRUE (answered);
+    EXPECT_EQ (ranWhenItReturned, 1);
+    EXPECT_TRUE (onMessageThread.load());
+}
+
+TEST (DeferredAction, ACallThatWaitsInVainLeavesTheActionQueued)
+{
+    DeferredAction action;
+    std::atomic<int> ran { 0 };
+    bool answered = true;
+    // This thread, the message thread, serves nothing until the caller has given up.
+    std::thread other ([&] { answered = action.callAndWait ([&] { ++ran; }, std::chrono::milliseconds (50)); });
+    other.join();
+    EXPECT_FALSE (answered);
+    EXPECT_EQ (ran.load(), 0);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return ran.load() == 1; }));
 }
 
 TEST (DeferredAction, QueuedActionsAreDroppedWhenItGoes)
