@@ -93,13 +93,29 @@ void PluginState::serialize (juce::MemoryBlock& data) const
 
 void PluginState::deserialize (juce::MemoryBlock&& data)
 {
+    handOverHostLoad (std::move (data), std::chrono::milliseconds::zero());
+}
+
+void PluginState::deserializeAndWait (juce::MemoryBlock&& data, std::chrono::milliseconds maxWait)
+{
+    handOverHostLoad (std::move (data), maxWait);
+}
+
+void PluginState::handOverHostLoad (juce::MemoryBlock&& data, std::chrono::milliseconds maxWait)
+{
     auto load = std::make_shared<const juce::MemoryBlock> (std::move (data));
     if (! juce::MessageManager::existsAndIsCurrentThread())
     {
+        // Until it is applied, a save answers with these bytes.
         const std::scoped_lock lock { pendingLoadMutex };
         pendingLoad = load;
     }
-    deferredAction.call ([this, load] { applyHostLoad (load); });
+
+    auto apply = [this, load] { applyHostLoad (load); };
+    if (maxWait > std::chrono::milliseconds::zero())
+        deferredAction.callAndWait (std::move (apply), maxWait);
+    else
+        deferredAction.call (std::move (apply));
 }
 
 void PluginState::applyHostLoad (const std::shared_ptr<const juce::MemoryBlock>& load)

@@ -10,6 +10,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -50,6 +51,16 @@ public:
      * then asked to read every value again (updateHostDisplay).
      */
     virtual void deserialize (juce::MemoryBlock&& data);
+
+    /**
+     * The host's load from a thread of the host's that may wait (its UI thread, where VST3 hosts
+     * load; not the audio thread): as deserialize, but off the message thread the call waits
+     * until the message thread has applied the load, so that whatever the host reads when it
+     * returns (a value, a controller taking every value) is the loaded state. The wait is the
+     * message thread's time to get to it, bounded by maxWait, after which the load stays queued
+     * for the next tick as with deserialize.
+     */
+    void deserializeAndWait (juce::MemoryBlock&& data, std::chrono::milliseconds maxWait);
 
     /**
      * The host's save: appends the document of the state as the host last set it. A load
@@ -113,6 +124,8 @@ private:
     void applyJson (const nlohmann::json& document);
     void applyLegacyJson (const nlohmann::json& document);
     void applyHostLoad (const std::shared_ptr<const juce::MemoryBlock>& load);
+    /** Hands a load to the message thread; a wait of zero only queues it off that thread. */
+    void handOverHostLoad (juce::MemoryBlock&& data, std::chrono::milliseconds maxWait);
 
     const core::Version currentVersion;
     core::Version loadedVersion {};

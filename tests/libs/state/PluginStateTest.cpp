@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <random>
 #include <thread>
 
@@ -295,6 +297,26 @@ TEST_F (PluginStateTest, ASaveRightAfterALoadFromAnotherThreadGivesTheLoadedStat
     juce::MemoryBlock latest;
     state.save (latest);
     EXPECT_EQ (latest, before);
+}
+
+TEST_F (PluginStateTest, ALoadThatWaitsFromAnotherThreadIsAppliedWhenTheCallReturns)
+{
+    // This thread, the message thread, serves its messages meanwhile.
+    float linearWhenItReturned = 0.0f;
+    juce::MemoryBlock savedThere;
+    std::atomic<bool> returned { false };
+    std::thread host ([&] {
+        state.deserializeAndWait (utf8Block (R"({"non-params": {}, "params": {"linear": 0.9}})"), std::chrono::seconds (60));
+        linearWhenItReturned = state.params.linear->get();
+        state.save (savedThere);
+        returned = true;
+    });
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return returned.load(); }, 60000));
+    host.join();
+    EXPECT_EQ (linearWhenItReturned, 0.9f);
+    // The state as applied, not the bytes as they came.
+    EXPECT_EQ (savedThere, save (state));
+    EXPECT_NE (documentText (savedThere), R"({"non-params": {}, "params": {"linear": 0.9}})");
 }
 
 TEST_F (PluginStateTest, ListenersLearnOfLoadedValuesAtOnce)
