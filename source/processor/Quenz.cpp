@@ -103,6 +103,7 @@ void Quenz::prepareToPlay (double sampleRate, int samplesPerBlock)
 
 void Quenz::reset()
 {
+    SynthBase::reset();
     audioBlock.reset();
 }
 

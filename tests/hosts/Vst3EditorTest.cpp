@@ -1,20 +1,34 @@
 // The VST3 module's editor as a Linux host embeds it: a child of a window of the host's on the X
 // display, with JUCE's messages served through the host's run loop on this thread. Whatever size
 // a host sets or asks about, the editor keeps within its limits (1822 × 1098 at most, 364 × 219
-// at least, the design's ratio) and says what it took. Needs an X display; skipped without.
+// at least, the design's ratio) and says what it took. A host that loads on another thread than
+// the one serving that run loop, while the editor is open and audio runs, reads the loaded values
+// as soon as the load returns. Needs an X display; skipped without.
 #include <gtest/gtest.h>
 
 #include <pluginterfaces/gui/iplugview.h>
 #include <pluginterfaces/gui/iplugviewcontentscalesupport.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
 
 #include "ContentScaleCases.h"
 #include "Vst3HostFrame.h"
 #include "Vst3Instance.h"
+#include "Vst3LoadChecks.h"
 #include "X11HostWindow.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 using namespace Steinberg;
 using quenz::test::X11HostWindow;
@@ -156,5 +170,211 @@ TEST_F (Vst3Editor, AHostsContentScaleKeepsWithinTheLargestScale)
         EXPECT_EQ (viewSize(), std::pair (c.width, c.height));
     }
     scaling->release();
+}
+/** Ends the test program when a call has not come back in time: a hang shows as a failure. */
+[[noreturn]] void giveUpOnAHang (const char* what)
+{
+    ADD_FAILURE() << what;
+    std::fflush (stdout);
+    std::abort();
+}
+
+/**
+ * A host whose UI thread is not the thread that loads: a thread of the host's serves the
+ * plug-in's run loop, and so JUCE's messages once the editor has its frame, and makes the
+ * editor's calls; another thread processes blocks as an audio thread does; the test's thread
+ * loads. A load that waits for the message thread while something there waits for the loading
+ * thread would never return: every wait here is bounded, and a call that does not come back
+ * ends the test program.
+ */
+class Vst3EditorBesideALoadingThread : public ::testing::Test
+{
+protected:
+    static constexpr int blockSize = 256;
+
+    void SetUp() override
+    {
+        if (! X11HostWindow::displayAvailable())
+            GTEST_SKIP() << "no X display";
+        ASSERT_TRUE (instance.ready());
+        startAudio();
+        ASSERT_TRUE (audioRuns);
+
+        ui = std::thread ([this] { serveUi(); });
+        ASSERT_TRUE (onUi ([this] { return openEditor(); }));
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+        while (! onUi ([this] { return editorShows(); }))
+        {
+            ASSERT_LT (std::chrono::steady_clock::now(), giveUp) << "the editor does not show";
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
+
+        // Audio runs before the first load.
+        while (blocks.load() == 0)
+        {
+            ASSERT_LT (std::chrono::steady_clock::now(), giveUp) << "no block was processed";
+            std::this_thread::yield();
+        }
+    }
+
+    void TearDown() override
+    {
+        if (ui.joinable())
+        {
+            onUi ([this] {
+                closeEditor();
+                return true;
+            });
+            uiStop = true;
+            ui.join();
+        }
+        stopAudio();
+    }
+
+    /** Runs a call on the host's UI thread and returns its answer. */
+    template <typename Call>
+    bool onUi (Call call)
+    {
+        auto task = std::make_shared<std::packaged_task<bool()>> (std::move (call));
+        auto answer = task->get_future();
+        {
+            const std::scoped_lock lock { uiMutex };
+            uiCalls.emplace_back ([task] { (*task)(); });
+        }
+        if (answer.wait_for (std::chrono::seconds (30)) != std::future_status::ready)
+            giveUpOnAHang ("the host's UI thread did not come back");
+        return answer.get();
+    }
+
+    quenz::test::Vst3Module module;
+    quenz::test::Vst3Instance instance { module };
+    std::atomic<int> blocks { 0 };
+
+private:
+    void serveUi()
+    {
+        while (! uiStop.load())
+        {
+            std::vector<std::function<void()>> calls;
+            {
+                const std::scoped_lock lock { uiMutex };
+                calls.swap (uiCalls);
+            }
+            for (auto& call : calls)
+                call();
+            frame.serve (std::chrono::milliseconds (2));
+        }
+    }
+
+    bool openEditor()
+    {
+        view = instance.controller->createView (Vst::ViewType::kEditor);
+        // From the frame on, JUCE serves its messages on this thread, through the frame's run loop.
+        if (view == nullptr || view->setFrame (&frame) != kResultOk)
+            return false;
+        window = std::make_unique<X11HostWindow> (1822, 1098, vst3HostBackground);
+        return view->attached (reinterpret_cast<void*> (window->id()), kPlatformTypeX11EmbedWindowID) == kResultOk;
+    }
+
+    bool editorShows() const
+    {
+        const auto children = window->children();
+        return children.size() == 1 && children[0].viewable;
+    }
+
+    void closeEditor()
+    {
+        if (view == nullptr)
+            return;
+        if (window != nullptr)
+            view->removed();
+        view->setFrame (nullptr);
+        view->release();
+        view = nullptr;
+        window.reset();
+    }
+
+    void startAudio()
+    {
+        if (instance.component->queryInterface (Vst::IAudioProcessor_iid, (void**) &processor) != kResultOk || processor == nullptr)
+            return;
+        Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockSize, 48000.0 };
+        if (processor->setupProcessing (setup) != kResultOk
+            || instance.component->activateBus (Vst::kAudio, Vst::kOutput, 0, true) != kResultOk
+            || instance.component->setActive (true) != kResultOk)
+            return;
+        processor->setProcessing (true);
+        audioRuns = true;
+        audio = std::thread ([this] {
+            quenz::test::Vst3MainOutput output { instance.component->getBusCount (Vst::kAudio, Vst::kOutput), blockSize };
+            while (! audioStop.load())
+            {
+                Vst::ProcessData data {};
+                data.processMode = Vst::kRealtime;
+                data.symbolicSampleSize = Vst::kSample32;
+                data.numSamples = blockSize;
+                data.numOutputs = (int32) output.outputs.size();
+                data.outputs = output.outputs.data();
+                processor->process (data);
+                ++blocks;
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            }
+        });
+    }
+
+    void stopAudio()
+    {
+        audioStop = true;
+        if (audio.joinable())
+            audio.join();
+        if (processor == nullptr)
+            return;
+        if (audioRuns)
+        {
+            processor->setProcessing (false);
+            instance.component->setActive (false);
+        }
+        processor->release();
+        processor = nullptr;
+    }
+
+    quenz::test::Vst3HostFrame frame;
+    std::unique_ptr<X11HostWindow> window;
+    IPlugView* view = nullptr;
+
+    std::thread ui;
+    std::atomic<bool> uiStop { false };
+    std::mutex uiMutex;
+    std::vector<std::function<void()>> uiCalls;
+
+    Vst::IAudioProcessor* processor = nullptr;
+    bool audioRuns = false;
+    std::thread audio;
+    std::atomic<bool> audioStop { false };
+};
+
+TEST_F (Vst3EditorBesideALoadingThread, ALoadReadsRightAsSoonAsItReturnsWhileTheEditorIsOpenAndAudioRuns)
+{
+    // The loads wait for the UI thread, which JUCE's messages now come through.
+    std::atomic<bool> finished { false };
+    std::mutex mutex;
+    std::condition_variable done;
+    std::thread watchdog ([&] {
+        std::unique_lock lock { mutex };
+        if (! done.wait_for (lock, std::chrono::seconds (120), [&] { return finished.load(); }))
+            giveUpOnAHang ("the loads did not come back");
+    });
+
+    const auto blocksBefore = blocks.load();
+    quenz::test::expectLoadsReadRightAway (instance, 6);
+    EXPECT_TRUE (onUi ([this] { return true; })) << "the UI thread still serves";
+    EXPECT_GT (blocks.load(), blocksBefore) << "audio ran on while the loads came";
+
+    {
+        const std::scoped_lock lock { mutex };
+        finished = true;
+    }
+    done.notify_all();
+    watchdog.join();
 }
 } // namespace

@@ -15,6 +15,7 @@
 
 #include "HostNoteNames.h"
 #include "Vst3Instance.h"
+#include "Vst3LoadChecks.h"
 #include "Vst3Module.h"
 
 #include <algorithm>
@@ -312,7 +313,7 @@ TEST (Vst3Host, ShowsTheParametersAndRoundTripsItsState)
     ASSERT_FALSE (saved.bytes.empty());
 
     // On Linux the wrapper runs its own message thread, so a load arriving on this (host) thread
-    // is applied there a little later; a save straight after it must still give the loaded state.
+    // is applied there, not on this one; a save straight after it must give the loaded state.
     auto* second = instance.makeComponent();
     saved.position = 0;
     ASSERT_EQ (second->setState (&saved), kResultOk);
@@ -539,7 +540,7 @@ TEST (Vst3Host, ALoadAppliedAfterTheHostsCallReportsNoEdits)
     const auto spacedFirst = vst3SpacedDocument (first), spacedSecond = vst3SpacedDocument (second);
 
     // On Linux the wrapper runs its own message thread: these loads come on another (the
-    // host's) and are applied there later, outside the wrapper's own load call.
+    // host's) and are applied there, not on the thread of the wrapper's own load call.
     for (int pair = 0; pair < 10; ++pair)
     {
         vst3Load (*component, spacedFirst);
@@ -591,7 +592,7 @@ TEST (Vst3Host, AfterALoadAppliedLaterTheControllerShowsTheDocumentsValues)
     ASSERT_NE (documents[0].shown, documents[1].shown);
 
     // Each pair of loads as a host makes them (the component's state, then the controller's),
-    // on the host's thread: the wrapper's own message thread applies them later.
+    // on the host's thread: the wrapper's own message thread applies them.
     for (int pair = 0; pair < 20; ++pair)
     {
         SCOPED_TRACE ("pair " + std::to_string (pair));
@@ -615,4 +616,38 @@ TEST (Vst3Host, AfterALoadAppliedLaterTheControllerShowsTheDocumentsValues)
     EXPECT_EQ (handler.gestures.load(), 0);
 
     controller->setComponentHandler (nullptr);
+}
+
+TEST (Vst3Host, ALoadOnTheHostsThreadReadsRightInTheControllerAsSoonAsItReturns)
+{
+    Vst3Module module;
+    ASSERT_NE (module.factory, nullptr);
+    const quenz::test::Vst3Instance instance { module };
+    ASSERT_TRUE (instance.ready());
+
+    // As the validator does: this thread processes a block and stops processing, then loads.
+    Vst::IAudioProcessor* processor = nullptr;
+    ASSERT_EQ (instance.component->queryInterface (Vst::IAudioProcessor_iid, (void**) &processor), kResultOk);
+    constexpr int blockSize = 256;
+    Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockSize, 48000.0 };
+    ASSERT_EQ (processor->setupProcessing (setup), kResultOk);
+    ASSERT_EQ (instance.component->activateBus (Vst::kAudio, Vst::kOutput, 0, true), kResultOk);
+    ASSERT_EQ (instance.component->setActive (true), kResultOk);
+    processor->setProcessing (true);
+    quenz::test::Vst3MainOutput output { 17, blockSize };
+    Vst::ProcessData data {};
+    data.processMode = Vst::kRealtime;
+    data.symbolicSampleSize = Vst::kSample32;
+    data.numSamples = blockSize;
+    data.numOutputs = 17;
+    data.outputs = output.outputs.data();
+    EXPECT_EQ (processor->process (data), kResultOk);
+    processor->setProcessing (false);
+
+    // With no run loop from the host, the wrapper runs JUCE's messages on a thread of its own:
+    // this thread is the host's, as the validator's is.
+    quenz::test::expectLoadsReadRightAway (instance, 10);
+
+    instance.component->setActive (false);
+    processor->release();
 }

@@ -98,6 +98,44 @@ public:
         return values;
     }
 
+    /** The component's state, as a host saves it into its project. */
+    [[nodiscard]] std::vector<char> save() const
+    {
+        MemoryStream stream;
+        if (component->getState (&stream) != Steinberg::kResultOk)
+            return {};
+        return stream.bytes;
+    }
+
+    /**
+     * A host's load of a project: the component's state, then the controller's
+     * (setComponentState, where the controller takes the component's values). False when the
+     * component refused the state.
+     */
+    bool load (const std::vector<char>& bytes) const
+    {
+        MemoryStream stream;
+        stream.bytes = bytes;
+        if (component->setState (&stream) != Steinberg::kResultOk)
+            return false;
+        stream.position = 0;
+        // (JUCE's controller answers kNotImplemented, from the SDK's base, having taken the values.)
+        controller->setComponentState (&stream);
+        return true;
+    }
+
+    /** The parameter the controller marks as the host's bypass switch (kNoParamId without one). */
+    [[nodiscard]] Steinberg::Vst::ParamID bypassId() const
+    {
+        for (int i = 0; controller != nullptr && i < controller->getParameterCount(); ++i)
+        {
+            Steinberg::Vst::ParameterInfo info {};
+            if (controller->getParameterInfo (i, info) == Steinberg::kResultOk && (info.flags & Steinberg::Vst::ParameterInfo::kIsBypass) != 0)
+                return info.id;
+        }
+        return Steinberg::Vst::kNoParamId;
+    }
+
     /** Whether both parts were made and connected. */
     [[nodiscard]] bool ready() const noexcept { return componentPoint != nullptr && controllerPoint != nullptr; }
 

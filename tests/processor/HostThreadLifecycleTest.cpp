@@ -1,7 +1,8 @@
 // An instance created, loaded, saved and deleted on a host's thread while the JUCE message loop
-// runs on a thread of its own, as JUCE 7's Linux VST3 wrapper runs it. The load is applied on the
-// message thread, so deleting the instance races the load, the parameter listeners' timer, the
-// trigger counters and the logger's flush.
+// runs on a thread of its own, as JUCE 7's Linux VST3 wrapper runs it. That thread also runs the
+// audio blocks, so its load is not waited for but applied on the message thread later: deleting
+// the instance races the load, the parameter listeners' timer, the trigger counters and the
+// logger's flush.
 #include <gtest/gtest.h>
 
 #include <processor/PluginFactory.h>
@@ -61,6 +62,12 @@ TEST (HostThreadLifecycle, DeletingAnInstanceWhileItsLoadIsAppliedOnTheMessageTh
         std::unique_ptr<juce::AudioProcessor> plugin { quenz::createQuenzForHost() };
         const auto& first = *plugin->getParameters()[0];
         const auto before = first.getValue();
+
+        // A block makes this thread the audio thread, whose loads are only queued.
+        plugin->prepareToPlay (48000.0, 64);
+        juce::AudioBuffer<float> block { 2, 64 };
+        juce::MidiBuffer midi;
+        plugin->processBlock (block, midi);
 
         plugin->setStateInformation (document.getData(), (int) document.getSize());
         juce::MemoryBlock saved;
