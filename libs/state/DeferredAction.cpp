@@ -64,7 +64,10 @@ bool DeferredAction::callAndWait (std::function<void()> action, std::chrono::mil
     // queue destroys an action right after running it, and cancel destroys the ones it drops.
     struct Goodbye
     {
-        explicit Goodbye (std::shared_ptr<Completion> c) : completion (std::move (c)) {}
+        explicit Goodbye (std::shared_ptr<Completion> c)
+            : completion (std::move (c))
+        {
+        }
         ~Goodbye()
         {
             {
