@@ -148,6 +148,14 @@ std::optional<juce::String> Quenz::getNameForMidiNoteNumber (int note, int)
     return std::nullopt;
 }
 
+const juce::String Quenz::getProgramName (int index)
+{
+    if (index != 0)
+        return {};
+    const auto name = state.currentPresetName();
+    return name.empty() ? juce::String ("Default") : juce::String::fromUTF8 (name.data(), (int) name.size());
+}
+
 bool Quenz::noteNameGet (int index, qlib::clap::clap_note_name* noteName) noexcept
 {
     if (noteName == nullptr || index < 0 || index >= noteNameCount())

@@ -54,6 +54,12 @@ public:
         wrappers, CLAP hosts through the note-name hooks below. */
     std::optional<juce::String> getNameForMidiNoteNumber (int note, int midiChannel) override;
 
+    /**
+     * The one program is the current kit: hosts that list programs show its name, and
+     * "Default" while the kit names none.
+     */
+    const juce::String getProgramName (int index) override;
+
     bool hasEditor() const override { return editorFactory != nullptr; }
     juce::AudioProcessorEditor* createEditor() override;
 

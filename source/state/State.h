@@ -12,6 +12,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace quenz::state
@@ -64,6 +65,12 @@ public:
     void checkPresetDeparture (const qlib::params::BoolParameter& parameter);
     /** The same for a parameter of any of the three kinds. */
     void checkPresetDeparture (const juce::RangedAudioParameter& parameter);
+
+    /**
+     * The current kit preset's name: the "name" of its document, which is what the presets bar
+     * shows for it; empty when the current preset names none. Any thread.
+     */
+    [[nodiscard]] std::string currentPresetName() const;
 
     /** Identifiers of the parameters whose display follows a voice's pitch-snap bit. */
     static constexpr std::array<std::string_view, 9> pitch_param_ids {

@@ -195,6 +195,14 @@ namespace
     }
 } // namespace
 
+std::string State::currentPresetName() const
+{
+    // The value comes from the host's project: anything but a text is no name.
+    const auto preset = nonParams.preset_state.get();
+    const auto name = preset.is_object() ? preset.find ("name") : preset.end();
+    return name != preset.end() && name->is_string() ? name->get<std::string>() : std::string();
+}
+
 bool State::loadPresetFromFile (const juce::File& file)
 {
     nlohmann::json preset;

@@ -651,3 +651,50 @@ TEST (Vst3Host, ALoadOnTheHostsThreadReadsRightInTheControllerAsSoonAsItReturns)
     instance.component->setActive (false);
     processor->release();
 }
+
+TEST (Vst3Host, TheOneProgramIsNamedAfterTheCurrentKit)
+{
+    Vst3Module module;
+    ASSERT_NE (module.factory, nullptr);
+    const quenz::test::Vst3Instance instance { module };
+    ASSERT_TRUE (instance.ready());
+
+    Vst::IUnitInfo* units = nullptr;
+    ASSERT_EQ (instance.controller->queryInterface (Vst::IUnitInfo_iid, (void**) &units), kResultOk);
+    ASSERT_EQ (units->getProgramListCount(), 1);
+    Vst::ProgramListInfo list {};
+    ASSERT_EQ (units->getProgramListInfo (0, list), kResultTrue);
+    EXPECT_EQ (list.programCount, 1);
+    EXPECT_FALSE (toU16 (list.name).empty());
+    const auto programName = [&] {
+        Vst::String128 name {};
+        EXPECT_EQ (units->getProgramName (list.id, 0, name), kResultTrue);
+        return toU16 (name);
+    };
+
+    // A fresh instance's kit.
+    EXPECT_EQ (programName(), u"INIT");
+
+    // The current kit as a project holds it ("preset_state"): the name its document gives it,
+    // "Default" where it gives none.
+    struct Case
+    {
+        const char* presetState;
+        std::u16string name;
+    };
+    for (const auto& c : {
+             Case { R"({"name": "Night Drive", "preset_id": "0f"})", u"Night Drive" },
+             Case { R"({"name": "Sûr ☂"})", u"Sûr ☂" },
+             Case { R"({"name": ""})", u"Default" },
+             Case { R"({"preset_id": "0f"})", u"Default" },
+             Case { R"({"name": 7})", u"Default" },
+             Case { "null", u"Default" },
+         })
+    {
+        SCOPED_TRACE (c.presetState);
+        const auto document = std::string (R"({"non-params": {"preset_state": )") + c.presetState + R"(}, "params": {}, "version": 10000})";
+        ASSERT_TRUE (instance.load (std::vector<char> (document.begin(), document.end())));
+        EXPECT_EQ (programName(), c.name);
+    }
+    units->release();
+}

@@ -74,7 +74,8 @@ TEST (Quenz, FactoryMakesAnAlignedInstrumentWithTheFixedBusLayout)
     EXPECT_FALSE (plugin->producesMidi());
     EXPECT_FALSE (plugin->isMidiEffect());
     EXPECT_EQ (plugin->getNumPrograms(), 1);
-    EXPECT_EQ (plugin->getProgramName (0), "");
+    // The one program is the current kit: a fresh instance's is INIT.
+    EXPECT_EQ (plugin->getProgramName (0), "INIT");
 
     EXPECT_EQ (plugin->getBusCount (true), 0);
     ASSERT_EQ (plugin->getBusCount (false), 17);
