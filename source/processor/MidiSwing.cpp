@@ -2,6 +2,7 @@
 
 #include <parameters/GlobalParams.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -15,10 +16,15 @@ namespace
     /**
      * Where an event at sample p lands: its time in grid steps x = (p / fs × bps + ppq) × m,
      * split into the whole steps k and the fraction f, becomes k + f^exponent. The result is
-     * cut toward zero to a sample. Events that cannot be placed keep p.
+     * cut toward zero to a sample, and never lies before p. Events that cannot be placed, and
+     * every event while there is no swing, keep p.
      */
     int swungPosition (int p, double sampleRate, double beatsPerSecond, double ppq, double stepsPerBeat, double exponent) noexcept
     {
+        // Without swing an event plays at the sample the host sent. The trip to grid steps and
+        // back rounds, and cut toward zero a result a hair below p would land a sample early.
+        if (exponent == 1.0)
+            return p;
         if (! (sampleRate > 0.0 && beatsPerSecond > 0.0) || ! std::isfinite (beatsPerSecond) || ! std::isfinite (ppq))
             return p;
 
@@ -35,8 +41,9 @@ namespace
 
         if (! (position < (double) std::numeric_limits<int>::max()))
             return p;
-        // Swing only delays; the cut toward zero can at most land a sample early, never before the block.
-        return position > 0.0 ? (int) position : 0;
+        // Swing only delays (f^exponent is at least f); where the round trip's rounding, cut
+        // toward zero, would come back a sample before p, the event keeps p.
+        return std::max (p, position > 0.0 ? (int) position : 0);
     }
 
     /** Adds the event when the buffer keeps within its reserved room, else drops it. */

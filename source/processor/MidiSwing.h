@@ -9,8 +9,9 @@ struct SwingParams;
 /**
  * Swing re-timing of the incoming MIDI. Each event's place within its grid step (a quarter note
  * for "1/8", an eighth note for "1/16") is raised to the power 1 - 0.6 × swing_amount, which
- * only ever delays it, by less than one grid step. An event pushed past the end of its block is
- * carried into the following blocks until its position falls inside one.
+ * only ever delays it, by less than one grid step: no event comes out before the sample it came
+ * in at, and with no swing every event keeps its sample. An event pushed past the end of its
+ * block is carried into the following blocks until its position falls inside one.
  *
  * Events whose time cannot be placed on the grid pass through unchanged: those before the
  * start of the song (a host's pre-roll), and every event while the tempo is not a positive

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
 #include <vector>
 
 namespace
@@ -71,17 +73,46 @@ TEST (MidiSwing, SixteenthSwingWorksOnEighthNoteSteps)
     EXPECT_EQ (rig.run ({ 6000, 18000 }, 512, 24576), (std::vector<int> { 9094, 21094 }));
 }
 
-TEST (MidiSwing, GridLinesStayAndNoSwingMovesAtMostOneSampleEarlier)
+TEST (MidiSwing, GridLinesStayAndWithoutSwingEveryEventKeepsItsSample)
 {
     SwingRig full { 1.0f, quenz::SwingRhythm::Eighth };
     EXPECT_EQ (full.run ({ 0, 24000, 48000 }, 480, 48480), (std::vector<int> { 0, 24000, 48000 }));
 
-    SwingRig none { 0.0f, quenz::SwingRhythm::Eighth };
-    const std::vector<int> in { 1, 333, 5001, 12000, 30011 };
-    const auto out = none.run (in, 256, 30208);
-    ASSERT_EQ (out.size(), in.size());
-    for (std::size_t i = 0; i < in.size(); ++i)
-        EXPECT_TRUE (out[i] == in[i] || out[i] == in[i] - 1) << in[i] << " -> " << out[i];
+    // An event at every sample of half a second of blocks, with the song starting on a beat and
+    // part-way into one: none moves, not even by the one sample a rounding could cost.
+    for (const auto rhythm : { quenz::SwingRhythm::Eighth, quenz::SwingRhythm::Sixteenth })
+    {
+        for (const auto startPpq : { 0.0, 7.3 })
+        {
+            SwingRig none { 0.0f, rhythm };
+            std::vector<int> in (24000);
+            std::iota (in.begin(), in.end(), 0);
+            const auto out = none.run (in, 512, 24064, startPpq);
+            ASSERT_EQ (out.size(), in.size());
+            const auto moved = std::mismatch (out.begin(), out.end(), in.begin());
+            EXPECT_TRUE (moved.first == out.end()) << "from ppq " << startPpq << ": " << *moved.second << " -> " << *moved.first;
+        }
+    }
+}
+
+TEST (MidiSwing, SwingNeverMovesAnEventEarlier)
+{
+    // Every 31st sample, so over the run the events fall on every offset of a block; swings so
+    // slight as well that their delay can fall below the rounding of the round trip.
+    std::vector<int> in;
+    for (int p = 0; p < 48000; p += 31)
+        in.push_back (p);
+    for (const auto amount : { 1.0e-7f, 0.001f, 0.02f, 0.5f, 1.0f })
+    {
+        for (const auto rhythm : { quenz::SwingRhythm::Eighth, quenz::SwingRhythm::Sixteenth })
+        {
+            SwingRig rig { amount, rhythm };
+            const auto out = rig.run (in, 512, 72192, 3.3);
+            ASSERT_EQ (out.size(), in.size()) << amount;
+            for (std::size_t i = 0; i < in.size(); ++i)
+                ASSERT_GE (out[i], in[i]) << "swing " << amount << ", rhythm " << (int) rhythm;
+        }
+    }
 }
 
 TEST (MidiSwing, EventsThatCannotBePlacedOnTheGridPassUnchanged)
