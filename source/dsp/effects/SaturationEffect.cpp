@@ -1,16 +1,17 @@
 #include "SaturationEffect.h"
 
-
 #include <dsp/BlockPieces.h>
 #include <dsp/FilterDesign.h>
 #include <dsp/common/FastMath.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,17 @@ namespace
     constexpr float dcBlockerHz = 45.0f;
     constexpr float silenceThreshold = 1.0e-9f;
     constexpr int maxFadeInSamples = 32;
+
+    /** The scratch of a piece: the amount at twice the rate, the dry copy, the make-up and bass gains, and one more gain buffer at a time. */
+    constexpr std::size_t pieceScratchBytes (std::size_t numSamples) noexcept
+    {
+        return qlib::core::scratchBytes<float> (2 * numSamples) + 4 * qlib::core::scratchBytes<float> (numSamples);
+    }
+
+    // Finding the rest again runs silence through the effect in pieces of this size, with scratch
+    // of its own on the stack: a reset has no arena, and may run on the audio thread.
+    constexpr int restPieceSamples = 64;
+    constexpr int restSamples = 1024; // the shelf, the slowest of the rest but the blocker, settles within 20 of its time constants
 
     /** How long prepare runs the effect on silence before it notes where the DC blocker settled. */
     constexpr int saturationWarmUpSamples = 5000;
@@ -85,8 +97,7 @@ SaturationEffect::~SaturationEffect() = default;
 
 std::size_t SaturationEffect::scratchBytesFor (int numSamples) const noexcept
 {
-    // The amount at twice the rate, the dry copy, the make-up and bass gains, and one more gain buffer at a time.
-    return qlib::core::scratchBytes<float> (2 * (std::size_t) numSamples) + 4 * qlib::core::scratchBytes<float> ((std::size_t) numSamples);
+    return pieceScratchBytes ((std::size_t) numSamples);
 }
 
 std::uint64_t SaturationEffect::prepare (double newSampleRate, int newMaxBlockSize)
@@ -111,7 +122,7 @@ std::uint64_t SaturationEffect::prepare (double newSampleRate, int newMaxBlockSi
     dcCoefficient = 1.0 / (1.0 + (double) qlib::dsp::prewarpedTan (dcBlockerHz, (float) sampleRate));
     dcState = 0.0;
 
-    // Run silence through everything (also at amount 0) until the DC blocker has settled.
+    // Run silence through everything (also at amount 0) until the loop and the DC blocker have settled.
     const bool wasWarmingUp = std::exchange (warmingUp, true);
     std::vector<float> silence ((std::size_t) maxBlockSize);
     qlib::core::ArenaAllocator scratch { scratchBytesFor (maxBlockSize) + 32 };
@@ -121,8 +132,8 @@ std::uint64_t SaturationEffect::prepare (double newSampleRate, int newMaxBlockSi
         scratch.clear();
         processPiece ({ silence.data(), maxBlockSize }, scratch);
     }
-    dcSettledState = dcState;
     warmingUp = wasWarmingUp;
+    keepRest();
 
     reset();
     return scratchBytesFor (maxBlockSize);
@@ -133,31 +144,112 @@ void SaturationEffect::reset()
     resetState (true);
 }
 
+SaturationEffect::RestKey SaturationEffect::currentRestKey() const noexcept
+{
+    return { saturation.getCurrentValue(), bias.getCurrentValue(), bassGain.getCurrentValue() };
+}
+
+bool SaturationEffect::needsNewRest() const noexcept
+{
+    // Only a wet path in use needs its rest; at amount 0 the effect's own reset clears it anyway.
+    return maxBlockSize > 0 && saturation.getCurrentValue() != 0.0f && ! (currentRestKey() == rest.key);
+}
+
+void SaturationEffect::keepRest() noexcept
+{
+    rest = { currentRestKey(), hysteresis, halfBand.upStates, halfBand.downStates, halfBand.downDelay, shelf.ic1, shelf.ic2, dcState };
+}
+
+void SaturationEffect::restoreRest() noexcept
+{
+    hysteresis = rest.hysteresis;
+    halfBand.upStates = rest.upStates;
+    halfBand.downStates = rest.downStates;
+    halfBand.downDelay = rest.downDelay;
+    shelf.ic1 = rest.shelfIc1;
+    shelf.ic2 = rest.shelfIc2;
+    dcState = rest.dcState;
+}
+
+void SaturationEffect::findRest() noexcept
+{
+    // As the warm-up, from cleared states, but short: the loop stands still once its field does,
+    // the half-band filters and the shelf settle within a few hundred samples. The DC blocker,
+    // far slower, goes straight to where it settles: its state equals its input at rest, the
+    // shelf's output m2 × ic2 once the shelf has settled.
+    hysteresis.clear();
+    halfBand.clear();
+    shelf.clear();
+    dcState = 0.0;
+    const bool wasWarmingUp = std::exchange (warmingUp, true);
+    std::array<float, restPieceSamples> silence {};
+    alignas (qlib::core::scratchAlignment) std::array<std::byte, pieceScratchBytes (restPieceSamples)> memory;
+    for (int done = 0; done < restSamples; done += restPieceSamples)
+    {
+        silence.fill (0.0f);
+        qlib::core::ArenaAllocator scratch { std::span<std::byte> { memory } };
+        processPiece ({ silence.data(), restPieceSamples }, scratch);
+    }
+    warmingUp = wasWarmingUp;
+    dcState = (double) shelf.m2 * (double) shelf.ic2;
+    keepRest();
+    loopState = LoopState::resting;
+}
+
 void SaturationEffect::resetState (bool full) noexcept
 {
-    // At amount 0 this runs on every block; what nothing has touched since needs no clearing.
-    if (! filtersCleared)
-    {
-        hysteresis.clear();
-        halfBand.clear();
-        shelf.clear();
-        dcState = dcSettledState;
-        filtersCleared = true;
-    }
+    // The amount first: the bass gain's mapping reads it.
     if (full)
         saturation.reset();
     bias.reset();
     driveGain.reset();
     makeUpGain.reset();
     bassGain.reset();
-    fadeInPending = true;
 
+    // A reset starts the next sound from rest: from cleared states the loop would first swing
+    // towards where the bias holds it, a click at the sound's start, which a sound at a block's
+    // first sample would meet and a sound later in the block would have left behind in the
+    // silence before it. The rest follows the settings: when the amount, bias or bass boost
+    // moved since it was found, it is found again (only while the wet path is in use). At
+    // amount 0 the effect's own reset runs on every block; what nothing has touched since needs
+    // nothing done.
     if (full)
     {
-        const bool off = saturation.getCurrentValue() == 0.0f;
-        dryGain.reset (off ? 1.0f : 0.0f);
-        wetGain.reset (off ? 0.0f : 1.0f);
+        if (needsNewRest())
+        {
+            findRest();
+        }
+        else if (loopState != LoopState::resting)
+        {
+            restoreRest();
+            loopState = LoopState::resting;
+        }
+        setGainsForAmount();
     }
+    else
+    {
+        // Out of the way (the wet gain is 0): the wet path comes back through its crossfade and fade-in.
+        if (loopState != LoopState::cleared)
+        {
+            hysteresis.clear();
+            halfBand.clear();
+            shelf.clear();
+            dcState = rest.dcState;
+            loopState = LoopState::cleared;
+        }
+        fadeInPending = true;
+    }
+}
+
+void SaturationEffect::setGainsForAmount() noexcept
+{
+    const bool off = saturation.getCurrentValue() == 0.0f;
+    dryGain.reset (off ? 1.0f : 0.0f);
+    wetGain.reset (off ? 0.0f : 1.0f);
+    // Only a wet path that comes back from off fades in. A sound that starts from silence with
+    // the wet path in use has nothing to fade: a fade from the block's first sample would take
+    // the attack of a hit that lands there, and only there.
+    fadeInPending = off;
 }
 
 void SaturationEffect::idleRefresh()
@@ -167,6 +259,13 @@ void SaturationEffect::idleRefresh()
     driveGain.reset();
     makeUpGain.reset();
     bassGain.reset();
+
+    // Settings changed while nothing sounds: the next sound starts from their rest, with the
+    // wet path as the amount has it (no crossfade: there is nothing to fade from), wherever in
+    // its block it comes.
+    if (loopState == LoopState::resting && needsNewRest())
+        findRest();
+    setGainsForAmount();
 }
 
 void SaturationEffect::process (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena)
@@ -236,7 +335,7 @@ bool SaturationEffect::open (const qlib::dsp::BufferView<float>& piece, qlib::co
         off = ! warmingUp;
     }
 
-    filtersCleared = false;
+    loopState = LoopState::moved;
     float* x = piece.getWritePointer (0);
     float* dry = arena.allocate<float> ((std::size_t) n, qlib::core::scratchAlignment);
     // The gains of the loop's tail, taken now and held with the dry copy until it has run.

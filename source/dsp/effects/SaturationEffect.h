@@ -22,14 +22,20 @@ namespace quenz::dsp
  * centre and brings in even harmonics.
  *
  * At amount 0 the effect takes itself out: once the amount has held 0 for a whole block, it
- * crossfades to the dry voice over 25 ms; after that, blocks pass bit-exact and the effect resets
- * itself. When the amount rises again the wet path comes back through a 25 ms crossfade, its first
- * block after the reset faded in over up to 32 samples on top.
+ * crossfades to the dry voice over 25 ms; after that, blocks pass bit-exact and the effect clears
+ * its loop and filters. When the amount rises again the wet path comes back through a 25 ms
+ * crossfade, its first block faded in over up to 32 samples on top. Only such a return fades in:
+ * after a reset at a working amount the wet path starts at once, so a hit on the first sample of
+ * a block keeps its attack.
  *
- * Every prepare runs the effect on silence for at least 5000 samples and keeps the state the DC
- * blocker settles to: each reset starts the blocker there, so the bias does not come out as a
- * decaying step after every reset. prepare ends with a reset, so the effect always starts from
- * that state, with its dry and wet gains set for the present amount.
+ * Every prepare runs the effect on silence for at least 5000 samples and keeps the state the loop,
+ * its filters, the shelf and the DC blocker settle to, their rest: each reset starts the whole path
+ * there, so the bias comes out neither as a step nor as the loop's swing from a cleared state, and
+ * a sound after a reset starts the same at whichever sample of its block it comes. The rest
+ * follows the settings: once the amount, bias or bass boost have moved, the next reset, or the
+ * refresh of an idle voice, finds it again with a shorter run of silence (the DC blocker set
+ * straight to where it settles). prepare ends with a reset, so the effect always starts at rest,
+ * with its dry and wet gains set for the present amount; an idle voice's refresh sets them too.
  *
  * Works on channel 0 (voice chains are mono). Scratch: the amount at the oversampled rate, a dry
  * copy, the make-up and bass gains, and one more smoothed-gain buffer at a time.
@@ -81,8 +87,29 @@ private:
     [[nodiscard]] saturationloop::LoopPiece loopPiece() noexcept;
     /** The steps after the loop and its tail (make-up, shelf and DC blocker): the gate, wet gain, fade-in and the dry mix. */
     void close (qlib::core::ArenaAllocatorView arena) noexcept;
-    /** full: also snaps the amount and sets the dry and wet gains for it (every reset but the effect's own). */
+    /**
+     * full (every reset but the effect's own): the loop and its filters back at rest, and the
+     * amount snapped with the dry and wet gains set for it. The effect's own, while it is out of
+     * the way at amount 0: the loop and the filters cleared, the blocker at rest.
+     */
     void resetState (bool full) noexcept;
+    /** The settings the rest belongs to: the amount, the bias's offset and the shelf's gain. */
+    struct RestKey
+    {
+        float amount = -1.0f, bias = -1.0f, bassGain = -1.0f; // none: nothing has settled yet
+        bool operator== (const RestKey&) const = default;
+    };
+    [[nodiscard]] RestKey currentRestKey() const noexcept;
+    /** Whether the wet path is in use at settings other than those its rest was found at. */
+    [[nodiscard]] bool needsNewRest() const noexcept;
+    /** Notes the present states as the rest of the present settings. */
+    void keepRest() noexcept;
+    /** The states where silence left them. */
+    void restoreRest() noexcept;
+    /** Finds and keeps the rest of the present settings anew, without the warm-up's length (see the .cpp). */
+    void findRest() noexcept;
+    /** The dry and wet gains, without a ramp, as the present amount has them, and the fade-in with them. */
+    void setGainsForAmount() noexcept;
     [[nodiscard]] std::size_t scratchBytesFor (int numSamples) const noexcept;
 
     const SaturationParams& params;
@@ -108,10 +135,30 @@ private:
     // step over g, leaving up to 5e-6 at the output: enough to keep a voice sounding for ever.
     double dcCoefficient = 1.0; // 1 / (1 + g)
     double dcState = 0.0;
-    double dcSettledState = 0.0; // where silence left the blocker in the warm-up
 
-    bool fadeInPending = true;
+    /** Where silence left the loop, the filters, the shelf and the blocker, and at what settings. */
+    struct Rest
+    {
+        RestKey key;
+        saturationloop::Hysteresis hysteresis;
+        decltype (saturationloop::HalfBandFilters::upStates) upStates {};
+        decltype (saturationloop::HalfBandFilters::downStates) downStates {};
+        float downDelay = 0.0f;
+        float shelfIc1 = 0.0f, shelfIc2 = 0.0f;
+        double dcState = 0.0;
+    };
+    Rest rest;
+
+    /** What the loop and the filters hold. */
+    enum class LoopState
+    {
+        moved, // something ran through them since the last reset
+        resting, // their rest
+        cleared, // cleared, the blocker at rest (the effect's own reset)
+    };
+
+    bool fadeInPending = false;
     bool warmingUp = false;
-    bool filtersCleared = false; // nothing has run through the filters and the loop since the last reset
+    LoopState loopState = LoopState::moved;
 };
 } // namespace quenz::dsp

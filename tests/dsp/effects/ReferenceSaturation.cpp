@@ -258,7 +258,6 @@ std::uint64_t ReferenceSaturation::prepare (double newSampleRate, int newMaxBloc
 
     oversampler.initProcessing ((std::size_t) maxBlockSize);
     hysteresis.prepare (2.0 * sampleRate);
-    hysteresis.clear();
 
     // The amount first: the bass gain's mapping reads it.
     saturation.prepare (2.0 * sampleRate, 2 * maxBlockSize, false);
@@ -267,13 +266,23 @@ std::uint64_t ReferenceSaturation::prepare (double newSampleRate, int newMaxBloc
     bassGain.prepare (sampleRate, maxBlockSize, false);
 
     shelf.prepare (sampleRate);
-    shelf.clear();
     shelf.setGain (bassGain.getCurrentValue());
 
     dcCoefficient = 1.0 / (1.0 + (double) qlib::dsp::prewarpedTan (dcBlockerHz, (float) sampleRate));
-    dcState = 0.0;
 
-    // Run silence through everything (also at amount 0) until the DC blocker has settled.
+    // reset runs silence through everything until it has settled.
+    reset();
+    return scratchBytesFor (maxBlockSize);
+}
+
+void ReferenceSaturation::settleAtRest()
+{
+    // Run silence through everything (also at amount 0) from cleared states until the loop and
+    // the DC blocker have settled: where the effect's prepare notes its rest, at the same settings.
+    hysteresis.clear();
+    oversampler.reset();
+    shelf.clear();
+    dcState = 0.0;
     const bool wasWarmingUp = std::exchange (warmingUp, true);
     std::vector<float> silence ((std::size_t) maxBlockSize);
     qlib::core::ArenaAllocator scratch { scratchBytesFor (maxBlockSize) + 32 };
@@ -285,9 +294,13 @@ std::uint64_t ReferenceSaturation::prepare (double newSampleRate, int newMaxBloc
     }
     dcSettledState = dcState;
     warmingUp = wasWarmingUp;
+    atRest = true;
+    restSettings = restSettingsNow();
+}
 
-    reset();
-    return scratchBytesFor (maxBlockSize);
+std::array<float, 3> ReferenceSaturation::restSettingsNow() const noexcept
+{
+    return { saturation.getCurrentValue(), bias.getCurrentValue(), bassGain.getCurrentValue() };
 }
 
 void ReferenceSaturation::reset()
@@ -297,24 +310,37 @@ void ReferenceSaturation::reset()
 
 void ReferenceSaturation::resetState (bool full) noexcept
 {
-    hysteresis.clear();
-    oversampler.reset();
+    // The amount first: the bass gain's mapping reads it.
     if (full)
         saturation.reset();
     bias.reset();
     driveGain.reset();
     makeUpGain.reset();
     bassGain.reset();
-    shelf.clear();
-    dcState = dcSettledState;
-    fadeInPending = true;
 
     if (full)
     {
-        const bool off = saturation.getCurrentValue() == 0.0f;
-        dryGain.reset (off ? 1.0f : 0.0f);
-        wetGain.reset (off ? 0.0f : 1.0f);
+        settleAtRest();
+        setGainsForAmount();
     }
+    else
+    {
+        hysteresis.clear();
+        oversampler.reset();
+        shelf.clear();
+        dcState = dcSettledState;
+        atRest = false;
+        fadeInPending = true;
+    }
+}
+
+void ReferenceSaturation::setGainsForAmount() noexcept
+{
+    const bool off = saturation.getCurrentValue() == 0.0f;
+    dryGain.reset (off ? 1.0f : 0.0f);
+    wetGain.reset (off ? 0.0f : 1.0f);
+    // Only a wet path that comes back from off fades in.
+    fadeInPending = off;
 }
 
 void ReferenceSaturation::idleRefresh()
@@ -324,6 +350,9 @@ void ReferenceSaturation::idleRefresh()
     driveGain.reset();
     makeUpGain.reset();
     bassGain.reset();
+    if (atRest && saturation.getCurrentValue() != 0.0f && restSettingsNow() != restSettings)
+        settleAtRest();
+    setGainsForAmount();
 }
 
 void ReferenceSaturation::process (const qlib::dsp::BufferView<float>& block, qlib::core::ArenaAllocatorView arena)
@@ -357,6 +386,8 @@ void ReferenceSaturation::processPiece (const qlib::dsp::BufferView<float>& piec
         off = ! warmingUp;
     }
 
+    if (! warmingUp)
+        atRest = false;
     float* x = piece.getWritePointer (0);
     float* dry = arena.allocate<float> ((std::size_t) n, qlib::core::scratchAlignment);
     {

@@ -10,6 +10,8 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <array>
+
 namespace quenz::test
 {
 class ReferenceSaturation final : public dsp::VoiceEffect
@@ -82,8 +84,17 @@ private:
     };
 
     void processPiece (const qlib::dsp::BufferView<float>& piece, qlib::core::ArenaAllocatorView arena) noexcept;
-    /** full: also snaps the amount and sets the dry and wet gains for it (every reset but the effect's own). */
+    /**
+     * full (every reset but the effect's own): the loop and its filters settled at rest (run
+     * through silence, as the effect's prepare does once), and the amount snapped with the dry
+     * and wet gains set for it. The effect's own: the loop and the filters cleared, the blocker
+     * at rest.
+     */
     void resetState (bool full) noexcept;
+    void settleAtRest();
+    void setGainsForAmount() noexcept;
+    /** The amount, the bias's offset and the shelf's gain: the settings a rest belongs to. */
+    [[nodiscard]] std::array<float, 3> restSettingsNow() const noexcept;
     void runHysteresis (float* samples, int numSamples, const float* amounts) noexcept;
     void runBassShelf (float* samples, int numSamples, qlib::core::ArenaAllocatorView arena) noexcept;
     void runDcBlocker (float* samples, int numSamples) noexcept;
@@ -109,7 +120,9 @@ private:
     double dcState = 0.0;
     double dcSettledState = 0.0; // where silence left the blocker in the warm-up
 
-    bool fadeInPending = true;
+    bool fadeInPending = false;
     bool warmingUp = false;
+    bool atRest = false; // as silence left it since the last full reset
+    std::array<float, 3> restSettings {}; // the settings of that rest
 };
 } // namespace quenz::test

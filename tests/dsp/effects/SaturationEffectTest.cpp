@@ -66,22 +66,67 @@ TEST_F (SaturationEffectTest, TurningTheAmountToZeroCrossfadesToDryAndThenPasses
     EXPECT_EQ (rig.process (input), input);
 }
 
-TEST_F (SaturationEffectTest, TheFirstBlockAfterAResetFadesTheWetPathIn)
+TEST_F (SaturationEffectTest, ASoundFromRestStartsAtOnceOnWhicheverSampleOfItsBlock)
 {
-    setPlain (params.saturation, 0.5f);
-    // A cosine: the wet path is already well above the silence gate on the first sample.
-    const auto input = sine (300.0, testRate, 480, 0.5, std::numbers::pi / 2.0);
-    const auto whole = renderFromReset (input, 480);
-    const auto single = renderFromReset (input, 1); // the first block is one sample long
+    // The largest bias: from cleared states the loop would first swing to where the bias holds
+    // it. A cosine: the wet path is well above the silence gate from the first samples on.
+    const auto sound = sine (300.0, testRate, 2400, 0.5, std::numbers::pi / 2.0);
+    constexpr std::size_t lead = 100; // silent samples before the sound in its block
+    auto later = std::vector<float> (lead, 0.0f);
+    later.insert (later.end(), sound.begin(), sound.end());
 
-    // The dry gain is 0 after a reset at a non-zero amount: the output is the wet path alone.
-    EXPECT_EQ (single[0], 0.0f);
-    EXPECT_EQ (whole[0], 0.0f);
-    ASSERT_GT (peak (std::span { single }.first (32)), 0.05f);
-    for (std::size_t i = 1; i < 32; ++i)
-        EXPECT_NEAR (whole[i], single[i] * (float) i / 32.0f, 1.0e-6) << i;
-    for (std::size_t i = 32; i < input.size(); ++i)
-        ASSERT_NEAR (whole[i], single[i], 1.0e-6) << i;
+    // The rest the effect starts from: that of the settings it was prepared at, or of settings
+    // changed since, found again by a reset or while nothing sounds (an idle voice's refresh).
+    enum class Start
+    {
+        reset,
+        idleRefresh
+    };
+    struct Case
+    {
+        const char* name;
+        float preparedBias, bias;
+        Start start;
+    };
+    const Case cases[] { { "prepared at the bias", 1.0f, 1.0f, Start::reset },
+                         { "bias changed, then a reset", 0.01f, 1.0f, Start::reset },
+                         { "bias changed while idle", 0.01f, 1.0f, Start::idleRefresh } };
+    setPlain (params.saturation, 0.5f);
+    setPlain (params.bias, 1.0f);
+    rig.prepare (testRate, 480);
+    const auto fresh = renderFromReset (sound, 480);
+    const auto level = peak (fresh);
+    ASSERT_GT (level, 0.1f);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto startFromRest = [&] (const std::vector<float>& input) {
+            setPlain (params.bias, c.preparedBias);
+            rig.prepare (testRate, 480);
+            renderFromReset (sound, 480); // a sound at the prepared settings, so the loop has moved
+            setPlain (params.bias, c.bias);
+            if (c.start == Start::reset)
+                return renderFromReset (input, 480);
+            setPlain (params.bias, c.preparedBias);
+            effect.reset();
+            setPlain (params.bias, c.bias);
+            effect.idleRefresh();
+            return rig.process (input, 480);
+        };
+        const auto onFirstSample = startFromRest (sound);
+        const auto inTheBlock = startFromRest (later);
+
+        // No fade-in takes the start: the first samples are already the sound's.
+        EXPECT_GT (peak (std::span { onFirstSample }.first (16)), 0.3f * level);
+        // The silence before a sound in its block leaves the effect where it rested.
+        EXPECT_LT (peak (std::span { inTheBlock }.first (lead)), 1.0e-5f * level);
+        // The rest found again is the one a fresh prepare finds, within -90 dB.
+        for (std::size_t i = 0; i < sound.size(); ++i)
+        {
+            ASSERT_NEAR (onFirstSample[i], inTheBlock[lead + i], 1.0e-5f * level) << i;
+            ASSERT_NEAR (onFirstSample[i], fresh[i], 3.0e-5f * level) << i;
+        }
+    }
 }
 
 TEST_F (SaturationEffectTest, SilenceAfterAResetStartsWithoutADcStepAndEndsExactlyZero)
@@ -97,12 +142,16 @@ TEST_F (SaturationEffectTest, SilenceAfterAResetStartsWithoutADcStepAndEndsExact
         EXPECT_LT (peak (segment (output, rate, 0.002)), 2.0e-3) << rate;
     }
 
-    // Kick a's own bias: the tail falls below the gate and the wet path is exactly 0.
+    // Kick a's own bias: a reset leaves the wet path at rest, below the gate, so silence comes
+    // out exactly 0; after a sound the tail falls below the gate and the wet path is exactly 0.
     setPlain (params.bias, 0.01f);
     rig.prepare (testRate, 480);
-    const auto output = renderFromReset (std::vector<float> ((std::size_t) rig.samples (0.5), 0.0f));
-    EXPECT_GT (peak (output), 0.0f);
-    EXPECT_EQ (peak (segment (output, testRate, 0.05)), 0.0f);
+    EXPECT_EQ (peak (renderFromReset (std::vector<float> ((std::size_t) rig.samples (0.5), 0.0f))), 0.0f);
+    auto input = kickLike ((std::size_t) rig.samples (0.05), 0.9);
+    input.resize ((std::size_t) rig.samples (0.5), 0.0f);
+    const auto output = renderFromReset (input);
+    EXPECT_GT (peak (segment (output, testRate, 0.05)), 0.0f);
+    EXPECT_EQ (peak (segment (output, testRate, 0.3)), 0.0f);
 }
 
 TEST_F (SaturationEffectTest, AfterAHitTheTailFallsFarBelowAVoicesSilenceWhateverTheBias)
