@@ -130,9 +130,10 @@ void CongaVoice<Index>::ramp (float* x, int n, qlib::core::ArenaAllocatorView ar
     const auto frame = arena.createFrame();
     float* gains = arena.allocate<float> ((std::size_t) n, qlib::core::scratchAlignment);
     attack.setLengthMs (this->params.attack->getHumanizedValue());
-    // A hit fades in from its own sample; the samples before it in the block go on with the
-    // ramp they had, so the hit does not depend on where the host's block began.
-    attack.processFromPulse (gains, n, this->getTrigger().earliestPulseOffset);
+    // Each hit fades in from its own sample; the samples before it in the block go on with the
+    // ramp they had, so the hit does not depend on where the host's block began, nor on whether
+    // an earlier hit shares its block.
+    attack.processFromPulses (gains, n, this->getTrigger().getPulseStarts());
     for (int i = 0; i < n; ++i)
         x[i] *= gains[i];
 }

@@ -116,20 +116,21 @@ typename HatVoiceB<Variant>::Source HatVoiceB<Variant>::beginSource (const qlib:
     const auto n = part.getNumSamples();
     if (n <= 0)
         return {};
-    Source source { .out = part.getWritePointer (0), .n = n, .restart = n };
+    Source source { .out = part.getWritePointer (0), .n = n };
     if constexpr (isOpen)
     {
         auto* ramp = arena.allocate<float> ((std::size_t) n, qlib::core::scratchAlignment);
         auto* gaussian = arena.allocate<float> ((std::size_t) n, qlib::core::scratchAlignment);
         if (ramp == nullptr || gaussian == nullptr)
             return {};
-        // A new hit restarts the follower and the attack ramp at its own sample: the ringing
-        // before it in the block plays on as it was, wherever the host's block began.
-        const auto hitOffset = trigger.earliestPulseOffset;
-        const auto skipped = block.getNumSamples() - n; // asleep before the pulse: not rendered
-        source.restart = hitOffset >= 0 ? std::clamp (hitOffset - skipped, 0, n) : n;
+        // Each new hit restarts the follower and the attack ramp at its own sample: the ringing
+        // before it in the block plays on as it was, wherever the host's block began and
+        // whichever hits share the block.
+        const auto skipped = block.getNumSamples() - n; // asleep before the first pulse: not rendered
+        for (const auto hit : trigger.getPulseStarts())
+            source.restarts[(std::size_t) source.restartCount++] = std::clamp (hit - skipped, 0, n);
         attackRamp.setLengthMs (c.attackMs);
-        attackRamp.processFromPulse (ramp, n, source.restart);
+        attackRamp.processFromPulses (ramp, n, std::span<const std::int32_t> (source.restarts.data(), (std::size_t) source.restartCount));
         noise.process (gaussian, n);
         source.ramp = ramp;
         source.noise = gaussian;
@@ -149,11 +150,15 @@ typename HatVoiceB<Variant>::Source HatVoiceB<Variant>::beginSource (const qlib:
 template <int Variant>
 void HatVoiceB<Variant>::renderSource (const Source& source, int from, int to) noexcept
 {
-    if (source.restart >= from && source.restart < to)
+    for (int r = 0; r < source.restartCount; ++r)
     {
-        renderRange (source, from, source.restart);
-        envelope.reset();
-        from = source.restart;
+        const auto restart = source.restarts[(std::size_t) r];
+        if (restart >= from && restart < to)
+        {
+            renderRange (source, from, restart);
+            envelope.reset();
+            from = restart;
+        }
     }
     renderRange (source, from, to);
 }
@@ -322,17 +327,20 @@ namespace hatpair
             const int openAlone = o.n - both;
             closed.renderSource (c, 0, closedAlone);
             open.renderSource (o, 0, openAlone);
-            // A new hit of hat op within the samples they share restarts its follower there.
-            int split = both;
-            if (o.restart >= openAlone && o.restart < o.n)
-                split = o.restart - openAlone;
-            if (split > 0)
-                render (closed, c, closedAlone, open, o, openAlone, split);
-            if (split < both)
+            // Each new hit of hat op within the samples they share restarts its follower there.
+            int done = 0;
+            for (int r = 0; r < o.restartCount; ++r)
             {
+                const auto split = o.restarts[(std::size_t) r] - openAlone;
+                if (split < done || split >= both)
+                    continue;
+                if (split > done)
+                    render (closed, c, closedAlone + done, open, o, openAlone + done, split - done);
                 open.envelope.reset();
-                render (closed, c, closedAlone + split, open, o, openAlone + split, both - split);
+                done = split;
             }
+            if (done < both)
+                render (closed, c, closedAlone + done, open, o, openAlone + done, both - done);
             if (both > 0)
                 finishBoth (closed, c, closedAlone, open, o, openAlone, both);
             else

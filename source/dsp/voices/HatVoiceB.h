@@ -98,7 +98,8 @@ private:
     {
         float* out = nullptr; // the pulses of the rendered part, replaced by the source
         int n = 0; // the rendered part's length: 0 renders nothing
-        int restart = 0; // hat op: where a new hit restarts the follower (n: nowhere)
+        std::array<std::int32_t, BaseTrigger::numSlots> restarts {}; // hat op: where new hits restart the follower, earliest first
+        int restartCount = 0; // how many of restarts do
         const float* ramp = nullptr; // hat op: the attack ramp
         const float* noise = nullptr; // hat op: the balance noise
         float metalGain = 1.0f, noiseGain = 0.0f; // hat op: the balance
@@ -110,8 +111,8 @@ private:
 
     /** Samples from... to of the source: the envelope of the pulses times the rectified
         resonator, rung by the metal (and noise), through the lo-cut (hat op: after the attack
-        ramp, and the balance low-pass and its gain after it). Hat op's follower restarts at the
-        restart sample. */
+        ramp, and the balance low-pass and its gain after it). Hat op's follower restarts at
+        each restart sample. */
     void renderSource (const Source& source, int from, int to) noexcept;
     void renderRange (const Source& source, int from, int to) noexcept;
 

@@ -7,6 +7,7 @@
 #include <dsp/common/FastMath.h>
 
 #include <algorithm>
+#include <array>
 
 namespace quenz::dsp
 {
@@ -172,12 +173,16 @@ void RideVoice::processVoiceRepitched (const qlib::dsp::BufferView<float>& block
     for (int i = 0; i < n; ++i)
         bellBlock[i] += noiseBlock[i];
 
-    // The fade-in restarts at the hit's own sample; the samples before it (a ringing tail) keep
-    // the ramp they had, so the sound does not depend on where the host's block began.
+    // The fade-in restarts at each hit's own sample; the samples before it (a ringing tail) keep
+    // the ramp they had, so the sound does not depend on where the host's block began, nor on
+    // whether an earlier hit shares its block.
     attackRamp.setLengthMs (attackMs);
     auto* ramp = noiseBlock; // the noise is summed in: its block carries the ramp
-    const auto hitOffset = getTrigger().earliestPulseOffset;
-    attackRamp.processFromPulse (ramp, n, hitOffset >= 0 ? repitchedIndexOf (hitOffset, n) : n);
+    std::array<std::int32_t, BaseTrigger::numSlots> hits {};
+    const auto hitStarts = getTrigger().getPulseStarts();
+    for (std::size_t h = 0; h < hitStarts.size(); ++h)
+        hits[h] = repitchedIndexOf (hitStarts[h], n);
+    attackRamp.processFromPulses (ramp, n, std::span<const std::int32_t> (hits.data(), hitStarts.size()));
 
     // Envelope (the follower of the pulses, to the fourth power), fade-in and output high-pass
     // in one pass.

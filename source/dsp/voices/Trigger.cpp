@@ -35,6 +35,15 @@ void BaseTrigger::updatePulseSamples() noexcept
     pulseSamples = (std::int32_t) (pulseMs * 0.001 * (double) sampleRate);
 }
 
+void BaseTrigger::notePulseStart (std::int32_t start) noexcept
+{
+    // Each slot starts at most once in a block, so there is always room.
+    auto i = (std::size_t) pulseStartCount++;
+    for (; i > 0 && pulseStarts[i - 1] > start; --i)
+        pulseStarts[i] = pulseStarts[i - 1];
+    pulseStarts[i] = start;
+}
+
 void BaseTrigger::prepare (double newSampleRate)
 {
     sampleRate = (float) newSampleRate;
@@ -106,6 +115,7 @@ bool BaseTrigger::process (const qlib::dsp::BufferView<float>& block,
     updatePulseSamples();
     firstPulseOffset = -1;
     earliestPulseOffset = -1;
+    pulseStartCount = 0;
 
     // Looked at before it is taken: the exchange is a locked instruction, a load is not, and almost
     // every block has no pad hit waiting. A hit stored after the load waits for the next block.
@@ -152,8 +162,12 @@ bool BaseTrigger::process (const qlib::dsp::BufferView<float>& block,
         const auto start = std::max (event.offset, 0);
         if (firstPulseOffset == -1 && ! event.started)
             firstPulseOffset = start;
-        if (! event.started && (earliestPulseOffset == -1 || start < earliestPulseOffset))
-            earliestPulseOffset = start;
+        if (! event.started)
+        {
+            if (earliestPulseOffset == -1 || start < earliestPulseOffset)
+                earliestPulseOffset = start;
+            notePulseStart (start);
+        }
 
         const auto count = std::min (numSamples - start, event.length);
         for (int i = start; i < start + count; ++i)

@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <span>
 
 namespace quenz::dsp
 {
@@ -92,10 +93,19 @@ public:
     /** The earliest start, within the current block, of the pulses that began in it (-1 when
         none began): where a hit in the block is first heard, whichever slot it sits in. */
     std::int32_t earliestPulseOffset = -1;
+    /** The starts, within the current block, of all the pulses that began in it, earliest first
+        (the first pulseStartCount): where each hit of the block is first heard. */
+    std::array<std::int32_t, numSlots> pulseStarts {};
+    std::int32_t pulseStartCount = 0;
+
+    /** The starts of the pulses that began in the current block, earliest first. */
+    [[nodiscard]] std::span<const std::int32_t> getPulseStarts() const noexcept { return { pulseStarts.data(), (std::size_t) pulseStartCount }; }
     std::array<TriggerEvent, numSlots> events {};
     std::uint64_t writeIndex = 0;
 
 protected:
     void updatePulseSamples() noexcept;
+    /** Adds a pulse start of the current block to pulseStarts, in order. */
+    void notePulseStart (std::int32_t start) noexcept;
 };
 } // namespace quenz::dsp

@@ -55,13 +55,20 @@ struct HatB
         for (int block = 0; block < numBlocks; ++block)
         {
             std::fill (samples.begin(), samples.end(), 0.0f);
+            // What the trigger tells of the pulses that start in the block, as its process does.
             auto& trigger = rig.voice.getTrigger();
             trigger.firstPulseOffset = -1;
+            trigger.earliestPulseOffset = -1;
+            trigger.pulseStartCount = 0;
             for (const auto start : pulseStarts)
                 for (int i = std::max (start, block * 512); i < std::min (start + pulseSamples, (block + 1) * 512); ++i)
                 {
                     if (i == start)
-                        trigger.firstPulseOffset = i - block * 512;
+                    {
+                        if (trigger.firstPulseOffset == -1)
+                            trigger.firstPulseOffset = trigger.earliestPulseOffset = i - block * 512;
+                        trigger.pulseStarts[(std::size_t) trigger.pulseStartCount++] = i - block * 512;
+                    }
                     samples[(std::size_t) (i - block * 512)] = 1.0f;
                 }
             rig.voice.processVoice (qlib::dsp::BufferView<float> (samples.data(), (int) samples.size()), rig.arena);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 using quenz::test::Hit;
 using quenz::test::PulseVoice;
@@ -117,6 +119,29 @@ TEST (Trigger, APulseCrossingTheBlockEdgeSetsTheFirstOffsetOnlyWhereItStarts)
     const auto second = rig.block (64);
     EXPECT_EQ (rig.voice.getTrigger().firstPulseOffset, -1);
     EXPECT_EQ (second, pulsesAt (64, { 0 }, 1.0f, pulseLength - 10));
+}
+
+TEST (Trigger, TellsWhereEachPulseOfTheBlockStartsEarliestFirst)
+{
+    VoiceRig<PulseVoice> rig;
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 127), 40);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 127), 90);
+    rig.block (128, midi);
+    const auto& trigger = rig.voice.getTrigger();
+    EXPECT_EQ (std::vector<std::int32_t> (trigger.getPulseStarts().begin(), trigger.getPulseStarts().end()), (std::vector<std::int32_t> { 40, 90 }));
+
+    // A pad click and a note: the click sits in a later slot of the ring than the note, yet
+    // starts first; the second note's pulse goes on from the block before and is no new start.
+    midi.clear();
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 127), 5);
+    rig.voice.getTrigger().pendingHit.exchange (64);
+    rig.block (128, midi);
+    EXPECT_EQ (std::vector<std::int32_t> (trigger.getPulseStarts().begin(), trigger.getPulseStarts().end()), (std::vector<std::int32_t> { 0, 5 }));
+    EXPECT_EQ (trigger.earliestPulseOffset, 0);
+
+    rig.block (128);
+    EXPECT_TRUE (trigger.getPulseStarts().empty());
 }
 
 TEST (Trigger, APadClickPlaysOnceFromTheStartOfTheNextBlock)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 
 namespace quenz::dsp
 {
@@ -9,11 +10,12 @@ namespace quenz::dsp
  * A linear fade-in of each hit (ride, open hat, congas): a gain that rises from 1 / length to 1
  * over `length` samples and then stays at 1.
  *
- * A pulse restarts the ramp at the first sample of the run it is given: processFromPulse runs
- * the samples before a pulse that starts inside the block without one and the rest with one,
- * so the ramp starts at the pulse's own sample wherever the host's block began. A ramp already
- * under way is cut short by a new hit, and by a new length (which finishes it at 1), so a change
- * of the attack time never leaves a hit part-way up. A length of 0 gives a block of ones.
+ * A pulse restarts the ramp at the first sample of the run it is given: processFromPulses runs
+ * the samples before the block's first pulse without one and restarts the ramp at each pulse,
+ * so every hit's ramp starts at its own sample wherever the host's block began, also when two
+ * hits share a block. A ramp already under way is cut short by a new hit, and by a new length
+ * (which finishes it at 1), so a change of the attack time never leaves a hit part-way up. A
+ * length of 0 gives a block of ones.
  */
 class AttackRamp
 {
@@ -74,10 +76,27 @@ public:
         ramp restarts at the pulse's own sample. */
     void processFromPulse (float* out, int n, int pulseStart) noexcept
     {
-        const auto restart = pulseStart >= 0 ? std::min (pulseStart, n) : n;
-        process (out, restart, false);
-        if (restart < n)
-            process (out + restart, n - restart, true);
+        const std::int32_t start = pulseStart;
+        processFromPulses (out, n, pulseStart >= 0 ? std::span { &start, 1 } : std::span<const std::int32_t> {});
+    }
+
+    /** Writes the gain for n samples in which pulses start at the given samples, earliest first
+        (those at n or beyond start in a later block): the samples before the first go on with the
+        ramp under way, and the ramp restarts at each pulse's own sample. */
+    void processFromPulses (float* out, int n, std::span<const std::int32_t> pulseStarts) noexcept
+    {
+        int from = 0;
+        bool restart = false;
+        for (const auto start : pulseStarts)
+        {
+            const auto at = std::clamp ((int) start, from, n);
+            if (at >= n)
+                break;
+            process (out + from, at - from, restart);
+            from = at;
+            restart = true;
+        }
+        process (out + from, n - from, restart);
     }
 
     [[nodiscard]] std::int32_t getLengthSamples() const noexcept { return length; }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace
@@ -89,6 +90,31 @@ TEST (AttackRamp, APulseInsideTheBlockRestartsItAtItsOwnSample)
         ramp.processFromPulse (out.data(), 64, none);
         EXPECT_NEAR (out[0], before + 1.0f / 200.0f, 1e-5f) << none;
     }
+}
+
+TEST (AttackRamp, EveryPulseOfTheBlockRestartsItAtItsOwnSample)
+{
+    AttackRamp ramp;
+    ramp.setLengthSamples (200);
+    run (ramp, 64, true);
+
+    // Two hits in one block, 20 samples apart: the ramp under way runs up to the first, starts
+    // again there, and again at the second.
+    const std::int32_t starts[] { 10, 30 };
+    std::vector<float> out (64, -1.0f);
+    ramp.processFromPulses (out.data(), 64, starts);
+    EXPECT_NEAR (out[9], 74.0f / 200.0f, 1e-5f);
+    EXPECT_FLOAT_EQ (out[10], 1.0f / 200.0f);
+    EXPECT_NEAR (out[29], 20.0f / 200.0f, 1e-5f);
+    EXPECT_FLOAT_EQ (out[30], 1.0f / 200.0f);
+    EXPECT_NEAR (out[63], 34.0f / 200.0f, 1e-5f);
+
+    // Two hits on one sample restart it once; a start at or past the end of the block is not in it.
+    const std::int32_t together[] { 5, 5, 64 };
+    ramp.processFromPulses (out.data(), 64, together);
+    EXPECT_NEAR (out[4], 39.0f / 200.0f, 1e-5f);
+    EXPECT_FLOAT_EQ (out[5], 1.0f / 200.0f);
+    EXPECT_NEAR (out[63], 59.0f / 200.0f, 1e-5f);
 }
 
 TEST (AttackRamp, ANewLengthEndsIt)
