@@ -42,6 +42,19 @@ std::string sizeText (const std::pair<int, int>& size)
     return std::to_string (size.first) + " x " + std::to_string (size.second);
 }
 
+/** Closes an embedded editor as a host does: the editor leaves its window before the window goes. */
+void closeEmbeddedEditor (IPlugView*& view, std::unique_ptr<X11HostWindow>& window)
+{
+    if (view == nullptr)
+        return;
+    if (window != nullptr)
+        view->removed();
+    view->setFrame (nullptr);
+    view->release();
+    view = nullptr;
+    window.reset();
+}
+
 class Vst3Editor : public ::testing::Test
 {
 protected:
@@ -55,17 +68,7 @@ protected:
         ASSERT_EQ (view->setFrame (&frame), kResultOk);
     }
 
-    void TearDown() override
-    {
-        if (view == nullptr)
-            return;
-        // A host takes the editor away before the window that holds it.
-        if (window != nullptr)
-            view->removed();
-        view->setFrame (nullptr);
-        view->release();
-        window.reset();
-    }
+    void TearDown() override { closeEmbeddedEditor (view, window); }
 
     /** Embeds the editor in a window of the host's and serves until it shows. */
     void attach()
@@ -282,17 +285,7 @@ private:
         return children.size() == 1 && children[0].viewable;
     }
 
-    void closeEditor()
-    {
-        if (view == nullptr)
-            return;
-        if (window != nullptr)
-            view->removed();
-        view->setFrame (nullptr);
-        view->release();
-        view = nullptr;
-        window.reset();
-    }
+    void closeEditor() { closeEmbeddedEditor (view, window); }
 
     void startAudio()
     {
