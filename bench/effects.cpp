@@ -391,6 +391,27 @@ void transistorDrive (benchmark::State& state)
 BENCHMARK (saturation)->Apply (registerEffectStates);
 BENCHMARK (transistorDrive)->Apply (registerEffectStates);
 
+/**
+ * What an idle voice's saturation costs once its bias has moved: its refresh finds the loop's
+ * rest again (silence through the whole path), on the audio thread. Kick a's saturation at
+ * 48 kHz, prepared for blocks of 512, its bias moving between two values before each refresh.
+ */
+void saturationIdleRefreshAfterABiasChange (benchmark::State& state)
+{
+    auto& block = parameters().drumVoices.kickA.chainParams.saturation;
+    quenz::dsp::SaturationEffect effect { block };
+    effect.prepare (48000.0, 512);
+    int iteration = 0;
+    for (auto _ : state)
+    {
+        block.bias->setValue (++iteration % 2 == 0 ? 0.25f : 0.75f);
+        effect.idleRefresh();
+    }
+    block.bias->setValue (block.bias->getDefaultValue());
+}
+
+BENCHMARK (saturationIdleRefreshAfterABiasChange);
+
 // The reverb send and a voice send at their defaults, on stereo blocks. time_per_sample is per
 // stereo sample (both channels of it).
 //
