@@ -163,11 +163,7 @@ bool BaseTrigger::process (const qlib::dsp::BufferView<float>& block,
         if (firstPulseOffset == -1 && ! event.started)
             firstPulseOffset = start;
         if (! event.started)
-        {
-            if (earliestPulseOffset == -1 || start < earliestPulseOffset)
-                earliestPulseOffset = start;
             notePulseStart (start);
-        }
 
         const auto count = std::min (numSamples - start, event.length);
         for (int i = start; i < start + count; ++i)
@@ -181,6 +177,7 @@ bool BaseTrigger::process (const qlib::dsp::BufferView<float>& block,
             writeIndex = slot;
     }
 
+    earliestPulseOffset = pulseStartCount > 0 ? pulseStarts[0] : -1;
     return anyOutput;
 }
 } // namespace quenz::dsp

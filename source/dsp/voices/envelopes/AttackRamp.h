@@ -71,15 +71,6 @@ public:
         }
     }
 
-    /** Writes the gain for n samples in which a pulse starts at sample pulseStart (none when it
-        is negative or n or more): the samples before it go on with the ramp under way, and the
-        ramp restarts at the pulse's own sample. */
-    void processFromPulse (float* out, int n, int pulseStart) noexcept
-    {
-        const std::int32_t start = pulseStart;
-        processFromPulses (out, n, pulseStart >= 0 ? std::span { &start, 1 } : std::span<const std::int32_t> {});
-    }
-
     /** Writes the gain for n samples in which pulses start at the given samples, earliest first
         (those at n or beyond start in a later block): the samples before the first go on with the
         ramp under way, and the ramp restarts at each pulse's own sample. */

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace
@@ -77,18 +79,20 @@ TEST (AttackRamp, APulseInsideTheBlockRestartsItAtItsOwnSample)
 
     // The samples before the pulse go on with the ramp under way; from the pulse on it starts again.
     std::vector<float> out (64, -1.0f);
-    ramp.processFromPulse (out.data(), 64, 40);
+    const std::array<std::int32_t, 1> pulse { 40 };
+    ramp.processFromPulses (out.data(), 64, pulse);
     EXPECT_NEAR (out[0], 65.0f / 200.0f, 1e-5f);
     EXPECT_NEAR (out[39], 104.0f / 200.0f, 1e-5f);
     EXPECT_FLOAT_EQ (out[40], 1.0f / 200.0f);
     EXPECT_NEAR (out[63], 24.0f / 200.0f, 1e-5f);
 
-    // No pulse (negative, or past the block): the ramp runs on.
-    for (const auto none : { -1, 64 })
+    // No pulse (none at all, or one past the block): the ramp runs on.
+    const std::array<std::int32_t, 1> pastTheBlock { 64 };
+    for (const auto none : { std::span<const std::int32_t> {}, std::span<const std::int32_t> { pastTheBlock } })
     {
         const auto before = out[63];
-        ramp.processFromPulse (out.data(), 64, none);
-        EXPECT_NEAR (out[0], before + 1.0f / 200.0f, 1e-5f) << none;
+        ramp.processFromPulses (out.data(), 64, none);
+        EXPECT_NEAR (out[0], before + 1.0f / 200.0f, 1e-5f) << none.size();
     }
 }
 
