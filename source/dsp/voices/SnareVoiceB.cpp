@@ -27,12 +27,12 @@ namespace
     }
 
     /** Unity below the damping frequency, -40 dB far above it, with a shallow dip in between. */
-    qlib::dsp::SecondOrderCoefficients<float> dampingDesign (float frequency, float sampleRate) noexcept
+    qlib::dsp::SecondOrderCoefficients<double> dampingDesign (float frequency, float sampleRate) noexcept
     {
-        return qlib::dsp::SecondOrderCoefficients<float>::fromPrototype ({ 0.01f, 0.031622776f, 0.1f },
-                                                                         { 1.0f, 0.31622776f, 0.1f },
-                                                                         frequency,
-                                                                         sampleRate);
+        return qlib::dsp::SecondOrderCoefficients<double>::fromPrototype ({ 0.01, 0.031622776, 0.1 },
+                                                                          { 1.0, 0.31622776, 0.1 },
+                                                                          (double) frequency,
+                                                                          (double) sampleRate);
     }
 } // namespace
 
@@ -60,9 +60,27 @@ SnareVoiceB::SnareVoiceB (SnareBParams& voiceParams, qlib::core::ArenaAllocator&
 
 float SnareVoiceB::feedbackAsinh (float x) noexcept
 {
-    // asinh x = sign (x) ln (|x| + sqrt (x² + 1)), the log from the float's exponent and a cubic
-    // in its mantissa.
-    const auto t = std::abs (x) + std::sqrt (x * x + 1.0f);
+    // asinh x = sign (x) ln t, t = |x| + sqrt (x² + 1), the log from the float's exponent and a
+    // cubic P in its mantissa.
+    const auto magnitudeOfX = std::abs (x);
+    const auto root = std::sqrt (x * x + 1.0f);
+
+    // Below t = 2 the exponent is 0 and ln t = P (t) ln 2. There t itself is not formed: as a
+    // float near 1 it moves in steps of 1.2e-7, a noise the body's loop fed back into itself,
+    // and P (1) is not quite 0 (about -1e-8), an offset of the input's sign. The same cubic is
+    // taken in u = t - 1, worked out without rounding t, as P (1 + u) - P (1): exactly 0 at 0,
+    // and as fine as its input near it.
+    const auto u = magnitudeOfX + (x * x) / (root + 1.0f);
+    if (u < 1.0f)
+    {
+        // P (1 + u) - P (1) = ((a u + 3a + b) u + 3a + 2b + c) u for P (m) = a m³ + b m² + c m + d.
+        const auto log2t = ((0.19436389f * u - 0.63226433f) * u + 1.4379003f) * u;
+        return std::copysign (log2t * 0.6931472f, x);
+    }
+
+    const auto t = magnitudeOfX + root;
+    if (std::isnan (t)) // a runaway: left for the voice's output check to catch, not turned into a level
+        return x;
     const auto bits = std::bit_cast<std::uint32_t> (t);
     const auto exponent = (float) ((std::int32_t) (bits >> 23) - 127);
     const auto m = std::bit_cast<float> ((bits & 0x007FFFFFu) | 0x3F800000u);
@@ -212,7 +230,7 @@ void SnareVoiceB::renderRepitched (const qlib::dsp::BufferView<float>& block)
             const auto r = SnareResonatorWDF::Capacitor::portResistanceOf (capacitance, fs);
             bodyCoefficients = BridgedTLoopCoefficients::matched (feedbackResistance, r, r, rg);
         }
-        const auto w = dampingRun.processSample (y);
+        const auto w = (float) dampingRun.processSample ((double) y);
         y = feedbackAsinh (bodyLoop.processSample (bodyCoefficients, x + drive * w));
         const auto j = overtoneLoop.processSample (overtoneCoefficients, x);
         tone[i] = 2.0f * y + j / std::sqrt (1.0f + j * j);

@@ -81,7 +81,10 @@ private:
     qlib::dsp::StateVariableFilter<float, qlib::dsp::StateVariableFilterType::highpass> noiseLowCut;
     SnareResonatorWDF body;
     SnareResonatorWDF overtone;
-    qlib::dsp::SecondOrderSection<float> damping;
+    // In double precision: its poles sit within (ω / fs)² of z = 1, which at 10 Hz and 96 kHz is
+    // below the rounding of single-precision coefficients; rounded, a pole can land outside the
+    // unit circle and the body's loop runs away.
+    qlib::dsp::SecondOrderSection<double> damping;
     qlib::dsp::StateVariableFilter<float, qlib::dsp::StateVariableFilterType::highpass> outputLowCut;
     float pitchEnvelope = 0.0f;
     float pulseEnvelope = 0.0f;

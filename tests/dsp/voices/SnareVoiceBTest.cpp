@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -123,5 +124,40 @@ TEST_F (SnareB, PulseWidthSetsTheLengthOfTheNextHitsPulses)
     std::fill_n (expected.begin() + 136, 4, 1.0f);
     EXPECT_EQ (std::count (first.begin(), first.end(), 1.0f), 24);
     EXPECT_EQ (next, expected);
+}
+
+TEST (SnareBFeedbackAsinh, IsExactlyZeroAtZeroOddAndAsFineAsItsInputNearIt)
+{
+    // The body's loop feeds this back into itself: near 0 it must neither hold an offset nor
+    // step in increments of its own rounding, or the loop never comes to rest.
+    const auto f = [] (float x) { return dsp::SnareVoiceB::feedbackAsinh (x); };
+    EXPECT_EQ (f (0.0f), 0.0f);
+    EXPECT_TRUE (std::signbit (f (-0.0f)));
+
+    // Odd, and its ratio to its input smooth from 1e-9 to 1e-2 (as near 1 as the cubic's slope
+    // at 0 puts it): 100 inputs a decade, each ratio as near the one before as a few float
+    // roundings and the curve's own slope (about -0.44 x) allow.
+    float previousRatio = 0.0f;
+    for (int i = 0; i <= 700; ++i)
+    {
+        const auto x = (float) std::pow (10.0, -9.0 + i / 100.0);
+        ASSERT_EQ (f (-x), -f (x)) << x;
+        const auto ratio = f (x) / x;
+        ASSERT_NEAR (ratio, 1.0f, 0.005f) << x;
+        if (i > 0)
+        {
+            ASSERT_NEAR (ratio, previousRatio, 5.0e-7f + 0.015f * x) << x;
+        }
+        previousRatio = ratio;
+    }
+
+    // The approximation keeps its shape: close to asinh everywhere, without a jump where the
+    // float's exponent takes over (at |x| = 0.75, where |x| + sqrt (x² + 1) reaches 2).
+    for (const auto x : { 1.0e-3f, 0.1f, 0.5f, 0.74f, 0.76f, 1.0f, 3.0f, 30.0f, 1.0e3f, 1.0e6f, 1.0e12f })
+        EXPECT_NEAR (f (x), std::asinh (x), 0.004f * std::asinh (x)) << x;
+    EXPECT_NEAR (f (std::nextafter (0.75f, 0.0f)), f (std::nextafter (0.75f, 1.0f)), 1.0e-6f);
+
+    // A runaway reaches the output as what it is, for the voice to be reset, not as a level.
+    EXPECT_TRUE (std::isnan (f (std::numeric_limits<float>::quiet_NaN())));
 }
 } // namespace
