@@ -3,6 +3,11 @@
 //   through the CLAP module (events, transport, 17 stereo ports) and through the processor in
 //   this process; the counter real_time_factor is audio time per second of processing. The
 //   saturated runs set every voice's saturation to 50 % and run its loops on 1, 2, 4 or 8 lanes.
+// - idleKitAutomated: 128-frame blocks through the CLAP module with nothing playing, every voice's
+//   saturation at 50 %, while the host moves one parameter of all eighteen voices in every block
+//   (swept: 0 nothing, 1 the voices' gains, 2 the saturation amounts, 3 biases, 4 bass boosts).
+// - hitAfterAutomation: the same, and the one block in which all eighteen voices are hit at once,
+//   timed alone, after four seconds of such blocks in which every voice fell idle again.
 // - load: a host's first instance, from loading the module to an instance ready to use: CLAP
 //   dlopen, entry init, create_plugin and init; VST3 dlopen, ModuleEntry, createInstance and
 //   initialize. Tearing down and unloading are not timed.
@@ -14,6 +19,7 @@
 //   every declared location listed and asked for its metadata. The counter ms_per_file is the
 //   time of one crawl over the number of files.
 #include <processor/PluginFactory.h>
+#include <parameters/blocks/VoiceTable.h>
 #include <processor/Quenz.h>
 #include <QuenzAssets.h>
 #include <benchmark/benchmark.h>
@@ -34,7 +40,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +51,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -156,76 +165,257 @@ public:
     const clap_plugin_factory* factory = nullptr;
 };
 
-/** A block's note events, in a fixed array. */
-struct NoteList
+/** A block's events, in a fixed array: parameter values (at the block's start) added before notes. */
+struct EventList
 {
-    NoteList()
+    EventList()
     {
         list.ctx = this;
-        list.size = [] (const clap_input_events* l) { return static_cast<const NoteList*> (l->ctx)->count; };
-        list.get = [] (const clap_input_events* l, std::uint32_t i) {
-            return &static_cast<const NoteList*> (l->ctx)->notes[i].header;
-        };
+        list.size = [] (const clap_input_events* l) { return static_cast<const EventList*> (l->ctx)->count; };
+        list.get = [] (const clap_input_events* l, std::uint32_t i) { return static_cast<const EventList*> (l->ctx)->headers[i]; };
+    }
+    void clear() noexcept
+    {
+        count = 0;
+        numNotes = 0;
+        numValues = 0;
     }
     void add (int key, int time)
     {
-        auto& note = notes[count++];
+        auto& note = notes[numNotes++];
         note = {};
         note.header = { sizeof (note), (std::uint32_t) time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_NOTE_ON, 0 };
         note.note_id = -1;
         note.key = (std::int16_t) key;
         note.velocity = 100.0 / 127.0;
+        headers[count++] = &note.header;
+    }
+    void addValue (clap_id id, void* cookie, double value)
+    {
+        auto& event = values[numValues++];
+        event = {};
+        event.header = { sizeof (event), 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0 };
+        event.param_id = id;
+        event.cookie = cookie;
+        event.note_id = -1;
+        event.port_index = -1;
+        event.channel = -1;
+        event.key = -1;
+        event.value = value;
+        headers[count++] = &event.header;
     }
 
     std::array<clap_event_note, 64> notes {};
-    std::uint32_t count = 0;
+    std::array<clap_event_param_value, 64> values {};
+    std::array<const clap_event_header*, 128> headers {};
+    std::uint32_t count = 0, numNotes = 0, numValues = 0;
     clap_input_events list {};
+};
+
+/** An instance of the module, active and processing at 48 kHz, with its 17 stereo outputs and the host's transport. */
+class ClapInstance
+{
+public:
+    ClapInstance (const ClapModule& module, int maxBlockSize)
+        : plugin (module.create()),
+          channels (numChannels, std::vector<float> ((std::size_t) maxBlockSize))
+    {
+        plugin->activate (plugin, sampleRate, 1, (std::uint32_t) maxBlockSize);
+        plugin->start_processing (plugin);
+        for (std::size_t port = 0; port < 17; ++port)
+        {
+            pointers[port] = { channels[2 * port].data(), channels[2 * port + 1].data() };
+            outputs[port] = { pointers[port].data(), nullptr, 2, 0, 0 };
+        }
+        transport.header = { sizeof (transport), 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_TRANSPORT, 0 };
+        transport.flags = CLAP_TRANSPORT_HAS_TEMPO | CLAP_TRANSPORT_HAS_BEATS_TIMELINE | CLAP_TRANSPORT_IS_PLAYING;
+        transport.tempo = bpm;
+    }
+    ~ClapInstance()
+    {
+        plugin->stop_processing (plugin);
+        plugin->deactivate (plugin);
+        plugin->destroy (plugin);
+    }
+    ClapInstance (const ClapInstance&) = delete;
+    ClapInstance& operator= (const ClapInstance&) = delete;
+
+    /** One block of numSamples with the given events, the transport at sample. */
+    void process (EventList& events, juce::int64 sample, int numSamples)
+    {
+        transport.song_pos_beats = (clap_beattime) ((double) sample / sampleRate * bpm / 60.0 * (double) CLAP_BEATTIME_FACTOR);
+        const clap_process process { -1, (std::uint32_t) numSamples, &transport, nullptr, outputs.data(), 0, 17, &events.list, &out };
+        plugin->process (plugin, &process);
+        benchmark::DoNotOptimize (channels[0].data());
+    }
+
+    /** The parameter a host shows with this name, as the host addresses it; its id is CLAP_INVALID_ID when there is none. */
+    struct Parameter
+    {
+        clap_id id = CLAP_INVALID_ID;
+        void* cookie = nullptr;
+        double min = 0.0, max = 1.0;
+
+        /** The value at fraction x of the range. */
+        [[nodiscard]] double at (double x) const noexcept { return min + x * (max - min); }
+    };
+    [[nodiscard]] Parameter findParameter (std::string_view name) const
+    {
+        const auto* params = static_cast<const clap_plugin_params*> (plugin->get_extension (plugin, CLAP_EXT_PARAMS));
+        for (std::uint32_t i = 0; params != nullptr && i < params->count (plugin); ++i)
+            if (clap_param_info info {}; params->get_info (plugin, i, &info) && name == info.name)
+                return { info.id, info.cookie, info.min_value, info.max_value };
+        return {};
+    }
+
+    const clap_plugin* const plugin;
+
+private:
+    std::vector<std::vector<float>> channels;
+    std::array<std::array<float*, 2>, 17> pointers {};
+    std::array<clap_audio_buffer, 17> outputs {};
+    clap_output_events out { nullptr, [] (const clap_output_events*, const clap_event_header*) { return true; } };
+    clap_event_transport transport {};
 };
 
 void clapBusyKitBlock (benchmark::State& state)
 {
     const ClapModule module;
-    const auto* plugin = module.create();
-    plugin->activate (plugin, sampleRate, 1, blockSize);
-    plugin->start_processing (plugin);
-
-    std::vector<std::vector<float>> channels (numChannels, std::vector<float> (blockSize));
-    std::array<std::array<float*, 2>, 17> pointers {};
-    std::array<clap_audio_buffer, 17> outputs {};
-    for (std::size_t port = 0; port < 17; ++port)
-    {
-        pointers[port] = { channels[2 * port].data(), channels[2 * port + 1].data() };
-        outputs[port] = { pointers[port].data(), nullptr, 2, 0, 0 };
-    }
-    NoteList notes;
-    clap_output_events out { nullptr, [] (const clap_output_events*, const clap_event_header*) { return true; } };
-    clap_event_transport transport {};
-    transport.header = { sizeof (transport), 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_TRANSPORT, 0 };
-    transport.flags = CLAP_TRANSPORT_HAS_TEMPO | CLAP_TRANSPORT_HAS_BEATS_TIMELINE | CLAP_TRANSPORT_IS_PLAYING;
-    transport.tempo = bpm;
-    const clap_process process { -1, blockSize, &transport, nullptr, outputs.data(), 0, 17, &notes.list, &out };
+    ClapInstance instance { module, blockSize };
+    EventList events;
 
     juce::int64 sample = 0;
     double processingSeconds = 0.0;
     for (auto _ : state)
     {
-        notes.count = 0;
-        busyKitNotes (sample, [&] (int key, int time) { notes.add (key, time); });
-        transport.song_pos_beats = (clap_beattime) ((double) sample / sampleRate * bpm / 60.0 * (double) CLAP_BEATTIME_FACTOR);
+        events.clear();
+        busyKitNotes (sample, [&] (int key, int time) { events.add (key, time); });
 
         const auto start = std::chrono::steady_clock::now();
-        plugin->process (plugin, &process);
+        instance.process (events, sample, blockSize);
         processingSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-        benchmark::DoNotOptimize (channels[0].data());
         sample += blockSize;
     }
     state.counters["real_time_factor"] = processingSeconds > 0.0 ? (double) state.iterations() * blockSize / sampleRate / processingSeconds : 0.0;
-
-    plugin->stop_processing (plugin);
-    plugin->deactivate (plugin);
-    plugin->destroy (plugin);
 }
 BENCHMARK (clapBusyKitBlock)->Name ("busyKitBlock/clap");
+
+//==============================================================================================
+// The kit automated while it rests, through the CLAP module: 128-frame blocks, every voice's
+// saturation on at 50 %, and the host moving one parameter of each of the eighteen voices in
+// every block, up and down between 20 % and 80 % of its range (a new value every block).
+
+constexpr int automatedBlockSize = 128;
+
+/** What the host moves in every block. */
+enum class Swept
+{
+    nothing,
+    gains, // the voices' faders: a parameter with nothing to work out again
+    amount, // the saturation's
+    bias,
+    bassBoost,
+};
+
+/** An instance with every voice's saturation at 50 %, and the parameters a host moves. */
+struct AutomatedKit
+{
+    AutomatedKit (const ClapModule& module, Swept sweptParameter)
+        : instance (module, automatedBlockSize),
+          swept (sweptParameter)
+    {
+        static constexpr std::array<std::string_view, 5> suffixes { "", " gain", " saturation", " saturation bias", " saturation bass" };
+        for (const auto& facts : quenz::voiceTable)
+        {
+            const auto name = std::string (facts.displayName);
+            amounts.push_back (instance.findParameter (name + " saturation"));
+            if (swept != Swept::nothing)
+                moved.push_back (instance.findParameter (name + std::string (suffixes[(std::size_t) swept])));
+        }
+        for (const auto& parameter : amounts)
+            events.addValue (parameter.id, parameter.cookie, parameter.at (0.5));
+        // Settled: the amounts taken, every voice idle.
+        for (int block = 0; block < 100; ++block)
+        {
+            this->block (false);
+            events.clear();
+        }
+    }
+
+    /** Whether the host addresses every parameter the kit moves. */
+    [[nodiscard]] bool complete() const
+    {
+        const auto found = [] (const ClapInstance::Parameter& p) { return p.id != CLAP_INVALID_ID; };
+        return std::all_of (amounts.begin(), amounts.end(), found) && std::all_of (moved.begin(), moved.end(), found);
+    }
+
+    /** One block: the swept parameters at their next values, with a hit of every voice at its start when hit is set. */
+    void block (bool hit)
+    {
+        const auto x = 0.5 + 0.3 * std::sin (0.05 * (double) blocks++);
+        for (const auto& parameter : moved)
+            events.addValue (parameter.id, parameter.cookie, parameter.at (x));
+        if (hit)
+            for (int voice = 0; voice < 18; ++voice)
+                events.add (60 + voice, 0);
+        instance.process (events, sample, automatedBlockSize);
+        events.clear();
+        sample += automatedBlockSize;
+    }
+
+    ClapInstance instance;
+    const Swept swept;
+    std::vector<ClapInstance::Parameter> amounts, moved;
+    EventList events;
+    juce::int64 sample = 0;
+    int blocks = 0;
+};
+
+void registerSwept (benchmark::internal::Benchmark* b)
+{
+    b->ArgName ("swept")->DenseRange (0, 4);
+}
+
+/** Nothing playing: the cost of a block while the host automates the resting kit. */
+void clapIdleKitAutomated (benchmark::State& state)
+{
+    const ClapModule module;
+    AutomatedKit kit { module, (Swept) state.range (0) };
+    if (! kit.complete())
+    {
+        state.SkipWithError ("a parameter the host moves was not found by its name");
+        return;
+    }
+    for (auto _ : state)
+        kit.block (false);
+    state.counters["real_time_factor"] = benchmark::Counter ((double) automatedBlockSize / sampleRate, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK (clapIdleKitAutomated)->Name ("idleKitAutomated/clap")->Apply (registerSwept);
+
+/**
+ * The block in which all eighteen voices are hit at once, timed alone, after four seconds in
+ * which the host moved the parameter in every block and every voice had fallen idle again.
+ */
+void clapHitAfterAutomation (benchmark::State& state)
+{
+    const ClapModule module;
+    AutomatedKit kit { module, (Swept) state.range (0) };
+    if (! kit.complete())
+    {
+        state.SkipWithError ("a parameter the host moves was not found by its name");
+        return;
+    }
+    constexpr int gapBlocks = (int) (4.0 * sampleRate) / automatedBlockSize;
+    for (auto _ : state)
+    {
+        for (int block = 0; block < gapBlocks; ++block)
+            kit.block (false);
+        const auto start = std::chrono::steady_clock::now();
+        kit.block (true);
+        state.SetIterationTime (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+    }
+}
+BENCHMARK (clapHitAfterAutomation)->Name ("hitAfterAutomation/clap")->Apply (registerSwept)->UseManualTime()->Iterations (12);
 
 class PlayingHost final : public juce::AudioPlayHead
 {

@@ -102,10 +102,16 @@ void runChain (benchmark::State& state, int numChannels, IdleCall idleCall, Make
     quenz::bench::reportPerSample (state, blockSize);
 }
 
-/** The parameter tree the chains read, built once: it is large and the chains only read it. */
+/**
+ * The parameter tree the effects read, built once (it is large), with every parameter back at
+ * its default whenever a benchmark takes it: each benchmark measures the settings it sets up
+ * itself, whatever ran before it, so neither a filter nor the order of the benchmarks changes a
+ * figure.
+ */
 quenz::state::ParamsState& parameters()
 {
     static quenz::state::ParamsState params;
+    params.doForAllParameters ([] (juce::RangedAudioParameter& parameter, std::size_t) { parameter.setValue (parameter.getDefaultValue()); });
     return params;
 }
 
@@ -407,7 +413,6 @@ void saturationIdleRefreshAfterABiasChange (benchmark::State& state)
         block.bias->setValue (++iteration % 2 == 0 ? 0.25f : 0.75f);
         effect.idleRefresh();
     }
-    block.bias->setValue (block.bias->getDefaultValue());
 }
 
 BENCHMARK (saturationIdleRefreshAfterABiasChange);
@@ -454,8 +459,9 @@ void reverbSend (benchmark::State& state)
 void voiceSend (benchmark::State& state)
 {
     const auto blockSize = (int) state.range (0);
-    auto& mixer = parameters().mixer;
-    auto& channel = parameters().drumVoices.kickA.mixerParams;
+    auto& params = parameters();
+    auto& mixer = params.mixer;
+    auto& channel = params.drumVoices.kickA.mixerParams;
     channel.send.level->setPlainValueExact (state.range (1) == 0 ? 0.0f : channel.send.level->getDefaultPlainValue());
 
     qlib::core::ArenaAllocator objects { quenz::dsp::SendEffectsRack::placedObjectBytes };
@@ -479,7 +485,6 @@ void voiceSend (benchmark::State& state)
         send.process (scratch, block);
         benchmark::DoNotOptimize (bus.getReadPointer (0));
     }
-    channel.send.level->setPlainValueExact (channel.send.level->getDefaultPlainValue());
     quenz::bench::reportPerSample (state, blockSize);
 }
 
@@ -489,27 +494,14 @@ BENCHMARK (voiceSend)->Apply (registerEffectStates);
 
 namespace
 {
-// The voice chains, one voice per chain type, every parameter at its default: on a voice tree of
-// their own, since the single-effect benchmarks above move parameters of the shared one.
-quenz::DrumVoicesParams& defaultVoiceParams()
-{
-    struct Tree
-    {
-        Tree() { root.add (voices); }
-        qlib::params::ParamHolder root;
-        quenz::DrumVoicesParams voices { root };
-    };
-    static Tree tree;
-    return tree.voices;
-}
-
+// The voice chains, one voice per chain type, every parameter at its default.
 template <quenz::Voice V>
 void runVoiceChain (benchmark::State& state)
 {
     // Held as the processor holds it, so building a disperser does not log the CPU features again.
     static const auto cpuFeatures = quenz::CPU_Features::get_shared_instance();
     using Chain = quenz::dsp::VoiceChainOfSlot<V>;
-    auto& blocks = defaultVoiceParams().getGroup<V>().chainParams;
+    auto& blocks = parameters().drumVoices.getGroup<V>().chainParams;
     runChain<Chain> (state, 1, IdleCall::idleRefresh, [&] (qlib::core::ArenaAllocator& objects) {
         auto& [a, b, c, d, e, f] = blocks;
         return new Chain { objects, a, b, c, d, e, f };

@@ -22,6 +22,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -156,6 +157,61 @@ void voiceHit (benchmark::State& state)
 BENCHMARK (voiceHit)
     ->ArgNames ({ "voice", "state" })
     ->ArgsProduct ({ benchmark::CreateDenseRange (0, (int) quenz::numVoices - 1, 1), { 0, 1 } });
+
+/**
+ * An idle voice whose saturation the host automates, beside the same voice idle with nothing
+ * moving: the voice's saturation on at 50 %, 128-sample blocks, and before every block a new
+ * value of one of its parameters, up and down between 20 % and 80 % of its range. Args: voice,
+ * swept (0 nothing, 1 the amount, 2 the bias, 3 the bass boost). The counter time_per_sample
+ * is the cost of the idle block over its samples.
+ */
+void idleVoiceSaturationSweep (benchmark::State& state)
+{
+    const auto index = (std::size_t) state.range (0);
+    const auto swept = (int) state.range (1);
+    constexpr int blockSize = 128;
+
+    quenz::state::ParamsState params;
+    quenz::HumanizeContext humanize;
+    humanize.sampleRate = (float) voiceBenchRate;
+    quenz::dsp::DrumVoices drumVoices { params.drumVoices, &humanize };
+    auto& voice = *drumVoices.voices[index];
+    const auto parameter = [&] (std::string_view name) -> juce::RangedAudioParameter& {
+        const auto id = juce::String (std::string (quenz::getVoiceFacts ((quenz::Voice) index).parameterPrefix) + std::string (name));
+        juce::RangedAudioParameter* found = nullptr;
+        params.doForAllParameters ([&] (juce::RangedAudioParameter& p, std::size_t) {
+            if (p.paramID == id)
+                found = &p;
+        });
+        return *found;
+    };
+    auto& amount = parameter ("sat_saturation");
+    amount.setValue (amount.convertTo0to1 (0.5f));
+    juce::RangedAudioParameter* const sweptParameters[] { nullptr, &amount, &parameter ("sat_bias"), &parameter ("sat_bassboost") };
+    auto* moving = sweptParameters[swept];
+    drumVoices.prepare (voiceBenchRate, blockSize);
+    state.SetLabel (std::string (voice.getName()));
+
+    const juce::MidiBuffer noMidi;
+    quenz::dsp::StepReport report;
+    int block = 0;
+    for (auto _ : state)
+    {
+        if (moving != nullptr)
+        {
+            // A triangle between 0.2 and 0.8 of the range, 0.01 a block: never the same value twice in a row.
+            const auto phase = block++ % 120;
+            moving->setValue (0.2f + 0.01f * (float) (phase < 60 ? phase : 120 - phase));
+        }
+        const juce::ScopedNoDenormals noDenormals;
+        voice.process (report, noMidi, blockSize, 0, drumVoices.voiceArena, true);
+        benchmark::DoNotOptimize (voice.buffer.getReadPointer (0));
+    }
+    quenz::bench::reportPerSample (state, blockSize);
+}
+BENCHMARK (idleVoiceSaturationSweep)
+    ->ArgNames ({ "voice", "swept" })
+    ->ArgsProduct ({ { 0, 3 }, { 0, 1, 2, 3 } });
 
 /** The tonal voice, whose cost follows its number of harmonics (modes run in groups of four). */
 void tonalHarmonics (benchmark::State& state)
