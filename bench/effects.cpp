@@ -398,8 +398,8 @@ BENCHMARK (saturation)->Apply (registerEffectStates);
 BENCHMARK (transistorDrive)->Apply (registerEffectStates);
 
 /**
- * What an idle voice's saturation costs once its bias has moved: its refresh finds the loop's
- * rest again (silence through the whole path), on the audio thread. Kick a's saturation at
+ * What an idle voice's saturation costs once its bias has moved: its refresh takes the new
+ * settings and leaves their rest to be found when the voice next sounds. Kick a's saturation at
  * 48 kHz, prepared for blocks of 512, its bias moving between two values before each refresh.
  */
 void saturationIdleRefreshAfterABiasChange (benchmark::State& state)
@@ -414,6 +414,38 @@ void saturationIdleRefreshAfterABiasChange (benchmark::State& state)
         effect.idleRefresh();
     }
 }
+
+/**
+ * The first block of a voice's saturation after it fell idle, as a hit starts it: a reset, an
+ * idle refresh and a 64-sample block of silence. moved 1: the bias moved while the voice was
+ * idle, so the block finds the rest of the new settings first; 0: nothing moved, the block starts
+ * from the rest kept. Kick a's saturation at 48 kHz.
+ */
+void saturationFirstBlockAfterIdle (benchmark::State& state)
+{
+    auto& block = parameters().drumVoices.kickA.chainParams.saturation;
+    const bool moved = state.range (0) != 0;
+    constexpr int blockSize = 64;
+    quenz::dsp::SaturationEffect effect { block };
+    qlib::core::ArenaAllocator scratch { (std::size_t) effect.prepare (48000.0, blockSize) + 64 };
+    std::vector<float> work ((std::size_t) blockSize);
+    float* channels[] { work.data() };
+    const qlib::dsp::BufferView<float> view { channels, 1, blockSize };
+    int iteration = 0;
+    for (auto _ : state)
+    {
+        const juce::ScopedNoDenormals noDenormals;
+        effect.reset();
+        if (moved)
+            block.bias->setValue (++iteration % 2 == 0 ? 0.25f : 0.75f);
+        effect.idleRefresh();
+        std::fill (work.begin(), work.end(), 0.0f);
+        scratch.clear();
+        effect.process (view, scratch);
+        benchmark::DoNotOptimize (work.data());
+    }
+}
+BENCHMARK (saturationFirstBlockAfterIdle)->ArgName ("moved")->Arg (0)->Arg (1);
 
 BENCHMARK (saturationIdleRefreshAfterABiasChange);
 

@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -198,11 +199,7 @@ void idleVoiceSaturationSweep (benchmark::State& state)
     for (auto _ : state)
     {
         if (moving != nullptr)
-        {
-            // A triangle between 0.2 and 0.8 of the range, 0.01 a block: never the same value twice in a row.
-            const auto phase = block++ % 120;
-            moving->setValue (0.2f + 0.01f * (float) (phase < 60 ? phase : 120 - phase));
-        }
+            moving->setValue (0.5f + 0.3f * std::sin (0.05f * (float) block++)); // up and down, a new value every block
         const juce::ScopedNoDenormals noDenormals;
         voice.process (report, noMidi, blockSize, 0, drumVoices.voiceArena, true);
         benchmark::DoNotOptimize (voice.buffer.getReadPointer (0));

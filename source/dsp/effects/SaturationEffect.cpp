@@ -5,15 +5,11 @@
 #include <dsp/common/FastMath.h>
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
-#include <span>
-#include <utility>
-#include <vector>
 
 namespace quenz::dsp
 {
@@ -29,14 +25,6 @@ namespace
     {
         return qlib::core::scratchBytes<float> (2 * numSamples) + 4 * qlib::core::scratchBytes<float> (numSamples);
     }
-
-    // Finding the rest again runs silence through the effect in pieces of this size, with scratch
-    // of its own on the stack: a reset has no arena, and may run on the audio thread.
-    constexpr int restPieceSamples = 64;
-    constexpr int restSamples = 1024; // the shelf, the slowest of the rest but the blocker, settles within 20 of its time constants
-
-    /** How long prepare runs the effect on silence before it notes where the DC blocker settled. */
-    constexpr int saturationWarmUpSamples = 5000;
 
     float driveGainFor (float amount) noexcept
     {
@@ -122,19 +110,11 @@ std::uint64_t SaturationEffect::prepare (double newSampleRate, int newMaxBlockSi
     dcCoefficient = 1.0 / (1.0 + (double) qlib::dsp::prewarpedTan (dcBlockerHz, (float) sampleRate));
     dcState = 0.0;
 
-    // Run silence through everything (also at amount 0) until the loop and the DC blocker have settled.
-    const bool wasWarmingUp = std::exchange (warmingUp, true);
-    std::vector<float> silence ((std::size_t) maxBlockSize);
-    qlib::core::ArenaAllocator scratch { scratchBytesFor (maxBlockSize) + 32 };
-    for (int done = 0; done < saturationWarmUpSamples; done += maxBlockSize)
-    {
-        std::fill (silence.begin(), silence.end(), 0.0f);
-        scratch.clear();
-        processPiece ({ silence.data(), maxBlockSize }, scratch);
-    }
-    warmingUp = wasWarmingUp;
+    // No rest is known at the new rate: the states cleared, kept for no settings, until the
+    // reset below has the rest found before the first sound.
     keepRest();
-
+    rest.key = {};
+    loopState = LoopState::moved;
     reset();
     return scratchBytesFor (maxBlockSize);
 }
@@ -173,27 +153,41 @@ void SaturationEffect::restoreRest() noexcept
 
 void SaturationEffect::findRest() noexcept
 {
-    // As the warm-up, from cleared states, but short: the loop stands still once its field does,
-    // the half-band filters and the shelf settle within a few hundred samples. The DC blocker,
-    // far slower, goes straight to where it settles: its state equals its input at rest, the
-    // shelf's output m2 × ic2 once the shelf has settled.
-    hysteresis.clear();
-    halfBand.clear();
-    shelf.clear();
-    dcState = 0.0;
-    const bool wasWarmingUp = std::exchange (warmingUp, true);
-    std::array<float, restPieceSamples> silence {};
-    alignas (qlib::core::scratchAlignment) std::array<std::byte, pieceScratchBytes (restPieceSamples)> memory;
-    for (int done = 0; done < restSamples; done += restPieceSamples)
-    {
-        silence.fill (0.0f);
-        qlib::core::ArenaAllocator scratch { std::span<std::byte> { memory } };
-        processPiece ({ silence.data(), restPieceSamples }, scratch);
-    }
-    warmingUp = wasWarmingUp;
-    dcState = (double) shelf.m2 * (double) shelf.ic2;
+    // Silence in: the path's input is the bias's offset, driven, as open gives it. Each stage's
+    // rest follows from the one before: the up paths' states where their recursions keep that
+    // input; the loop settled under it, the field the up paths pass at rest, and following on
+    // from the field they give it, so that where they give one value it rests exactly (where
+    // their recursions cannot rest, they ripple in their last bit, and so does the loop); the
+    // down paths' states under the loop's output; the shelf's integrators at its input (no band,
+    // the low path at the input) and the blocker's state at the shelf's output, so that it
+    // passes exactly 0.
+    const float input = (0.0f + bias.getCurrentValue()) * driveGain.getCurrentValue();
+    const auto field = halfBand.restUp (input);
+    const auto magnetisation = (float) saturationloop::settleLoop (hysteresis, (double) input, saturation.getCurrentValue());
+    hysteresis.h1 = (double) field.delayed;
+    const float output = halfBand.restDown ({ magnetisation, magnetisation });
+
+    shelf.setGain (bassGain.getCurrentValue());
+    shelf.ic1 = 0.0f;
+    shelf.ic2 = output * makeUpGain.getCurrentValue();
+    dcState = (double) shelf.processSample (shelf.ic2); // the shelf's output at rest, which leaves its states as they are
     keepRest();
     loopState = LoopState::resting;
+}
+
+void SaturationEffect::restBeforeRunning() noexcept
+{
+    if (loopState != LoopState::restDue)
+        return;
+    if (needsNewRest())
+    {
+        findRest();
+    }
+    else
+    {
+        restoreRest();
+        loopState = LoopState::resting;
+    }
 }
 
 void SaturationEffect::resetState (bool full) noexcept
@@ -210,14 +204,14 @@ void SaturationEffect::resetState (bool full) noexcept
     // towards where the bias holds it, a click at the sound's start, which a sound at a block's
     // first sample would meet and a sound later in the block would have left behind in the
     // silence before it. The rest follows the settings: when the amount, bias or bass boost
-    // moved since it was found, it is found again (only while the wet path is in use). At
-    // amount 0 the effect's own reset runs on every block; what nothing has touched since needs
-    // nothing done.
+    // moved since it was found, it is found again (only while the wet path is in use), when the
+    // next piece runs. At amount 0 the effect's own reset runs on every block; what nothing has
+    // touched since needs nothing done.
     if (full)
     {
         if (needsNewRest())
         {
-            findRest();
+            loopState = LoopState::restDue;
         }
         else if (loopState != LoopState::resting)
         {
@@ -262,9 +256,11 @@ void SaturationEffect::idleRefresh()
 
     // Settings changed while nothing sounds: the next sound starts from their rest, with the
     // wet path as the amount has it (no crossfade: there is nothing to fade from), wherever in
-    // its block it comes.
-    if (loopState == LoopState::resting && needsNewRest())
-        findRest();
+    // its block it comes. The rest is found when that sound comes, once, not in every block
+    // that a host's automation moves a setting in. That holds also where the effect had taken
+    // itself out at amount 0 (its loop cleared) and the amount rose while nothing sounded.
+    if (loopState != LoopState::moved && needsNewRest())
+        loopState = LoopState::restDue;
     setGainsForAmount();
 }
 
@@ -272,6 +268,7 @@ void SaturationEffect::process (const qlib::dsp::BufferView<float>& block, qlib:
 {
     if (block.isEmpty() || maxBlockSize == 0) // nothing to do, or not prepared yet
         return;
+    restBeforeRunning();
 
     // Pieces of at most the prepared size: the scratch report is sized for it.
     qlib::dsp::processInPieces (block, maxBlockSize, arena, [&] (const qlib::dsp::BufferView<float>& piece) { processPiece (piece, arena); });
@@ -281,6 +278,7 @@ void SaturationEffect::processUntilLanes (const qlib::dsp::BufferView<float>& bl
 {
     if (block.isEmpty() || maxBlockSize == 0)
         return;
+    restBeforeRunning();
 
     // A longer block runs in pieces, each of which needs its loop before the next one starts.
     if (block.getNumSamples() > maxBlockSize)
@@ -327,12 +325,12 @@ bool SaturationEffect::open (const qlib::dsp::BufferView<float>& piece, qlib::co
     bool off = false;
     if (amounts[0] == 0.0f && amounts[m - 1] == 0.0f)
     {
-        if (wetGain.getCurrentValue() == 0.0f && ! warmingUp)
+        if (wetGain.getCurrentValue() == 0.0f)
         {
             resetState (false);
             return false;
         }
-        off = ! warmingUp;
+        off = true;
     }
 
     loopState = LoopState::moved;

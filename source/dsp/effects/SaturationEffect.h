@@ -28,14 +28,16 @@ namespace quenz::dsp
  * after a reset at a working amount the wet path starts at once, so a hit on the first sample of
  * a block keeps its attack.
  *
- * Every prepare runs the effect on silence for at least 5000 samples and keeps the state the loop,
- * its filters, the shelf and the DC blocker settle to, their rest: each reset starts the whole path
- * there, so the bias comes out neither as a step nor as the loop's swing from a cleared state, and
- * a sound after a reset starts the same at whichever sample of its block it comes. The rest
- * follows the settings: once the amount, bias or bass boost have moved, the next reset, or the
- * refresh of an idle voice, finds it again with a shorter run of silence (the DC blocker set
- * straight to where it settles). prepare ends with a reset, so the effect always starts at rest,
- * with its dry and wet gains set for the present amount; an idle voice's refresh sets them too.
+ * Each reset starts the whole path at its rest, the states silence holds it in: the half-band
+ * filters, the shelf and the DC blocker where their recursions keep a constant input, and the loop
+ * as the bias's offset leaves it when it steps in from cleared states and stays, until the loop's
+ * magnetisation stands still (see findRest). So the bias comes out neither as a step nor as the
+ * loop's swing from a cleared state, silence at rest comes out exactly 0, and a sound after a
+ * reset starts the same at whichever sample of its block it comes. The rest follows the
+ * settings: once the amount, bias or bass boost have moved, it is found again when the wet path
+ * next runs, once, however often an idle voice's settings moved meanwhile. prepare ends with a
+ * reset, so the effect always starts at rest, with its dry and wet gains set for the present
+ * amount; an idle voice's refresh sets them too.
  *
  * Works on channel 0 (voice chains are mono). Scratch: the amount at the oversampled rate, a dry
  * copy, the make-up and bass gains, and one more smoothed-gain buffer at a time.
@@ -106,8 +108,10 @@ private:
     void keepRest() noexcept;
     /** The states where silence left them. */
     void restoreRest() noexcept;
-    /** Finds and keeps the rest of the present settings anew, without the warm-up's length (see the .cpp). */
+    /** Finds and keeps the rest of the present settings, stage by stage (see the .cpp). */
     void findRest() noexcept;
+    /** Before a piece runs: the rest of the present settings where a reset or an idle refresh left it due. */
+    void restBeforeRunning() noexcept;
     /** The dry and wet gains, without a ramp, as the present amount has them, and the fade-in with them. */
     void setGainsForAmount() noexcept;
     [[nodiscard]] std::size_t scratchBytesFor (int numSamples) const noexcept;
@@ -154,11 +158,11 @@ private:
     {
         moved, // something ran through them since the last reset
         resting, // their rest
+        restDue, // the rest of settings that have moved since: found again before the next piece
         cleared, // cleared, the blocker at rest (the effect's own reset)
     };
 
     bool fadeInPending = false;
-    bool warmingUp = false;
     LoopState loopState = LoopState::moved;
 };
 } // namespace quenz::dsp

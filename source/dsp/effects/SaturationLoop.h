@@ -455,6 +455,21 @@ struct HalfBandFilters : HalfBandFiltersOf<float>
 
     /** What JUCE does to the states after every block: values within ±1e-8 become 0. */
     void snapToZero() noexcept;
+
+    /** The two paths' outputs, the direct path's and the delayed path's. */
+    struct PathOutputs
+    {
+        float direct, delayed;
+    };
+
+    /**
+     * The up paths at rest under a constant input: each allpass section's state where its own
+     * recursion keeps it, in floats; returns what the paths then give the loop.
+     */
+    PathOutputs restUp (float input) noexcept;
+
+    /** The down paths at rest under the loop's outputs held constant; returns the filters' output then. */
+    float restDown (PathOutputs loopOutputs) noexcept;
 };
 
 /** One input sample through the upsampler, the loop at twice the rate and the downsampler. */
@@ -839,4 +854,12 @@ template <int N, int M>
 
 /** runLoop for one voice, out of line: the saturation's own loop and the lanes' narrowest kernel. */
 void runLoopAlone (const LoopPiece& piece) noexcept;
+
+/**
+ * The loop at rest under a constant field: from cleared states the field steps to it and stays,
+ * and the loop runs until its magnetisation stands still (the field's derivative dies away by
+ * 0.75 a step); then that derivative is set to exactly 0, where every further step under the same
+ * field keeps the loop as it is. Returns the magnetisation.
+ */
+double settleLoop (Hysteresis& loop, double field, float amount) noexcept;
 } // namespace quenz::dsp::saturationloop

@@ -35,7 +35,7 @@ namespace
     constexpr float silenceThreshold = 1.0e-9f;
     constexpr int maxFadeInSamples = 32;
 
-    /** How long prepare runs the effect on silence before it notes where the DC blocker settled. */
+    /** How long each stage runs on its constant input to settle at rest. */
     constexpr int warmUpSamples = 5000;
 
     float driveGainFor (float amount) noexcept
@@ -277,23 +277,46 @@ std::uint64_t ReferenceSaturation::prepare (double newSampleRate, int newMaxBloc
 
 void ReferenceSaturation::settleAtRest()
 {
-    // Run silence through everything (also at amount 0) from cleared states until the loop and
-    // the DC blocker have settled: where the effect's prepare notes its rest, at the same settings.
-    hysteresis.clear();
+    // The rest the long way round, by running each stage until it stands still. Silence in: the
+    // bias's offset, driven, is the oversampler's input. Its up paths run on that; the loop, from
+    // cleared states, steps to the field they then give (direct, delayed) and stays there until
+    // its magnetisation no longer moves, its field's derivative then 0; the down paths, the
+    // make-up and the shelf run on the loop's output held constant; the blocker's state is the
+    // shelf's output, its input at rest.
+    const float input = (0.0f + bias.getCurrentValue()) * driveGain.getCurrentValue();
+    const auto p = ModelParameters::forAmount (saturation.getCurrentValue());
     oversampler.reset();
+    hysteresis.clear();
     shelf.clear();
-    dcState = 0.0;
-    const bool wasWarmingUp = std::exchange (warmingUp, true);
-    std::vector<float> silence ((std::size_t) maxBlockSize);
-    qlib::core::ArenaAllocator scratch { scratchBytesFor (maxBlockSize) + 32 };
+    shelf.setGain (bassGain.getCurrentValue());
+    std::vector<float> samples ((std::size_t) maxBlockSize);
+    float* channels[] = { samples.data() };
+    juce::dsp::AudioBlock<float> io { channels, 1, (std::size_t) maxBlockSize };
+    const auto upOnInput = [&] {
+        std::fill (samples.begin(), samples.end(), input);
+        return oversampler.processSamplesUp (io);
+    };
+
+    juce::dsp::AudioBlock<float> oversampled;
+    for (int done = 0; done < warmUpSamples; done += maxBlockSize)
+        oversampled = upOnInput();
+    for (int step = 0; step < 4000; ++step)
+        hysteresis.processSample ((double) input, p);
+    hysteresis.d1 = 0.0;
+    hysteresis.settle();
+    const auto magnetisation = (float) hysteresis.m1;
+
+    float shelved = 0.0f;
     for (int done = 0; done < warmUpSamples; done += maxBlockSize)
     {
-        std::fill (silence.begin(), silence.end(), 0.0f);
-        scratch.clear();
-        processPiece ({ silence.data(), maxBlockSize }, scratch);
+        oversampled = upOnInput();
+        oversampled.fill (magnetisation);
+        oversampler.processSamplesDown (io);
+        for (auto& x : samples)
+            shelved = shelf.processSample (x * makeUpGain.getCurrentValue());
     }
+    dcState = (double) shelved;
     dcSettledState = dcState;
-    warmingUp = wasWarmingUp;
     atRest = true;
     restSettings = restSettingsNow();
 }
@@ -378,16 +401,15 @@ void ReferenceSaturation::processPiece (const qlib::dsp::BufferView<float>& piec
     bool off = false;
     if (amounts[0] == 0.0f && amounts[m - 1] == 0.0f)
     {
-        if (wetGain.getCurrentValue() == 0.0f && ! warmingUp)
+        if (wetGain.getCurrentValue() == 0.0f)
         {
             resetState (false);
             return;
         }
-        off = ! warmingUp;
+        off = true;
     }
 
-    if (! warmingUp)
-        atRest = false;
+    atRest = false;
     float* x = piece.getWritePointer (0);
     float* dry = arena.allocate<float> ((std::size_t) n, qlib::core::scratchAlignment);
     {

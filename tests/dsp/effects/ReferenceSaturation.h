@@ -85,10 +85,9 @@ private:
 
     void processPiece (const qlib::dsp::BufferView<float>& piece, qlib::core::ArenaAllocatorView arena) noexcept;
     /**
-     * full (every reset but the effect's own): the loop and its filters settled at rest (run
-     * through silence, as the effect's prepare does once), and the amount snapped with the dry
-     * and wet gains set for it. The effect's own: the loop and the filters cleared, the blocker
-     * at rest.
+     * full (every reset but the effect's own): the loop and its filters settled at rest (each
+     * stage run on the constant silence gives it), and the amount snapped with the dry and wet
+     * gains set for it. The effect's own: the loop and the filters cleared, the blocker at rest.
      */
     void resetState (bool full) noexcept;
     void settleAtRest();
@@ -118,10 +117,9 @@ private:
 
     double dcCoefficient = 1.0; // 1 / (1 + g) of the 45 Hz DC blocker
     double dcState = 0.0;
-    double dcSettledState = 0.0; // where silence left the blocker in the warm-up
+    double dcSettledState = 0.0; // the blocker's state at rest
 
     bool fadeInPending = false;
-    bool warmingUp = false;
     bool atRest = false; // as silence left it since the last full reset
     std::array<float, 3> restSettings {}; // the settings of that rest
 };

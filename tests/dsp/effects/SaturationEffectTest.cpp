@@ -76,7 +76,8 @@ TEST_F (SaturationEffectTest, ASoundFromRestStartsAtOnceOnWhicheverSampleOfItsBl
     later.insert (later.end(), sound.begin(), sound.end());
 
     // The rest the effect starts from: that of the settings it was prepared at, or of settings
-    // changed since, found again by a reset or while nothing sounds (an idle voice's refresh).
+    // changed since, after a reset or while nothing sounds (an idle voice's refresh), also when
+    // the effect had taken itself out at amount 0 and the amount rose while nothing sounded.
     enum class Start
     {
         reset,
@@ -85,12 +86,13 @@ TEST_F (SaturationEffectTest, ASoundFromRestStartsAtOnceOnWhicheverSampleOfItsBl
     struct Case
     {
         const char* name;
-        float preparedBias, bias;
+        float preparedAmount, preparedBias, bias;
         Start start;
     };
-    const Case cases[] { { "prepared at the bias", 1.0f, 1.0f, Start::reset },
-                         { "bias changed, then a reset", 0.01f, 1.0f, Start::reset },
-                         { "bias changed while idle", 0.01f, 1.0f, Start::idleRefresh } };
+    const Case cases[] { { "prepared at the bias", 0.5f, 1.0f, 1.0f, Start::reset },
+                         { "bias changed, then a reset", 0.5f, 0.01f, 1.0f, Start::reset },
+                         { "bias changed while idle", 0.5f, 0.01f, 1.0f, Start::idleRefresh },
+                         { "amount raised from 0 while idle", 0.0f, 1.0f, 1.0f, Start::idleRefresh } };
     setPlain (params.saturation, 0.5f);
     setPlain (params.bias, 1.0f);
     rig.prepare (testRate, 480);
@@ -101,15 +103,22 @@ TEST_F (SaturationEffectTest, ASoundFromRestStartsAtOnceOnWhicheverSampleOfItsBl
     {
         SCOPED_TRACE (c.name);
         const auto startFromRest = [&] (const std::vector<float>& input) {
+            setPlain (params.saturation, c.preparedAmount);
             setPlain (params.bias, c.preparedBias);
             rig.prepare (testRate, 480);
-            renderFromReset (sound, 480); // a sound at the prepared settings, so the loop has moved
+            renderFromReset (sound, 480); // a sound at the prepared settings, so the loop has moved (or the effect took itself out)
+            setPlain (params.saturation, 0.5f);
             setPlain (params.bias, c.bias);
             if (c.start == Start::reset)
                 return renderFromReset (input, 480);
-            setPlain (params.bias, c.preparedBias);
-            effect.reset();
-            setPlain (params.bias, c.bias);
+            if (c.preparedAmount != 0.0f)
+            {
+                setPlain (params.saturation, c.preparedAmount);
+                setPlain (params.bias, c.preparedBias);
+                effect.reset(); // the voice falls idle
+                setPlain (params.saturation, 0.5f);
+                setPlain (params.bias, c.bias);
+            }
             effect.idleRefresh();
             return rig.process (input, 480);
         };
@@ -321,6 +330,15 @@ TEST_F (SaturationSamenessTest, TheEffectMatchesThePlainSolveWithinRounding)
     for (const auto& c : cases)
     {
         const auto [out, expected] = render (c);
+        if (peak (c.input) == 0.0f)
+        {
+            // Silence in: both stay at their rest, far below the level at which a voice falls
+            // idle. Where the oversampler's recursions cannot rest they ripple in their last
+            // bits, which moves the loop a little, JUCE's more than the effect's.
+            EXPECT_LT (peak (out), 1.0e-6f) << c.name;
+            EXPECT_LT (peak (expected), 1.0e-6f) << c.name;
+            continue;
+        }
         // Against the signal's peak, not sample by sample: a last-bit difference in the loop's output
         // rings on through the float filters behind it, and the solver's threshold for a second
         // step can fall either way on such a difference.
