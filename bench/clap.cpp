@@ -29,6 +29,7 @@
 #include <clap/AbiPresetDiscovery.h>
 
 #include <hosts/X11HostWindow.h>
+#include <support/ClapTestHost.h>
 
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
@@ -183,25 +184,14 @@ struct EventList
     void add (int key, int time)
     {
         auto& note = notes[numNotes++];
-        note = {};
-        note.header = { sizeof (note), (std::uint32_t) time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_NOTE_ON, 0 };
-        note.note_id = -1;
-        note.key = (std::int16_t) key;
-        note.velocity = 100.0 / 127.0;
+        note = quenz::test::clap::noteEvent (CLAP_EVENT_NOTE_ON, (std::uint32_t) time, (std::int16_t) key, 100.0 / 127.0);
         headers[count++] = &note.header;
     }
     void addValue (clap_id id, void* cookie, double value)
     {
         auto& event = values[numValues++];
-        event = {};
-        event.header = { sizeof (event), 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0 };
-        event.param_id = id;
+        event = quenz::test::clap::valueEvent (id, value);
         event.cookie = cookie;
-        event.note_id = -1;
-        event.port_index = -1;
-        event.channel = -1;
-        event.key = -1;
-        event.value = value;
         headers[count++] = &event.header;
     }
 
@@ -342,11 +332,14 @@ struct AutomatedKit
         }
     }
 
-    /** Whether the host addresses every parameter the kit moves. */
-    [[nodiscard]] bool complete() const
+    /** Whether the host found every parameter the kit moves; the benchmark is skipped when not. */
+    [[nodiscard]] bool complete (benchmark::State& state) const
     {
         const auto found = [] (const ClapInstance::Parameter& p) { return p.id != CLAP_INVALID_ID; };
-        return std::all_of (amounts.begin(), amounts.end(), found) && std::all_of (moved.begin(), moved.end(), found);
+        if (std::all_of (amounts.begin(), amounts.end(), found) && std::all_of (moved.begin(), moved.end(), found))
+            return true;
+        state.SkipWithError ("a parameter the host moves was not found by its name");
+        return false;
     }
 
     /** One block: the swept parameters at their next values, with a hit of every voice at its start when hit is set. */
@@ -381,11 +374,8 @@ void clapIdleKitAutomated (benchmark::State& state)
 {
     const ClapModule module;
     AutomatedKit kit { module, (Swept) state.range (0) };
-    if (! kit.complete())
-    {
-        state.SkipWithError ("a parameter the host moves was not found by its name");
+    if (! kit.complete (state))
         return;
-    }
     for (auto _ : state)
         kit.block (false);
     state.counters["real_time_factor"] = benchmark::Counter ((double) automatedBlockSize / sampleRate, benchmark::Counter::kIsIterationInvariantRate);
@@ -400,11 +390,8 @@ void clapHitAfterAutomation (benchmark::State& state)
 {
     const ClapModule module;
     AutomatedKit kit { module, (Swept) state.range (0) };
-    if (! kit.complete())
-    {
-        state.SkipWithError ("a parameter the host moves was not found by its name");
+    if (! kit.complete (state))
         return;
-    }
     constexpr int gapBlocks = (int) (4.0 * sampleRate) / automatedBlockSize;
     for (auto _ : state)
     {

@@ -37,6 +37,18 @@ enum class VoiceState
     idle,
 };
 
+/** The parameter tree and the eighteen voices over it, as the processor holds them, humanized at the benchmarks' rate. */
+struct VoiceKit
+{
+    quenz::state::ParamsState params;
+    quenz::HumanizeContext humanize = [] {
+        quenz::HumanizeContext context;
+        context.sampleRate = (float) voiceBenchRate;
+        return context;
+    }();
+    quenz::dsp::DrumVoices drumVoices { params.drumVoices, &humanize };
+};
+
 /**
  * Renders blocks of one voice for the benchmark's iterations: in the sounding states a hit every
  * 100 ms, which keeps a voice sounding however short its decay (the frame holds it for 250 ms
@@ -70,10 +82,8 @@ void voiceBlock (benchmark::State& state)
     const auto blockSize = (int) state.range (1);
     const auto mode = (VoiceState) state.range (2);
 
-    quenz::state::ParamsState params;
-    quenz::HumanizeContext humanize;
-    humanize.sampleRate = (float) voiceBenchRate;
-    quenz::dsp::DrumVoices drumVoices { params.drumVoices, &humanize };
+    VoiceKit kit;
+    auto& drumVoices = kit.drumVoices;
     drumVoices.prepare (voiceBenchRate, blockSize);
 
     auto& voice = *drumVoices.voices[index];
@@ -98,10 +108,9 @@ void repitchedVoiceBlock (benchmark::State& state)
     const auto mode = (VoiceState) state.range (2);
     constexpr int blockSize = 256;
 
-    quenz::state::ParamsState params;
-    quenz::HumanizeContext humanize;
-    humanize.sampleRate = (float) voiceBenchRate;
-    quenz::dsp::DrumVoices drumVoices { params.drumVoices, &humanize };
+    VoiceKit kit;
+    auto& params = kit.params;
+    auto& drumVoices = kit.drumVoices;
     for (auto* parameter : { params.drumVoices.snareA.repitchParams.repitch.get(), params.drumVoices.snareB.repitchParams.repitch.get(),
                              params.drumVoices.ride.repitchParams.repitch.get() })
         parameter->setValue (parameter->convertTo0to1 (repitch));
@@ -124,10 +133,8 @@ void voiceHit (benchmark::State& state)
     constexpr int blockSize = 256;
     constexpr int maxBlocks = (int) (10.0 * voiceBenchRate) / blockSize; // a voice that never falls idle still ends
 
-    quenz::state::ParamsState params;
-    quenz::HumanizeContext humanize;
-    humanize.sampleRate = (float) voiceBenchRate;
-    quenz::dsp::DrumVoices drumVoices { params.drumVoices, &humanize };
+    VoiceKit kit;
+    auto& drumVoices = kit.drumVoices;
     drumVoices.prepare (voiceBenchRate, blockSize);
 
     auto& voice = *drumVoices.voices[index];
@@ -172,10 +179,9 @@ void idleVoiceSaturationSweep (benchmark::State& state)
     const auto swept = (int) state.range (1);
     constexpr int blockSize = 128;
 
-    quenz::state::ParamsState params;
-    quenz::HumanizeContext humanize;
-    humanize.sampleRate = (float) voiceBenchRate;
-    quenz::dsp::DrumVoices drumVoices { params.drumVoices, &humanize };
+    VoiceKit kit;
+    auto& params = kit.params;
+    auto& drumVoices = kit.drumVoices;
     auto& voice = *drumVoices.voices[index];
     const auto parameter = [&] (std::string_view name) -> juce::RangedAudioParameter& {
         const auto id = juce::String (std::string (quenz::getVoiceFacts ((quenz::Voice) index).parameterPrefix) + std::string (name));
