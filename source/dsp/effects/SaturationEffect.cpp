@@ -153,14 +153,13 @@ void SaturationEffect::restoreRest() noexcept
 
 void SaturationEffect::findRest() noexcept
 {
-    // Silence in: the path's input is the bias's offset, driven, as open gives it. Each stage's
-    // rest follows from the one before: the up paths' states where their recursions keep that
-    // input; the loop settled under it, the field the up paths pass at rest, and following on
-    // from the field they give it, so that where they give one value it rests exactly (where
-    // their recursions cannot rest, they ripple in their last bit, and so does the loop); the
-    // down paths' states under the loop's output; the shelf's integrators at its input (no band,
-    // the low path at the input) and the blocker's state at the shelf's output, so that it
-    // passes exactly 0.
+    // Silence in: the path's input is the bias's offset, driven, as open gives it. Each stage
+    // rests where the one before leaves it: the up paths' sections where their recursions keep
+    // that constant; the loop settled under it (the field the up paths pass at rest), set to
+    // follow on from the field they give; the down paths under the loop's output; the shelf's
+    // integrators at its input (no band, the low path at the input); the blocker's state at the
+    // shelf's output, so that it passes exactly 0. Where a section's float recursion has no
+    // resting point for that constant, it ripples in its last bit, and the loop with it.
     const float input = (0.0f + bias.getCurrentValue()) * driveGain.getCurrentValue();
     const auto field = halfBand.restUp (input);
     const auto magnetisation = (float) saturationloop::settleLoop (hysteresis, (double) input, saturation.getCurrentValue());

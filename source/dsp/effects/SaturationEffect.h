@@ -32,8 +32,9 @@ namespace quenz::dsp
  * filters, the shelf and the DC blocker where their recursions keep a constant input, and the loop
  * as the bias's offset leaves it when it steps in from cleared states and stays, until the loop's
  * magnetisation stands still (see findRest). So the bias comes out neither as a step nor as the
- * loop's swing from a cleared state, silence at rest comes out exactly 0, and a sound after a
- * reset starts the same at whichever sample of its block it comes. The rest follows the
+ * loop's swing from a cleared state, silence at rest comes out as 0 (exactly, but where the
+ * half-band filters' float recursions cannot rest and ripple in their last bit), and a sound after
+ * a reset starts the same at whichever sample of its block it comes. The rest follows the
  * settings: once the amount, bias or bass boost have moved, it is found again when the wet path
  * next runs, once, however often an idle voice's settings moved meanwhile. prepare ends with a
  * reset, so the effect always starts at rest, with its dry and wet gains set for the present
