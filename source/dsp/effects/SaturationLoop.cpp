@@ -47,7 +47,9 @@ namespace
     /**
      * One allpass section at rest under a constant input: its state, and its output then. In exact
      * arithmetic the state is input (1 - coefficient) and the output the input; in floats the
-     * section's own recursion, run on from there, settles the last bits, within a few steps.
+     * section's own recursion, run on from there, settles the last bits within a few steps. For
+     * some inputs it has no resting point and cycles between two states a bit apart: it is left
+     * in that cycle.
      */
     float sectionAtRest (float input, float coefficient, float& state) noexcept
     {

@@ -279,8 +279,8 @@ void ReferenceSaturation::settleAtRest()
 {
     // The rest the long way round, by running each stage until it stands still. Silence in: the
     // bias's offset, driven, is the oversampler's input. Its up paths run on that; the loop, from
-    // cleared states, steps to the field they then give (direct, delayed) and stays there until
-    // its magnetisation no longer moves, its field's derivative then 0; the down paths, the
+    // cleared states, steps to that offset (the field the up paths pass at rest) and stays there
+    // until its magnetisation no longer moves, its field's derivative then 0; the down paths, the
     // make-up and the shelf run on the loop's output held constant; the blocker's state is the
     // shelf's output, its input at rest.
     const float input = (0.0f + bias.getCurrentValue()) * driveGain.getCurrentValue();
