@@ -332,11 +332,12 @@ TEST_F (SaturationSamenessTest, TheEffectMatchesThePlainSolveWithinRounding)
         const auto [out, expected] = render (c);
         if (peak (c.input) == 0.0f)
         {
-            // Silence in: both stay at their rest, far below the level at which a voice falls
-            // idle. Where the oversampler's recursions cannot rest they ripple in their last
-            // bits, which moves the loop a little, JUCE's more than the effect's.
-            EXPECT_LT (peak (out), 1.0e-6f) << c.name;
-            EXPECT_LT (peak (expected), 1.0e-6f) << c.name;
+            // Silence in: both stay at their rest, below the level at which a voice falls idle
+            // (-98 dBFS). Where the oversampler's recursions cannot rest they ripple in their
+            // last bits, which moves the loop a little: JUCE's oversampler by some 1e-6 here,
+            // the effect's filters far less.
+            EXPECT_LT (peak (out), 1.0e-7f) << c.name;
+            EXPECT_LT (peak (expected), 1.0e-5f) << c.name;
             continue;
         }
         // Against the signal's peak, not sample by sample: a last-bit difference in the loop's output
